@@ -1,7 +1,8 @@
-# mavo_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [ENV ...])
-# One GoogleTest executable, registered with ctest test by test.
+# mavo_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+# One GoogleTest executable, registered with ctest test by test, with Qt on
+# its offscreen platform.
 function(mavo_add_test)
-    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${T_NAME} PRIVATE
@@ -9,10 +10,11 @@ function(mavo_add_test)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 600)
     endif()
-    gtest_discover_tests(${T_NAME}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+    set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    if(T_LABELS)
+        list(APPEND props LABELS "${T_LABELS}")
+    endif()
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # mavo_add_fuzzer(NAME name SOURCES ... LIBS ... [SECONDS n])

@@ -20,8 +20,10 @@ std::string Utf8ToSjis(std::string_view utf8);
 // A program path (Shift_JIS) as a file-system name (UTF-8). Bytes that are not
 // Shift_JIS pass through unchanged.
 std::string ToFsName(std::string_view sjis);
-// A file-system name back to the program's Shift_JIS. Bytes that are not
-// UTF-8, or characters Shift_JIS lacks, pass through unchanged.
+// A file-system name in the program's Shift_JIS. Bytes that are not UTF-8 or
+// characters Shift_JIS lacks are kept escaped, so that ToFsName gives the
+// same name back: ToFsName(FromFsName(n)) == n for every name n, and
+// FromFsName(ToFsName(s)) == s for valid Shift_JIS.
 std::string FromFsName(std::string_view fs);
 
 // True when `b` is a Shift_JIS lead byte (0x81-0x9F, 0xE0-0xFC).

@@ -14,24 +14,24 @@
 namespace mavo {
 
 class File {
-public:
+  public:
     enum Mode : unsigned {
-        Read = 1,       // open for reading
-        Write = 2,      // open for writing
-        Create = 4,     // create when missing
-        Truncate = 8,   // empty it on open
-        Append = 16,    // every write goes to the end
-        Text = 32,      // CR LF <-> LF translation
-        Exclusive = 64  // fail if it exists (with Create)
+        kRead = 1,       // open for reading
+        kWrite = 2,      // open for writing
+        kCreate = 4,     // create when missing
+        kTruncate = 8,   // empty it on open
+        kAppend = 16,    // every write goes to the end
+        kText = 32,      // CR LF <-> LF translation
+        kExclusive = 64  // fail if it exists (with kCreate)
     };
     // Common combinations, after the C library's fopen modes.
-    static constexpr unsigned kReadText = Read | Text;                                // "rt"
-    static constexpr unsigned kReadBinary = Read;                                     // "rb"
-    static constexpr unsigned kWriteText = Write | Create | Truncate | Text;          // "wt"
-    static constexpr unsigned kWriteBinary = Write | Create | Truncate;               // "wb"
-    static constexpr unsigned kAppendText = Write | Create | Append | Text;           // "at"
-    static constexpr unsigned kAppendBinary = Write | Create | Append;                // "ab"
-    static constexpr unsigned kUpdateBinary = Read | Write;                           // "r+b"
+    static constexpr unsigned kReadText = kRead | kText;                          // "rt"
+    static constexpr unsigned kReadBinary = kRead;                                // "rb"
+    static constexpr unsigned kWriteText = kWrite | kCreate | kTruncate | kText;  // "wt"
+    static constexpr unsigned kWriteBinary = kWrite | kCreate | kTruncate;        // "wb"
+    static constexpr unsigned kAppendText = kWrite | kCreate | kAppend | kText;   // "at"
+    static constexpr unsigned kAppendBinary = kWrite | kCreate | kAppend;         // "ab"
+    static constexpr unsigned kUpdateBinary = kRead | kWrite;                     // "r+b"
 
     File() = default;
     ~File();
@@ -51,7 +51,7 @@ public:
     bool Close();
     bool IsOpen() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }
-    bool IsText() const { return (mode_ & Text) != 0; }
+    bool IsText() const { return (mode_ & kText) != 0; }
 
     // Reads up to n bytes (after text translation). Returns the count; 0 at
     // the end or on error.
@@ -89,7 +89,7 @@ public:
         eof_ = false;
     }
 
-private:
+  private:
     bool Fill();
     bool FlushWrite();
     void DropReadBuffer();
@@ -97,11 +97,11 @@ private:
 
     int fd_ = -1;
     unsigned mode_ = 0;
-    std::string buf_;      // read buffer contents
-    size_t pos_ = 0;       // next unread byte in buf_
-    int64_t bufStart_ = 0; // file offset of buf_[0]
-    std::string wbuf_;     // pending writes (already translated)
-    int64_t wStart_ = 0;   // file offset where wbuf_ goes
+    std::string buf_;       // read buffer contents
+    size_t pos_ = 0;        // next unread byte in buf_
+    int64_t bufStart_ = 0;  // file offset of buf_[0]
+    std::string wbuf_;      // pending writes (already translated)
+    int64_t wStart_ = 0;    // file offset where wbuf_ goes
     bool eof_ = false;
     bool error_ = false;
 };

@@ -9,16 +9,16 @@
 // batch ends.
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace mavo {
 
 class Profile {
-public:
+  public:
     // `path` is a file-system path (UTF-8).
     explicit Profile(std::string path);
 
@@ -45,7 +45,7 @@ public:
 
     // Groups writes: the file is written once when the outermost batch ends.
     class Batch {
-    public:
+      public:
         explicit Batch(Profile& p);
         ~Batch();
         // Writes now; returns whether the file was written.
@@ -53,7 +53,7 @@ public:
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
-    private:
+      private:
         Profile& p_;
         bool done_ = false;
     };
@@ -61,26 +61,29 @@ public:
     // Re-reads the file if it changed on disk since it was last read.
     void Refresh() const;
 
-private:
-    struct Line {
-        std::string text;  // without the line end
-    };
+  private:
+    void Load() const;
     bool Save();
-    bool Changed();
-    int FindSection(std::string_view section) const;          // index of "[...]" line or -1
-    int SectionEnd(int header) const;                         // index after the last line
-    int FindKey(int header, std::string_view key) const;      // index of the key line or -1
+    void Touch();
+    int FindSection(std::string_view section) const;      // index of "[...]" line or -1
+    int SectionEnd(int header) const;                     // index after the last line
+    int FindKey(int header, std::string_view key) const;  // index of the key line or -1
 
     std::string path_;
+    // The file's lines without their line ends, as read.
     mutable std::vector<std::string> lines_;
     mutable bool endsWithNewline_ = true;
     mutable bool loaded_ = false;
-    mutable struct stat_sig {
+    // What the file looked like when it was read, to notice outside changes.
+    struct Signature {
         dev_t dev = 0;
         ino_t ino = 0;
         off_t size = -1;
         int64_t mtimeNs = 0;
-    } sig_;
+        bool operator==(const Signature&) const = default;
+    };
+    Signature CurrentSignature() const;
+    mutable Signature sig_;
     int batchDepth_ = 0;
     bool dirty_ = false;
     bool lastSaveOk_ = true;

@@ -16,7 +16,7 @@ std::string CreateTempFileName(std::string_view prefix);
 
 // A temporary file that is deleted with the object.
 class TempFile {
-public:
+  public:
     TempFile() = default;
     explicit TempFile(std::string_view prefix) { Create(prefix); }
     ~TempFile() { Remove(); }
@@ -34,7 +34,7 @@ public:
     // Gives up ownership: the file is kept.
     std::string Release();
 
-private:
+  private:
     std::string path_;
 };
 

@@ -46,7 +46,7 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDY
 int DefaultButton(unsigned type);
 
 class MessageBoxService {
-public:
+  public:
     virtual ~MessageBoxService() = default;
     // Shows a modal box owned by `owner` (nullptr: the desktop). `caption` empty
     // means the box has no caption of its own. Returns an ID* result.
@@ -57,27 +57,28 @@ public:
 // Without a display: writes "MessageBox: <text as UTF-8>" to standard error and
 // returns the default button.
 class HeadlessMessageBox : public MessageBoxService {
-public:
+  public:
     int Show(MAVO_HWND owner, std::string_view text, std::string_view caption,
              unsigned type) override;
 };
 
 class WaitCursorService {
-public:
+  public:
     virtual ~WaitCursorService() = default;
     virtual void Begin() = 0;
     virtual void End() = 0;
 };
 
 class HeadlessWaitCursor : public WaitCursorService {
-public:
+  public:
     void Begin() override { ++depth_; }
     void End() override {
-        if (depth_ > 0) --depth_;
+        if (depth_ > 0)
+            --depth_;
     }
     int Depth() const { return depth_; }
 
-private:
+  private:
     int depth_ = 0;
 };
 
@@ -90,7 +91,7 @@ struct PostedMessage {
 };
 
 class MessagePoster {
-public:
+  public:
     virtual ~MessagePoster() = default;
     // Queues the message for the window's thread. Callable from any thread.
     virtual bool Post(const PostedMessage& m) = 0;
@@ -98,13 +99,13 @@ public:
 
 // Without a display: a thread-safe queue that the owner drains.
 class HeadlessPoster : public MessagePoster {
-public:
+  public:
     bool Post(const PostedMessage& m) override;
     std::vector<PostedMessage> TakeAll();
     // Waits up to `timeoutMs` for at least one message; returns what is queued.
     std::vector<PostedMessage> WaitAndTakeAll(int timeoutMs);
 
-private:
+  private:
     std::mutex mutex_;
     std::deque<PostedMessage> queue_;
     std::condition_variable cv_;
@@ -115,7 +116,7 @@ private:
 inline constexpr uint32_t kTimerMessage = 0x0113;
 
 class TimerService {
-public:
+  public:
     virtual ~TimerService() = default;
     virtual bool SetTimer(MAVO_HWND window, unsigned id, unsigned ms) = 0;
     virtual bool KillTimer(MAVO_HWND window, unsigned id) = 0;
@@ -124,7 +125,7 @@ public:
 // Without a display: timers are recorded; Fire() delivers due ones through the
 // poster (tests drive time explicitly).
 class HeadlessTimers : public TimerService {
-public:
+  public:
     bool SetTimer(MAVO_HWND window, unsigned id, unsigned ms) override;
     bool KillTimer(MAVO_HWND window, unsigned id) override;
     struct Timer {
@@ -136,7 +137,7 @@ public:
     // Posts one tick of every active timer through Poster().
     void FireAll();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<Timer> timers_;
 };
@@ -153,13 +154,12 @@ MessagePoster* SetMessagePoster(MessagePoster* s);
 TimerService* SetTimerService(TimerService* s);
 
 // Shorthands over the services in force.
-int ShowMessageBox(MAVO_HWND owner, std::string_view text, std::string_view caption,
-                   unsigned type);
+int ShowMessageBox(MAVO_HWND owner, std::string_view text, std::string_view caption, unsigned type);
 bool PostToWindow(MAVO_HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // RAII wait cursor for the duration of a blocking operation.
 class WaitCursorScope {
-public:
+  public:
     WaitCursorScope() { WaitCursor().Begin(); }
     ~WaitCursorScope() { WaitCursor().End(); }
     WaitCursorScope(const WaitCursorScope&) = delete;

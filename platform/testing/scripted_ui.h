@@ -11,7 +11,7 @@
 namespace mavo::testing {
 
 class ScriptedMessageBox : public MessageBoxService {
-public:
+  public:
     struct Expected {
         std::string text;  // Shift_JIS, compared whole
         int answer;
@@ -41,7 +41,7 @@ public:
     const std::vector<Shown>& History() const { return shown_; }
     size_t Pending() const { return expected_.size() - next_; }
 
-private:
+  private:
     std::vector<Expected> expected_;
     size_t next_ = 0;
     std::vector<Shown> shown_;
@@ -51,14 +51,14 @@ private:
 
 // Installs a HeadlessPoster and HeadlessTimers for the scope of a test.
 class HeadlessServices {
-public:
+  public:
     HeadlessServices();
     ~HeadlessServices();
     HeadlessPoster poster;
     HeadlessTimers timers;
     HeadlessWaitCursor cursor;
 
-private:
+  private:
     MessagePoster* prevPoster_;
     TimerService* prevTimers_;
     WaitCursorService* prevCursor_;

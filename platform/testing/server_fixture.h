@@ -14,7 +14,7 @@ namespace mavo::testing {
 
 // A temporary directory removed with everything in it when the object goes.
 class TempDir {
-public:
+  public:
     explicit TempDir(const std::string& prefix = "mavotest");
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -25,7 +25,7 @@ public:
     // Writes a file below the directory (creating folders); returns its path.
     std::string Write(const std::string& name, const std::string& data) const;
 
-private:
+  private:
     std::string path_;
 };
 
@@ -35,9 +35,9 @@ uint16_t FreeLoopbackPort();
 bool WaitForPort(uint16_t port, int timeoutMs);
 
 class ServerProcess {
-public:
+  public:
     ServerProcess() = default;
-    ~ServerProcess() { Stop(); }
+    ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
@@ -55,7 +55,7 @@ public:
     uint16_t Port() const { return port_; }
     std::string Log() const;
 
-private:
+  private:
     pid_t pid_ = -1;
     uint16_t port_ = 0;
     std::string logPath_;
