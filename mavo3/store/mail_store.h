@@ -1,0 +1,199 @@
+// One open folder: its mailbox file (the messages' text, CR LF lines, each
+// message ended by a "." line) and its index file (one IndexEntry per
+// message), with every operation that reads or changes them.
+//
+// Messages count from 0. A line of a message that begins with "." is stored
+// with a second "." in front; readers that hand text on (CopyBody) remove it.
+//
+// Every change keeps the folder consistent when the process dies part-way:
+// appends write and flush the message text before its index entry, and Open
+// takes over messages whose text is complete but whose entry is missing
+// (cutting off an unfinished message text); Delete builds the new mailbox
+// and index beside the old ones and replaces them by rename, with a small
+// journal in "IDX" that the next Open uses to finish or undo the switch.
+// Read and write errors after Open make the operation fail (LastError says
+// why); no operation reports success after a failed write.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mavo3/store/home_layout.h"
+#include "mavo3/store/index_entry.h"
+#include "mavo3/store/line_sink.h"
+#include "mavo3/store/list_entry.h"
+#include "mavo3/store/mailbox_reader.h"
+#include "mavo3/store/unique_fd.h"
+
+namespace mavo::store {
+
+class MailStore {
+  public:
+    enum class Access {
+        ReadWrite,  // creates missing files, rebuilds a missing index, repairs
+        ReadOnly,   // changes nothing on disk: a missing index is rebuilt in
+                    // memory only, changing operations fail
+    };
+    // No message shown (the shown-message field after any change).
+    static constexpr int32_t kNoMessage = -2;
+
+    explicit MailStore(std::string_view home = {});
+    ~MailStore();
+    MailStore(const MailStore&) = delete;
+    MailStore& operator=(const MailStore&) = delete;
+
+    // The home directory the folders are found in. Changing it closes the
+    // open folder.
+    void SetHome(std::string_view home);
+    const HomeLayout& Layout() const { return layout_; }
+
+    // Opens folder `folder` (a name in "FORDER"; a name that differs from an
+    // existing file only in case opens that file). Opening the folder that is
+    // already open does nothing and succeeds; otherwise the open folder is
+    // closed first. Creates the index directory, a missing mailbox and a
+    // missing index (rebuilt from the mailbox, all flags clear). False, with
+    // no folder open, when the files can be neither opened nor created.
+    bool Open(std::string_view folder, Access access = Access::ReadWrite);
+    // Flushes and closes both files, frees the list keys; count 0, no name.
+    // False when a pending write failed.
+    bool Close();
+    bool IsOpen() const { return !folder_.empty(); }
+    bool IsReadOnly() const { return access_ == Access::ReadOnly; }
+    // Name of the open folder as its file is named; "" when none is open.
+    const std::string& FolderName() const { return folder_; }
+
+    // Empties both files. True when nothing is open (nothing happens).
+    bool Clear();
+    int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
+    // Bits 0-29 of entry i (0 when i is out of range).
+    uint32_t Offset(int32_t i) const;
+    // The whole entry i (0 when out of range).
+    IndexEntry Entry(int32_t i) const;
+    // Positions the mailbox at the first line of message i; returns its flags
+    // (1 read, 2 replied), or -1 when i is out of range.
+    int GoToMessage(int32_t i);
+    // Positions at the first body line of message i (after the first empty
+    // line), or at its first line when no empty line comes before the end.
+    bool GoToBody(int32_t i);
+    // Bits 30-31 of entry i in place; 0 for an i out of range.
+    uint32_t RawFlags(int32_t i) const;
+
+    // SetFlag's answer for the mail list: the list position of the message
+    // and its list line with the status letter in place.
+    struct FlagUpdate {
+        bool ok = false;        // false when i or flag is invalid or the write failed
+        bool changed = false;   // false when the flag was set already (nothing written)
+        int32_t position = -1;  // list position to put the line back at and select
+        std::string line;       // the list line to put back (when changed)
+    };
+    // Sets flag 1 (read) or 2 (replied) of message i in the index.
+    FlagUpdate SetFlag(int32_t i, int flag);
+
+    // Appends every message of a spool-format file (messages each ended by a
+    // "." line, CR LF or LF lines). A last message without its "." line gets
+    // one. Refused when the mailbox would pass 1 GiB. On failure nothing is
+    // added.
+    bool AppendSpool(std::string_view spoolPath);
+    // Appends message i unchanged to folder `folder` (created when missing),
+    // with its flags, unless that folder's mailbox exists without an index:
+    // then only the text is appended (the index is rebuilt when the folder
+    // is next opened). Refused for the open folder itself.
+    bool CopyTo(int32_t i, std::string_view folder);
+    // Removes message i: later offsets move down, all flags stay.
+    bool Delete(int32_t i);
+    // The first message at or after `first` with a line containing `text`
+    // (ignoring ASCII case unless `matchCase`); -1 when none or when `first`
+    // is not below the count.
+    int32_t Search(int32_t first, std::string_view text, bool matchCase);
+    // The body lines of message i up to its terminator, one leading "." taken
+    // from lines beginning with "..", each with `quotePrefix` in front when
+    // `quote` is set; then the sink is finished. False when no folder is open,
+    // i is out of range, or a read or the sink failed.
+    bool CopyBody(int32_t i, LineSink& sink, bool quote, std::string_view quotePrefix = {});
+
+    // Reads one whole line from the current position, always ending in "\n";
+    // false at the end of the file with nothing read.
+    bool ReadLine(std::string& line);
+    // Reads one header line, continuation lines joined (leading blanks and
+    // tabs of each continuation dropped, no separator); false at the end.
+    bool ReadHeaderLine(std::string& line);
+    // The current mailbox position (byte offset as stored) and a move to one.
+    int64_t Tell() const { return reader_.Tell(); }
+    bool Seek(int64_t offset);
+
+    int64_t MailboxSize() const { return mailboxSize_; }
+    // Offset just after message i's terminator line (the end of the file
+    // when it has none); -1 when i is out of range.
+    int64_t MessageEnd(int32_t i);
+    // Message i exactly as stored, terminator line included.
+    bool MessageText(int32_t i, std::string& text);
+    // The header lines of message i, joined and without their "\n".
+    bool HeaderLines(int32_t i, std::vector<std::string>& lines);
+
+    // List keys and list lines (the mail list).
+    // (Re)builds the ListKeyTable when the folder holds 2 to 332 messages;
+    // frees it otherwise.
+    void BuildListKeys();
+    ListKeyTable* ListKeys() { return listKeys_.get(); }
+    const ListKeyTable* ListKeys() const { return listKeys_.get(); }
+    void FreeListKeys() { listKeys_.reset(); }
+    // The list line at a list position (from the table when there is one,
+    // else parsed from message `position`'s header); "" when out of range.
+    std::string ListLine(int32_t position);
+    // List position to message number and back (identity without a table).
+    int32_t MessageAt(int32_t position) const;
+    int32_t PositionOf(int32_t message) const;
+    // Drops the record of a deleted message; frees the table when the folder
+    // held 2 messages.
+    void RemoveListKey(int32_t message);
+
+    // The message last rendered in the body pane and its attachment tags.
+    int32_t ShownMessage() const { return shown_; }
+    void SetShownMessage(int32_t m) { shown_ = m; }
+    int AttachmentCount() const { return attachmentCount_; }
+    const std::string& AttachmentTags() const { return attachmentTags_; }
+    void AddAttachmentTag(std::string_view tag);
+    void ClearAttachments();
+
+    // Writes a new index from the mailbox, keeping the flags of entries that
+    // already point at a message start. Not for read-only folders.
+    bool RebuildIndex();
+
+    // Why the last operation failed ("" after a success).
+    const std::string& LastError() const { return error_; }
+
+  private:
+    bool OpenFiles(std::string_view folder, Access access, bool rebuildMissingIndex,
+                   bool* indexMissing);
+    bool LoadIndex();
+    bool WriteIndexFrom(int32_t first);
+    bool RepairTail();
+    bool AppendBytes(std::string_view text, const std::vector<uint32_t>& starts,
+                     const std::vector<uint32_t>& flags, bool writeEntries);
+    bool Fail(std::string why);
+    void ResetShown();
+    bool CheckWritable();
+    bool ReplaceFiles(int32_t i);
+
+    HomeLayout layout_;
+    std::string folder_;
+    Access access_ = Access::ReadWrite;
+    std::string mailboxPath_;
+    std::string indexPath_;
+    UniqueFd mailbox_;
+    UniqueFd index_;  // not open for a read-only folder or one without index
+    bool hasIndexFile_ = false;
+    std::vector<IndexEntry> entries_;
+    int64_t mailboxSize_ = 0;
+    MailboxReader reader_;
+    std::unique_ptr<ListKeyTable> listKeys_;
+    int32_t shown_ = kNoMessage;
+    int attachmentCount_ = 0;
+    std::string attachmentTags_;
+    std::string error_;
+};
+
+}  // namespace mavo::store
