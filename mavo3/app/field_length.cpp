@@ -1,0 +1,15 @@
+#include "mavo3/app/field_length.h"
+
+#include "mavo3/app/message_box.h"
+#include "mavo3/res/strings.h"
+
+namespace mavo {
+
+std::optional<std::string> FieldLengthError(std::string_view text, size_t limit,
+                                            unsigned messageId) {
+    if (text.size() <= limit)
+        return std::nullopt;
+    return FormatMessage(res::String(messageId), std::to_string(limit));
+}
+
+}  // namespace mavo
