@@ -6,6 +6,8 @@
 
 namespace mavo::reader_texts {
 
+// The program's title.
+inline constexpr const char* kAppTitle = "Mavo3";
 // "%s - %s[%d]通": program title, folder name, message count.
 const std::string& TitleFormat();
 // Put between the title and the shown message's subject.

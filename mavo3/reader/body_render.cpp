@@ -1,0 +1,240 @@
+#include "mavo3/reader/body_render.h"
+
+#include <cstdio>
+#include <new>
+
+#include "jcodec/jcodec.hpp"
+#include "mavo3/reader/header_filter.h"
+#include "mavo3/reader/reader_texts.h"
+#include "mavo3/store/header_reader.h"
+#include "mavo3/store/list_entry.h"
+#include "mavo3/store/mail_store.h"
+
+namespace mavo {
+namespace {
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The per-part state of a multipart message.
+struct PartState {
+    bool inPartHeader = false;
+    bool skipping = false;
+    int flags = 0;  // 1 encoded, 2 octet-stream or uuencode type, 4 uuencode
+    int64_t start = 0;
+    int64_t pos = 0;
+    std::string name;
+};
+
+// Looks at one line of a part header (lower-case copy `low`).
+void NotePartHeader(std::string_view line, const std::string& low, PartState& part) {
+    if (StartsWith(low, "content-transfer-encoding: ")) {
+        bool uu = low.find("x-uuencode") != std::string::npos;
+        if (uu || low.find("base64") != std::string::npos)
+            part.flags |= 1;
+        if (uu)
+            part.flags |= 4;
+    }
+    bool octet = StartsWith(low, "content-type: application/octet-stream");
+    bool uutype = StartsWith(low, "content-type: application/x-uuencode");
+    if (octet || uutype) {
+        part.flags |= 2;
+        if (uutype)
+            part.flags |= 4;
+        part.name = PartAttachmentName(line);
+    }
+}
+
+}  // namespace
+
+std::string AttachmentTag(int64_t start, int64_t pos, std::string_view name, int type) {
+    char head[64];
+    std::snprintf(head, sizeof head, "[Start=%08lx, Pos=%08lx, Name=\"",
+                  static_cast<unsigned long>(start), static_cast<unsigned long>(pos));
+    std::string tag = head;
+    tag.append(name);
+    tag += "\", Type=";
+    tag += std::to_string(type);
+    tag += "]";
+    return tag;
+}
+
+std::string PartAttachmentName(std::string_view line) {
+    std::string low = Lower(line);
+    size_t at = low.find("name=");
+    if (at == std::string::npos)
+        return {};
+    size_t open = line.find('"', at + 5);
+    if (open == std::string_view::npos)
+        return {};
+    size_t close = line.find('"', open + 1);
+    if (close == std::string_view::npos)
+        return {};
+    return store::DecodeHeaderText(line.substr(open + 1, close - open - 1));
+}
+
+void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_view delimiter,
+                   const HeaderFilter& filter, int capacity, std::string& text) {
+    const bool multipart = kind == store::kKindMultipart && delimiter.size() > 2;
+    const size_t limit = capacity > kCapacityReserve ? size_t(capacity - kCapacityReserve) : 0;
+
+    bool inHeader;
+    if (filter.HideAll()) {
+        store.GoToBody(m);
+        inHeader = false;
+    } else {
+        store.GoToMessage(m);
+        inHeader = true;
+    }
+    PartState part;
+    std::string raw;   // the line as read
+    std::string line;  // the line as it goes into the text
+    for (;;) {
+        bool got =
+            (inHeader || part.inPartHeader) ? store.ReadHeaderLine(raw) : store.ReadLine(raw);
+        if (!got || raw == ".\n")
+            break;
+
+        if (inHeader && raw == "\n") {
+            inHeader = false;
+            if (kind == store::kKindBase64) {
+                text += "\r\n";
+                text += reader_texts::kAttachmentMarker;
+                store.AddAttachmentTag({});
+                break;
+            }
+        }
+        if (inHeader && !filter.IsHeaderShown(raw))
+            continue;
+
+        if (multipart) {
+            if (StartsWith(raw, delimiter)) {
+                part.start = store.Tell();
+                part.inPartHeader = true;
+                part.skipping = false;
+                part.flags = 0;
+            }
+            if (part.skipping) {
+                // Encoded data: read once, never copied into the text.
+                if (raw != "\n")
+                    continue;
+                part.skipping = false;
+                store.AddAttachmentTag(
+                    AttachmentTag(part.start, part.pos, part.name, (part.flags & 4) ? 2 : 1));
+                line = reader_texts::kAttachmentMarker;
+            } else {
+                line.clear();
+            }
+        } else {
+            line.clear();
+        }
+        if (line.empty()) {
+            // One "." comes off a line stored with a doubled dot; the line
+            // ends in CR LF.
+            std::string_view body(raw);
+            if (StartsWith(body, ".."))
+                body.remove_prefix(1);
+            if (!body.empty() && body.back() == '\n')
+                body.remove_suffix(1);
+            line.assign(body);
+            line += "\r\n";
+            if (multipart && part.inPartHeader)
+                NotePartHeader(line, Lower(line), part);
+        }
+
+        if (text.size() + line.size() > limit) {
+            text += reader_texts::SizeNotice();
+            break;
+        }
+        std::string decoded = jcodec::MimeDecode(line);
+        if (decoded != line)
+            decoded = jcodec::JisToSjis(decoded);
+        text += decoded;
+
+        if (multipart && part.inPartHeader && line == "\r\n") {
+            part.inPartHeader = false;
+            if ((part.flags & 3) == 3) {
+                part.skipping = true;
+                part.pos = store.Tell();
+            }
+        }
+    }
+}
+
+int FromLineOf(std::string_view text) {
+    int n = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find("\r\n", at);
+        std::string_view ln =
+            text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        if (ln.empty())
+            return -1;
+        if (StartsWith(ln, "From:"))
+            return n;
+        if (end == std::string_view::npos)
+            break;
+        at = end + 2;
+        ++n;
+    }
+    return -1;
+}
+
+void Render(BodyControl& control, int32_t m, store::MailStore& store, const HeaderFilter& filter,
+            bool minimised) {
+    if (m == store.ShownMessage())
+        return;
+    store.ClearAttachments();
+    store.SetShownMessage(m);
+    control.SetRedraw(false);
+    control.SetText(std::string());
+    if (m < 0 || m >= store.Count()) {
+        control.SetRedraw(true);
+        return;
+    }
+    const int kind = store::Classify(store, m);
+    std::string delimiter;
+    if (kind == store::kKindMultipart)
+        delimiter = "--" + store::Boundary(store, m);
+
+    std::string text;
+    bool shown = false;
+    for (int capacity = kBodyCapacity; capacity >= 0; capacity -= kCapacityStep) {
+        store.ClearAttachments();
+        try {
+            text.clear();
+            text.shrink_to_fit();
+            text.reserve(size_t(capacity));
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+        BuildBodyText(store, m, kind, delimiter, filter, capacity, text);
+        if (control.SetText(text)) {
+            shown = true;
+            break;
+        }
+    }
+    if (!shown) {
+        store.ClearAttachments();
+        control.SetText(reader_texts::MemoryNotice());
+        control.SetRedraw(true);
+        return;
+    }
+    if (!minimised) {
+        int line = FromLineOf(text);
+        if (line > 0)
+            control.ScrollToLine(line);
+    }
+    control.SetRedraw(true);
+}
+
+}  // namespace mavo

@@ -1,0 +1,63 @@
+// Turns one stored message into the text of the body pane: header lines
+// chosen by the header filter (folded lines joined, encoded-words decoded),
+// the body, and a marker in place of each encoded attachment, whose place in
+// the mailbox is recorded as an attachment tag in the store.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mavo {
+
+class HeaderFilter;
+namespace store {
+class MailStore;
+}
+
+// The body pane as rendering sees it.
+class BodyControl {
+  public:
+    virtual ~BodyControl() = default;
+    // Redrawing off while the text is replaced; on again repaints.
+    virtual void SetRedraw(bool on) = 0;
+    // Replaces the whole text (Shift_JIS, CR LF lines). False when the
+    // control cannot take it.
+    virtual bool SetText(const std::string& text) = 0;
+    // Scrolls so that text line `line` (counting CR LF lines from 0) is the
+    // top line.
+    virtual void ScrollToLine(int line) = 0;
+};
+
+// First working block, and what each retry takes off it; the text may grow
+// to the capacity less kCapacityReserve bytes.
+inline constexpr int kBodyCapacity = 30512;
+inline constexpr int kCapacityStep = 5120;
+inline constexpr int kCapacityReserve = 512;
+
+// "[Start=%08lx, Pos=%08lx, Name=\"%s\", Type=%d]"
+std::string AttachmentTag(int64_t start, int64_t pos, std::string_view name, int type);
+
+// The name of an attachment from a part header line: the text in double
+// quotes after "name=" (found without regard to case), decoded; "" when
+// missing.
+std::string PartAttachmentName(std::string_view line);
+
+// Builds the text of message m into `text` with the given capacity, filling
+// the store's attachment count and tags. The store must have m's kind and
+// delimiter worked out by the caller ("" unless kind is multipart).
+void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_view delimiter,
+                   const HeaderFilter& filter, int capacity, std::string& text);
+
+// The text line that scrolling brings to the top: the first line whose
+// first five characters are "From:", searched up to the first empty line;
+// -1 when there is none.
+int FromLineOf(std::string_view text);
+
+// Shows message m (-1 or -2: none) in the control. Does nothing when m is the
+// store's shown message. `minimised`: the window is minimised (no scrolling).
+void Render(BodyControl& control, int32_t m, store::MailStore& store, const HeaderFilter& filter,
+            bool minimised = false);
+
+}  // namespace mavo

@@ -1,0 +1,86 @@
+// Reading mail in the main window: filling the mail list when a folder is
+// opened, its orders, showing the selected message in the body pane, the
+// next and previous message and paging through the body.
+//
+// The main window owns the two panes and forwards to this class:
+//   MSG_OPEN_FOLDER, MSG_LIST_LOADED, MSG_SHOW_MAIL  -> HandleMessage()
+//   commands 300, 301, 32783, 32784, 32789-32794     -> HandleCommand()
+//   their enable and tick states                      -> CommandState()
+#pragma once
+
+#include <QMetaObject>
+#include <cstdint>
+#include <optional>
+
+namespace mavo {
+
+class CMBodyView;
+class CMListView;
+class ReaderHost;
+
+class MailReader {
+  public:
+    MailReader(ReaderHost& host, CMListView& list, CMBodyView& body);
+    ~MailReader();
+    MailReader(const MailReader&) = delete;
+    MailReader& operator=(const MailReader&) = delete;
+
+    // A posted private message. False when it is not one of the reader's.
+    bool HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    // A command. False when it is not one of the reader's.
+    bool HandleCommand(unsigned command);
+
+    struct State {
+        bool enabled = true;
+        bool checked = false;
+    };
+    // Enable and tick state of one of the reader's commands; nothing for
+    // other commands.
+    std::optional<State> CommandState(unsigned command) const;
+
+    // MSG_OPEN_FOLDER: open the folder at a folder-pane position unless it is
+    // the one on display, fill the list in the chosen order and post
+    // MSG_LIST_LOADED for `select` (-1 or past the end: the last line).
+    void OpenFolder(int folderPosition, int select);
+    // MSG_LIST_LOADED: title with the count, scroll to the line when it is
+    // the last one, post MSG_SHOW_MAIL.
+    void ListLoaded(int position);
+    // MSG_SHOW_MAIL: mark the message read, show it, title with its subject.
+    void ShowMail(int position);
+
+    // Commands 32789 to 32794: re-sort by the order, keeping the caret
+    // message selected.
+    void Sort(int order);
+    bool SortEnabled() const;
+    // Commands 300 and 301.
+    void NextMail();
+    void PreviousMail();
+    bool NextEnabled() const;
+    bool PreviousEnabled() const;
+    // Commands 32783 and 32784.
+    void PageDown();
+    void PageUp();
+
+    // Shows the caret message again even though it is the shown one (after
+    // the header filter changed).
+    void ShowAgain();
+
+  private:
+    void PostShowMail(int position);
+
+    ReaderHost& host_;
+    CMListView& list_;
+    CMBodyView& body_;
+    QMetaObject::Connection selection_;
+};
+
+// The list position carried in wParam of MSG_SHOW_MAIL and MSG_LIST_LOADED
+// (-1 travels as all bits set).
+inline int PositionParam(uintptr_t wParam) {
+    return static_cast<int>(static_cast<intptr_t>(wParam));
+}
+inline uintptr_t PositionToParam(int position) {
+    return static_cast<uintptr_t>(static_cast<intptr_t>(position));
+}
+
+}  // namespace mavo

@@ -1,0 +1,21 @@
+// The main window's title while reading: the folder with its message count,
+// and the subject of the shown message after " : ".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mavo {
+
+// "Mavo3 - <folder>[<count>]通"
+std::string FolderTitle(std::string_view folder, int count);
+
+// The text of a list line after its bracket and the blank that follows it:
+// the tag and subject.
+std::string_view ListLineSubject(std::string_view line);
+
+// The title cut before the character that precedes its first ":", then, when
+// `subject` is not empty, " : " and the subject appended.
+std::string TitleWithSubject(std::string_view title, std::string_view subject);
+
+}  // namespace mavo
