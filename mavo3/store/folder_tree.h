@@ -131,6 +131,10 @@ FolderResult DeleteFolder(const HomeLayout& layout, std::string_view name);
 // The caller asks first (ClearConfirmText) and closes its MailStore on it.
 FolderResult ClearFolder(const HomeLayout& layout, std::string_view name);
 
+// Whether a name can stand for a file in "FORDER" at all: not empty, no "/",
+// no NUL, not starting with "." (no hidden file, no way out of the folder).
+bool IsUsableFolderName(std::string_view name);
+
 // The file name in "FORDER" that `name` stands for: `name` itself when that
 // file exists, else an existing file whose name equals it ignoring case, else
 // `name` unchanged.

@@ -1,0 +1,80 @@
+// The list side of MailStore: header lines, list keys and list lines.
+#include "mavo3/store/mail_store.h"
+
+namespace mavo::store {
+
+bool MailStore::HeaderLines(int32_t i, std::vector<std::string>& lines) {
+    lines.clear();
+    if (GoToMessage(i) < 0) {
+        return false;
+    }
+    std::string line;
+    while (ReadHeaderLine(line)) {
+        // The header ends at the empty line, or at the terminator of a
+        // message without body (never in the next message).
+        if (line == "\n" || line == ".\n") {
+            break;
+        }
+        line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    return true;
+}
+
+void MailStore::BuildListKeys() {
+    listKeys_.reset();
+    if (!IsOpen() || !ListKeyTable::Fits(Count())) {
+        return;
+    }
+    std::vector<ListKeyRecord> records;
+    records.reserve(static_cast<size_t>(Count()));
+    std::vector<std::string> lines;
+    for (int32_t k = 0; k < Count(); ++k) {
+        HeaderLines(k, lines);
+        records.push_back(ListKeyRecord::From(k, ParseListHeader(lines)));
+    }
+    listKeys_ = std::make_unique<ListKeyTable>(std::move(records));
+}
+
+std::string MailStore::ListLine(int32_t position) {
+    if (!IsOpen() || position < 0) {
+        return "";
+    }
+    if (listKeys_) {
+        if (position >= listKeys_->Size()) {
+            return "";
+        }
+        const ListKeyRecord& r = (*listKeys_)[position];
+        return FormatListLine(r.date, r.sender, r.tagAndSubject, EntryFlags(Entry(r.message)));
+    }
+    if (position >= Count()) {
+        return "";
+    }
+    std::vector<std::string> lines;
+    HeaderLines(position, lines);
+    ListHeader h = ParseListHeader(lines);
+    std::string subject(KindTag(h.kind));
+    subject += h.subject;
+    return FormatListLine(MakeDateText(h.dateSource).text, h.sender, subject,
+                          EntryFlags(Entry(position)));
+}
+
+int32_t MailStore::MessageAt(int32_t position) const {
+    return listKeys_ ? listKeys_->MessageAt(position) : position;
+}
+
+int32_t MailStore::PositionOf(int32_t message) const {
+    return listKeys_ ? listKeys_->PositionOf(message) : message;
+}
+
+void MailStore::RemoveListKey(int32_t message) {
+    if (!listKeys_) {
+        return;
+    }
+    listKeys_->Remove(message);
+    if (listKeys_->Size() < ListKeyTable::kMinMessages) {
+        listKeys_.reset();
+    }
+}
+
+}  // namespace mavo::store

@@ -1,0 +1,148 @@
+#include "mavo3/store/mailbox_scan.h"
+
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace mavo::store {
+
+namespace {
+
+bool PreadAll(int fd, char* buf, size_t n, int64_t off, size_t& got) {
+    got = 0;
+    while (got < n) {
+        ssize_t r = ::pread(fd, buf + got, n - got, off + static_cast<int64_t>(got));
+        if (r < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (r == 0) {
+            break;
+        }
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ForEachLineBlock(int fd, int64_t from, int64_t to,
+                      const std::function<bool(int64_t, std::string_view)>& fn, size_t blockSize) {
+    std::string buf;
+    int64_t off = from;
+    size_t want = blockSize;
+    while (off < to) {
+        size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), to - off));
+        buf.resize(n);
+        size_t got;
+        if (!PreadAll(fd, buf.data(), n, off, got)) {
+            return false;
+        }
+        if (got == 0) {
+            return true;  // the file is shorter than expected
+        }
+        size_t use = got;
+        bool last = off + static_cast<int64_t>(got) >= to || got < n;
+        if (!last) {
+            const void* nl = memrchr(buf.data(), '\n', got);
+            if (!nl) {
+                want *= 2;  // a line longer than the block: read more at once
+                continue;
+            }
+            use = static_cast<size_t>(static_cast<const char*>(nl) - buf.data()) + 1;
+        }
+        if (!fn(off, std::string_view(buf.data(), use))) {
+            return true;
+        }
+        off += static_cast<int64_t>(use);
+        want = blockSize;
+        if (got < n) {
+            break;
+        }
+    }
+    return true;
+}
+
+size_t TerminatorEndAt(std::string_view b, size_t s, bool atEnd) {
+    if (s >= b.size() || b[s] != '.') {
+        return 0;
+    }
+    if (s + 1 == b.size()) {
+        return atEnd ? s + 1 : 0;
+    }
+    if (b[s + 1] == '\n') {
+        return s + 2;
+    }
+    if (b[s + 1] == '\r' && s + 2 < b.size() && b[s + 2] == '\n') {
+        return s + 3;
+    }
+    return 0;
+}
+
+namespace {
+
+// Calls fn(end offset in block) for every terminator line in a block that
+// starts at a line start; stops when fn returns false.
+template <typename Fn>
+bool EachTerminator(std::string_view b, bool atEnd, Fn&& fn) {
+    if (size_t e = TerminatorEndAt(b, 0, atEnd)) {
+        if (!fn(e)) {
+            return false;
+        }
+    }
+    size_t at = 0;
+    while (at < b.size()) {
+        const void* hit = memmem(b.data() + at, b.size() - at, "\n.", 2);
+        if (!hit) {
+            break;
+        }
+        size_t s = static_cast<size_t>(static_cast<const char*>(hit) - b.data()) + 1;
+        if (size_t e = TerminatorEndAt(b, s, atEnd)) {
+            if (!fn(e)) {
+                return false;
+            }
+        }
+        at = s;
+    }
+    return true;
+}
+
+}  // namespace
+
+int64_t FindMessageEnd(int fd, int64_t from, int64_t size, bool* error) {
+    int64_t found = -1;
+    bool ok = ForEachLineBlock(
+        fd, from, size,
+        [&](int64_t off, std::string_view b) {
+            bool atEnd = off + static_cast<int64_t>(b.size()) >= size;
+            EachTerminator(b, atEnd, [&](size_t e) {
+                found = off + static_cast<int64_t>(e);
+                return false;
+            });
+            return found < 0;
+        },
+        64 * 1024);
+    if (error) {
+        *error = !ok;
+    }
+    return found;
+}
+
+bool ScanMessages(int fd, int64_t from, int64_t size, std::vector<int64_t>& starts, int64_t& end) {
+    int64_t start = from;
+    end = from;
+    return ForEachLineBlock(fd, from, size, [&](int64_t off, std::string_view b) {
+        bool atEnd = off + static_cast<int64_t>(b.size()) >= size;
+        EachTerminator(b, atEnd, [&](size_t e) {
+            starts.push_back(start);
+            start = off + static_cast<int64_t>(e);
+            end = start;
+            return true;
+        });
+        return true;
+    });
+}
+
+}  // namespace mavo::store
