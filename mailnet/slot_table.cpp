@@ -1,0 +1,112 @@
+#include "mailnet/slot_table.h"
+
+#include <string.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace mailnet {
+namespace {
+
+std::atomic<int> gTimeoutMs{60000};
+
+// Ports are read on every connect and changed rarely; atomics keep that safe.
+struct ServiceEntry {
+    const char* name;
+    std::atomic<uint16_t> port;
+    Greeting greeting;
+};
+ServiceEntry gServices[] = {
+    {"smtp", 25, Greeting::kNumeric220},
+    {"pop3", 110, Greeting::kPlus},
+    {"ftp", 21, Greeting::kNumeric220},
+};
+bool FitsField(const char* s) {
+    return s != nullptr && strnlen(s, kFieldLimit + 1) <= kFieldLimit;
+}
+
+void Wipe(std::string& s) {
+    if (!s.empty())
+        explicit_bzero(s.data(), s.size());
+    s.clear();
+}
+
+}  // namespace
+
+void SockControl::Clear() {
+    if (controlSocket >= 0)
+        ::close(controlSocket);
+    if (dataSocket >= 0 && dataSocket != controlSocket)
+        ::close(dataSocket);
+    controlSocket = -1;
+    dataSocket = -1;
+    Wipe(password);
+    Wipe(user);
+    host.clear();
+    received.fill(0);
+    ResetReceive();
+    inUse = false;
+}
+
+int SlotTable::Allocate(const char* user, const char* password, const char* host) {
+    if (!FitsField(user) || !FitsField(password) || !FitsField(host))
+        return -1;
+    std::lock_guard lock(mutex_);
+    for (int i = 0; i < kSlotCount; ++i) {
+        SockControl& s = slots_[i];
+        if (s.inUse)
+            continue;
+        s.Clear();
+        s.user = user;
+        s.password = password;
+        s.host = host;
+        s.inUse = true;
+        return i;
+    }
+    return -1;
+}
+
+void SlotTable::Free(int slot) {
+    if (slot < 0 || slot >= kSlotCount)
+        return;
+    std::lock_guard lock(mutex_);
+    slots_[slot].Clear();
+}
+
+SockControl* SlotTable::InUse(int slot) {
+    if (slot < 0 || slot >= kSlotCount)
+        return nullptr;
+    std::lock_guard lock(mutex_);
+    return slots_[slot].inUse ? &slots_[slot] : nullptr;
+}
+
+SlotTable& Slots() {
+    static SlotTable table;
+    return table;
+}
+
+std::optional<Service> FindService(std::string_view name) {
+    for (const ServiceEntry& e : gServices)
+        if (name == e.name)
+            return Service{e.name, e.port.load(), e.greeting};
+    return std::nullopt;
+}
+
+bool SetServicePort(std::string_view name, uint16_t port) {
+    for (ServiceEntry& e : gServices) {
+        if (name == e.name) {
+            e.port.store(port);
+            return true;
+        }
+    }
+    return false;
+}
+
+int TimeoutMs() {
+    return gTimeoutMs.load();
+}
+void SetTimeoutMs(int ms) {
+    gTimeoutMs.store(ms);
+}
+
+}  // namespace mailnet

@@ -1,0 +1,76 @@
+// The table of connection slots and the fixed service table.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mailnet {
+
+inline constexpr int kSlotCount = 8;
+// User name, password and host hold at most this many bytes.
+inline constexpr size_t kFieldLimit = 64;
+// Bytes received per receive call and buffered per slot.
+inline constexpr size_t kReceiveBufferSize = 1024;
+
+// One connection slot: the account and the sockets of its current
+// connection. Bytes received and not yet handed out wait in `received`
+// between `readPos` and `endPos`.
+struct SockControl {
+    bool inUse = false;
+    std::string user;
+    std::string password;
+    std::string host;
+    int controlSocket = -1;
+    int dataSocket = -1;  // the control socket for POP3 and SMTP
+    std::array<char, kReceiveBufferSize> received{};
+    size_t readPos = 0;
+    size_t endPos = 0;
+
+    // Forgets buffered bytes (a new connection starts clean).
+    void ResetReceive() {
+        readPos = 0;
+        endPos = 0;
+    }
+    // Overwrites the password and clears every field.
+    void Clear();
+};
+
+class SlotTable {
+  public:
+    // The first free slot filled with the account; -1 when a text is longer
+    // than kFieldLimit, a text is missing or every slot is taken.
+    int Allocate(const char* user, const char* password, const char* host);
+    // Closes what is still open and clears the slot.
+    void Free(int slot);
+    // The slot when the number is valid and the slot is in use, else nullptr.
+    SockControl* InUse(int slot);
+
+  private:
+    std::mutex mutex_;
+    std::array<SockControl, kSlotCount> slots_{};
+};
+
+SlotTable& Slots();
+
+// The service table: name, port and the greeting each service sends.
+enum class Greeting { kNumeric220, kPlus };
+struct Service {
+    const char* name;
+    uint16_t port;
+    Greeting greeting;
+};
+// The service named exactly `name` (case-sensitive).
+std::optional<Service> FindService(std::string_view name);
+// Changes the port of a known service; false for an unknown one.
+bool SetServicePort(std::string_view name, uint16_t port);
+
+// Time-out of connecting, sending and receiving.
+int TimeoutMs();
+void SetTimeoutMs(int ms);
+
+}  // namespace mailnet

@@ -1,0 +1,186 @@
+#include "mailnet/smtp_client.h"
+
+#include <unistd.h>
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "mailnet/connection.h"
+#include "mailnet/kanji.h"
+#include "mailnet/line_io.h"
+#include "mailnet/notice.h"
+#include "mailnet/replies.h"
+#include "mailnet/smtp_message.h"
+#include "mailnet/texts.h"
+#include "platform/file.h"
+
+namespace mailnet {
+namespace {
+
+// Body lines are converted and sent in pieces of at most this many bytes,
+// signature and attachment lines in pieces of at most kShortPiece.
+constexpr size_t kBodyPiece = 4991;
+constexpr size_t kShortPiece = 255;
+
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+class Submission {
+  public:
+    Submission(SockControl& s, const MailParts& m) : s_(s), m_(m), sock_(s.controlSocket) {}
+
+    // The body file is open; the signature and attachment files are open
+    // when they are to be sent and could be read.
+    bool Run(mavo::File& body, mavo::File& signature, mavo::File& attachments, const char* mailer) {
+        char host[128] = {};
+        if (gethostname(host, sizeof host - 1) != 0)
+            return false;
+
+        if (!Command("HELO " + std::string(host), 250))
+            return false;
+        if (!Command("MAIL FROM: <" + m_.from + ">", 250))
+            return false;
+        for (const std::string& rcpt : Recipients(m_))
+            if (!Command("RCPT TO: <" + rcpt + ">", 250))
+                return false;
+        if (!Command("DATA", 354))
+            return false;
+
+        std::string boundary = m_.type == kMulti ? MakeBoundary(std::time(nullptr)) : "";
+        for (const std::string& line : HeaderLines(m_, mailer, boundary))
+            if (!Line(line))
+                return false;
+        if (!Line(""))
+            return false;
+        if (m_.type == kMulti) {
+            if (!Line("--" + boundary))
+                return false;
+            if (!Line(TextTypeLine(m_.code) + "\r\n"))
+                return false;
+        }
+
+        if (!Body(body))
+            return false;
+        if (signature.IsOpen() && !Signature(signature))
+            return false;
+        if (m_.type == kMulti) {
+            if (attachments.IsOpen() && !Attachments(attachments, boundary))
+                return false;
+            // A closing delimiter ends the multipart body even when the
+            // attachments could not be read.
+            if (!attachments.IsOpen() && !Line("\r\n--" + boundary + "--"))
+                return false;
+        }
+        return Command(".", 250);
+    }
+
+  private:
+    bool Command(const std::string& line, int code) {
+        if (HasLineBreak(line))
+            return false;
+        return SendLine(sock_, line) == 0 && ExpectReply(s_, code) == 0;
+    }
+    bool Line(std::string_view text) { return SendLine(sock_, text) == 0; }
+
+    // One source line converted, prefixed and sent, cut into pieces of at
+    // most `piece` bytes that never split a double-byte character.
+    bool Converted(std::string_view line, size_t piece) {
+        do {
+            size_t n = SjisPieceLength(line, piece);
+            if (!Line(StuffLine(FromSjis(line.substr(0, n), m_.code))))
+                return false;
+            line.remove_prefix(n);
+        } while (!line.empty());
+        return true;
+    }
+
+    bool Body(mavo::File& body) {
+        std::string line;
+        // A BIN body file starts with the file name, which is not sent.
+        if (m_.type == kBin)
+            body.ReadLine(line);
+        while (body.ReadLine(line))
+            if (!Converted(line, kBodyPiece))
+                return false;
+        return true;
+    }
+
+    bool Signature(mavo::File& sig) {
+        if (!Line("\r\n---"))
+            return false;
+        std::string line;
+        while (sig.ReadLine(line))
+            if (!Converted(line, kShortPiece))
+                return false;
+        return true;
+    }
+
+    bool Attachments(mavo::File& in, const std::string& boundary) {
+        std::string name, line;
+        while (in.ReadLine(name)) {
+            if (!Line("\r\n--" + boundary) || !Line("Content-Transfer-Encoding: base64") ||
+                !Line(AttachmentTypeLine(name) + "\r\n"))
+                return false;
+            while (in.ReadLine(line) && !line.empty())
+                for (std::string_view rest = line; !rest.empty();) {
+                    size_t n = SjisPieceLength(rest, kShortPiece);
+                    if (!Line(StuffLine(rest.substr(0, n))))
+                        return false;
+                    rest.remove_prefix(n);
+                }
+        }
+        return Line("\r\n--" + boundary + "--");
+    }
+
+    SockControl& s_;
+    const MailParts& m_;
+    int sock_;
+};
+
+}  // namespace
+
+int16_t SmtpLogin(int16_t slot, MAVO_HWND owner) {
+    SockControl* s = Slots().InUse(slot);
+    if (!s)
+        return -1;
+    return static_cast<int16_t>(Connect(*s, owner, "smtp"));
+}
+
+int16_t SmtpMail(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const char* mailer) {
+    SockControl* s = Slots().InUse(slot);
+    if (!s || !rec)
+        return -1;
+    MailParts m(*rec);
+    mavo::File body;
+    if (!body.Open(m.bodyPath, mavo::File::kReadText)) {
+        Warn(owner, text::FileOpenFailed());
+        return -1;
+    }
+    // A signature or attachment file that cannot be read is left out.
+    mavo::File signature, attachments;
+    if (m.type != kBin && !m.signaturePath.empty())
+        signature.Open(m.signaturePath, mavo::File::kReadText);
+    if (m.type == kMulti && !m.attachPath.empty())
+        attachments.Open(m.attachPath, mavo::File::kReadText);
+
+    BusyCursor cursor;
+    Submission sub(*s, m);
+    if (sub.Run(body, signature, attachments, mailer))
+        return 0;
+    cursor.End();
+    WarnAlways(owner, text::Format(text::MailSendFailed(), {m.to}));
+    return -1;
+}
+
+void SmtpLogout(int16_t slot) {
+    SockControl* s = Slots().InUse(slot);
+    if (!s)
+        return;
+    SendLine(s->controlSocket, "QUIT");
+    Drain(*s);
+    CloseSockets(*s);
+}
+
+}  // namespace mailnet

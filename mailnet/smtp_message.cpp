@@ -1,0 +1,165 @@
+#include "mailnet/smtp_message.h"
+
+#include "jcodec/jcodec.hpp"
+
+namespace mailnet {
+namespace {
+
+// RFC 5322 limit of a physical line, CR LF not counted.
+constexpr size_t kMaxLine = 998;
+
+std::string Text(const char* s) {
+    return s ? std::string(s) : std::string();
+}
+
+// Header values stay on their line: a line break from a caller's text
+// becomes a blank.
+std::string OneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return s;
+}
+
+std::string Encoded(std::string_view sjisLine) {
+    return jcodec::MimeEncode(jcodec::SjisToJis(sjisLine));
+}
+
+}  // namespace
+
+MailParts::MailParts(const MailRecord& r)
+    : from(Text(r.from)),
+      to(Text(r.to)),
+      cc(Text(r.cc)),
+      bcc(Text(r.bcc)),
+      replyTo(Text(r.replyTo)),
+      realName(Text(r.realName)),
+      subject(Text(r.subject)),
+      bodyPath(Text(r.bodyPath)),
+      signaturePath(Text(r.signaturePath)),
+      attachPath(Text(r.attachPath)),
+      code(r.kanjiCode == kEuc   ? kEuc
+           : r.kanjiCode == kJis ? kJis
+                                 : kSjis),
+      type(r.type == kBin     ? kBin
+           : r.type == kMulti ? kMulti
+                              : kText) {}
+
+std::vector<std::string> Recipients(const MailParts& m) {
+    std::string all = m.to;
+    if (!m.cc.empty())
+        all += "," + m.cc;
+    if (!m.bcc.empty())
+        all += "," + m.bcc;
+    std::vector<std::string> out;
+    std::string piece;
+    for (char c : all) {
+        if (c == ',' || c == ' ') {
+            if (!piece.empty())
+                out.push_back(std::move(piece));
+            piece.clear();
+        } else {
+            piece.push_back(c);
+        }
+    }
+    if (!piece.empty())
+        out.push_back(std::move(piece));
+    return out;
+}
+
+std::string MakeBoundary(std::time_t now) {
+    int32_t t = static_cast<int32_t>(now);
+    uint32_t a = static_cast<uint32_t>(t >> 8);
+    uint32_t b = ~static_cast<uint32_t>(t);
+    return "--------MV" + std::to_string(a) + "-" + std::to_string(b) + "--";
+}
+
+std::string TextTypeLine(KanjiCode code) {
+    return code == kJis ? "Content-Type: text/plain; charset=iso-2022-jp"
+                        : "Content-Type: text/plain";
+}
+
+std::string AttachmentTypeLine(std::string_view name) {
+    std::string line = "Content-Type: application/octet-stream; name=\"";
+    line.append(OneLine(std::string(name)));
+    line.append("\"");
+    return Encoded(line);
+}
+
+std::vector<std::string> HeaderLines(const MailParts& m, const char* mailer,
+                                     const std::string& boundary) {
+    std::vector<std::string> h;
+    std::string from = OneLine(m.from);
+    if (!m.realName.empty())
+        h.push_back(Encoded("From: " + OneLine(m.realName) + " <" + from + ">"));
+    else
+        h.push_back(Encoded("From: <" + from + ">"));
+    h.push_back(FoldHeaderLine("To: " + OneLine(m.to)));
+    if (!m.cc.empty())
+        h.push_back(FoldHeaderLine("Cc: " + OneLine(m.cc)));
+    if (!m.replyTo.empty())
+        h.push_back(FoldHeaderLine("Reply-To: " + OneLine(m.replyTo)));
+    h.push_back("MIME-Version: 1.0");
+    h.push_back(Encoded("Subject: " + OneLine(m.subject)));
+    switch (m.type) {
+        case kText:
+            h.push_back(TextTypeLine(m.code));
+            break;
+        case kBin:
+            h.push_back("Content-Transfer-Encoding: base64");
+            h.push_back(AttachmentTypeLine(m.subject));
+            break;
+        case kMulti:
+            h.push_back("Content-Type: multipart/mixed; boundary=\"" + boundary + "\"");
+            break;
+    }
+    if (mailer)
+        h.push_back("X-Mailer: " + OneLine(mailer));
+    return h;
+}
+
+std::string StuffLine(std::string_view line) {
+    if (line.substr(0, 1) == ".")
+        return "." + std::string(line);
+    if (line.substr(0, 5) == "From ")
+        return ">" + std::string(line);
+    return std::string(line);
+}
+
+std::string FoldHeaderLine(std::string_view line) {
+    if (line.size() <= kMaxLine)
+        return std::string(line);
+    std::string out;
+    size_t start = 0;  // start of the current physical line in `line`
+    size_t width = 0;  // bytes already on the current physical line of `out`
+    while (line.size() - start + width > kMaxLine) {
+        // The last separator that keeps this physical line within the limit.
+        size_t limit = start + (kMaxLine - width);
+        size_t cut = std::string_view::npos;
+        for (size_t i = limit; i > start; --i) {
+            char c = line[i - 1];
+            if (c == ',' || (c == ' ' && i - 1 > start)) {
+                cut = c == ',' ? i : i - 1;
+                break;
+            }
+        }
+        if (cut == std::string_view::npos || cut <= start)
+            break;  // nothing to fold at
+        out.append(line.substr(start, cut - start));
+        out.append("\r\n");
+        // A folded line starts with white space: the blank already there, or one added.
+        if (line[cut] == ' ') {
+            start = cut;
+            width = 0;
+        } else {
+            out.push_back(' ');
+            start = cut;
+            width = 1;
+        }
+        // Blanks after the separator are carried over as they are.
+    }
+    out.append(line.substr(start));
+    return out;
+}
+
+}  // namespace mailnet

@@ -1,0 +1,33 @@
+// Watching one process until it ends, on a thread of its own.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <thread>
+
+namespace taskhook {
+
+class ProcessWatch {
+  public:
+    ProcessWatch() = default;
+    ~ProcessWatch() { Stop(); }
+    ProcessWatch(const ProcessWatch&) = delete;
+    ProcessWatch& operator=(const ProcessWatch&) = delete;
+
+    // Starts watching `pid`; `ended` runs once, on the watch thread, when the
+    // process has ended (at once when it has already gone). False when the
+    // watch cannot be set up. A watch already running is stopped first.
+    bool Start(pid_t pid, std::function<void()> ended);
+    // Stops the watch; `ended` is not called after Stop returns (unless Stop
+    // runs on the watch thread itself, from within `ended`).
+    void Stop();
+
+  private:
+    void Run(pid_t pid, int pidfd, std::function<void()> ended);
+
+    std::thread thread_;
+    int wakeFd_ = -1;  // eventfd that tells the thread to stop
+};
+
+}  // namespace taskhook
