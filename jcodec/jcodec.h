@@ -1,6 +1,19 @@
 /* JCODEC: kanji code conversion and detection, MIME header words and
  * attachment files. C interface; the export list in jcodec.map keeps the
- * ordinals. All strings are NUL-terminated. */
+ * ordinals. All strings are NUL-terminated.
+ *
+ * Conversions: source and destination are distinct buffers. EUC_TO_SJIS,
+ * SJIS_TO_EUC, JIS_TO_SJIS and MIME_DECODE never write more than the source
+ * length plus the terminator; SJIS_TO_JIS at most 3 x the source length + 3
+ * plus the terminator; MIME_ENCODE 18 + 4 * ceil(n / 3) for each encoded JIS
+ * segment of n bytes and one byte for every other byte, plus the terminator.
+ * A lead byte (or EUC-JP's single shift 0x8E) directly before the
+ * terminator, and the odd last byte of a text ending in JIS double-byte mode,
+ * are dropped: nothing is written for them, so that no half character can
+ * join with text the caller appends after it.
+ *
+ * File functions return 1 on success and 0 on failure, after showing their
+ * own warning box owned by `owner` (NULL: the desktop). */
 #pragma once
 
 #include <stdint.h>

@@ -1,0 +1,73 @@
+// MIME_FILEDECODE: base64 lines back to the file they were made from.
+#include <string>
+#include <string_view>
+
+#include "jcodec/base64.h"
+#include "jcodec/export.h"
+#include "jcodec/file_messages.h"
+#include "jcodec/file_work.h"
+#include "jcodec/jcodec.h"
+#include "platform/file.h"
+
+namespace jcodec::internal {
+namespace {
+
+// Longer lines are read, and decoded, in pieces of this many characters.
+constexpr size_t kPieceChars = 126;
+
+bool DecodeFile(MAVO_HWND owner, const char* inPath, const char* outPath) {
+    mavo::File input;
+    mavo::File output;
+    if (!input.Open(inPath, mavo::File::kReadText) ||
+        !output.Open(outPath, mavo::File::kWriteBinary)) {
+        ShowFileMessage(owner, FileMessage::kOpenFailed);
+        return false;
+    }
+    WorkBuffer buffer;
+    if (!buffer.Obtain()) {
+        ShowFileMessage(owner, FileMessage::kNoMemory);
+        return false;
+    }
+    uint8_t* bytes = buffer.Data();
+    size_t filled = 0;
+    std::string piece;
+    for (;;) {
+        piece.clear();
+        if (!input.ReadPiece(piece, kPieceChars))
+            break;
+        std::string_view line = LineOfPiece(piece);
+        if (line.empty())
+            continue;
+        // Every line is decoded as a whole: characters from its first "="
+        // on count as 0, and only the bytes its other characters carry are
+        // kept.
+        size_t live = Base64DecodeText(line.data(), line.size(), bytes + filled);
+        filled += live * 6 / 8;
+        if (filled >= kChunkSize) {
+            output.Write(bytes, filled);
+            filled = 0;
+        }
+    }
+    output.Write(bytes, filled);
+    bool readFailed = input.HasError();
+    if (!output.Close() || readFailed) {
+        ShowFileMessage(owner, FileMessage::kIoFailed);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+}  // namespace jcodec::internal
+
+extern "C" JCODEC_EXPORT int16_t MIME_FILEDECODE(MAVO_HWND owner, const char* in, const char* out) {
+    using namespace jcodec::internal;
+    try {
+        return DecodeFile(owner, in ? in : "", out ? out : "") ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        ShowFileMessage(owner, FileMessage::kNoMemory);
+    } catch (...) {
+        ShowFileMessage(owner, FileMessage::kIoFailed);
+    }
+    return 0;
+}
