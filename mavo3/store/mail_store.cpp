@@ -206,6 +206,7 @@ bool MailStore::OpenFiles(std::string_view folder, Access access, bool rebuildMi
     indexPath_ = layout_.IndexPath(name);
     SwitchPaths sp = MakeSwitchPaths(layout_, name);
     if (rw) {
+        MakeDirectory(layout_.FolderDir());
         MakeDirectory(layout_.IndexDir());
         if (!RecoverSwitch(sp)) {
             return Fail("cannot finish an interrupted delete: " + ErrnoText());
