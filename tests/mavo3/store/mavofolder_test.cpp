@@ -1,0 +1,98 @@
+// The mavofolder tool run as a program on fixture folders.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "mavo3/store/folder_check.h"
+#include "platform/encoding.h"
+#include "platform/file.h"
+#include "store_fixture.h"
+
+namespace mavo::store {
+namespace {
+
+using testing::Home;
+using testing::Simple;
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun Tool(const std::string& args) {
+    std::string cmd =
+        std::string(MAVO_BINARY_DIR) + "/tools/mavofolder/mavofolder " + args + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ToolRun r{-1, ""};
+    if (!p) {
+        return r;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
+        r.out.append(buf, n);
+    }
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+TEST(Mavofolder, ListShowAndCheckReadWithoutChanging) {
+    Home h;
+    std::string subj = "\x83\x65\x83\x58\x83\x67";  // テスト in Shift_JIS
+    std::string box = Simple("one") + Simple(subj) + "half a message";
+    h.Folder("F", box);
+    std::string home = " '" + h.Path() + "' ";
+    ToolRun list = Tool("list" + home + "F");
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out,
+              "   98/02/03 09:05[a@example.jp        ] one\n"
+              "   98/02/03 09:05[a@example.jp        ] " +
+                  subj + "\n");
+    ToolRun utf8 = Tool("--utf8 list" + home + "F");
+    EXPECT_NE(utf8.out.find("] " + mavo::SjisToUtf8(subj)), std::string::npos);
+    ToolRun show = Tool("show" + home + "F 1");
+    EXPECT_EQ(show.status, 0);
+    EXPECT_EQ(show.out, Simple(subj));
+    ToolRun check = Tool("check" + home + "F");
+    EXPECT_NE(check.status, 0);  // no index yet
+    EXPECT_EQ(h.Mailbox("F"), box);
+    EXPECT_FALSE(mavo::FileExists(h.File("IDX/F.IDX")));
+
+    EXPECT_EQ(Tool("rebuild-index" + home + "F").status, 0);
+    check = Tool("check" + home + "F");
+    EXPECT_NE(check.status, 0);  // the half message after the last terminator
+    EXPECT_NE(check.out.find("bytes after the last message"), std::string::npos);
+}
+
+TEST(Mavofolder, AppendDeleteCopyAndErrors) {
+    Home h;
+    h.Folder("F", Simple("one") + Simple("two"));
+    std::string home = " '" + h.Path() + "' ";
+    h.Write("spool", Simple("three"));
+    EXPECT_EQ(Tool("append" + home + "F '" + h.File("spool") + "'").status, 0);
+    EXPECT_EQ(Tool("delete" + home + "F 0").status, 0);
+    EXPECT_EQ(h.Mailbox("F"), Simple("two") + Simple("three"));
+    EXPECT_EQ(Tool("copy" + home + "F 1 G").status, 0);
+    EXPECT_EQ(h.Mailbox("G"), Simple("three"));
+    EXPECT_EQ(Tool("check" + home + "F").status, 0);
+    EXPECT_EQ(Tool("check" + home + "G").status, 0);
+
+    struct Case {
+        const char* args;
+    } bad[] = {{""}, {"list"}, {"frobnicate H F"}, {"show H"}};
+    for (const Case& c : bad) {
+        EXPECT_EQ(Tool(c.args).status, 2) << c.args;
+    }
+    EXPECT_EQ(Tool("show" + home + "F 2").status, 1);
+    EXPECT_EQ(Tool("show" + home + "F x").status, 1);
+    EXPECT_EQ(Tool("delete" + home + "F -1").status, 1);
+    EXPECT_EQ(Tool("list" + home + "Missing").status, 1);
+    EXPECT_EQ(Tool("append" + home + "F '" + h.File("nope") + "'").status, 1);
+    EXPECT_FALSE(mavo::FileExists(h.File("FORDER/Missing")));
+    EXPECT_EQ(h.Mailbox("F"), Simple("two") + Simple("three"));
+}
+
+}  // namespace
+}  // namespace mavo::store

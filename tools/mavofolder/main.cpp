@@ -1,0 +1,166 @@
+// mavofolder: list, show, append, delete, copy, check and re-index the
+// messages of one folder of a Mavo3 home directory, without a display.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mavo3/store/folder_check.h"
+#include "mavo3/store/mail_store.h"
+#include "platform/encoding.h"
+
+namespace {
+
+using mavo::store::MailStore;
+
+constexpr int kUsage = 2;
+constexpr int kFailed = 1;
+
+void Usage() {
+    std::fputs(
+        "usage: mavofolder [--utf8] COMMAND HOME FOLDER [ARGS]\n"
+        "  list HOME FOLDER             print the folder's list lines (Shift_JIS; --utf8 "
+        "converts)\n"
+        "  show HOME FOLDER N           print message N (counting from 0) as stored\n"
+        "  append HOME FOLDER SPOOL     append the messages of a spool file\n"
+        "  delete HOME FOLDER N         delete message N\n"
+        "  copy HOME FOLDER N DEST      copy message N to folder DEST\n"
+        "  check HOME FOLDER            compare index and mailbox (exit 0 when they agree)\n"
+        "  rebuild-index HOME FOLDER    write a new index from the mailbox\n"
+        "HOME and FOLDER are file-system names (UTF-8).\n",
+        stderr);
+}
+
+int Error(const std::string& what) {
+    std::fprintf(stderr, "mavofolder: %s\n", what.c_str());
+    return kFailed;
+}
+
+bool WriteOut(std::string_view s) {
+    return std::fwrite(s.data(), 1, s.size(), stdout) == s.size();
+}
+
+// Message numbers count from 0, as in the folder.
+bool ParseNumber(const char* text, int32_t count, int32_t& index) {
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || n < 0 || n >= count) {
+        return false;
+    }
+    index = static_cast<int32_t>(n);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool utf8 = false;
+    if (!args.empty() && args[0] == "--utf8") {
+        utf8 = true;
+        args.erase(args.begin());
+    }
+    if (args.size() < 3) {
+        Usage();
+        return kUsage;
+    }
+    const std::string& cmd = args[0];
+    struct Shape {
+        const char* name;
+        size_t args;
+        bool writes;
+    } shapes[] = {{"list", 3, false},        {"show", 4, false}, {"append", 4, true},
+                  {"delete", 4, true},       {"copy", 5, true},  {"check", 3, false},
+                  {"rebuild-index", 3, true}};
+    const Shape* shape = nullptr;
+    for (const Shape& s : shapes) {
+        if (cmd == s.name) {
+            shape = &s;
+        }
+    }
+    if (!shape || args.size() != shape->args) {
+        Usage();
+        return kUsage;
+    }
+    // The program's paths and names are Shift_JIS.
+    std::string home = mavo::FromFsName(args[1]);
+    std::string folder = mavo::FromFsName(args[2]);
+
+    if (cmd == "check") {
+        mavo::store::FolderCheck c =
+            mavo::store::CheckFolder(mavo::store::HomeLayout(home), folder);
+        std::printf("mailbox: %lld bytes, %d messages\n", static_cast<long long>(c.mailboxSize),
+                    c.messages);
+        if (c.indexPresent) {
+            std::printf("index: %lld bytes, %d entries\n", static_cast<long long>(c.indexSize),
+                        c.entries);
+        }
+        for (const std::string& p : c.problems) {
+            std::printf("problem: %s\n", p.c_str());
+        }
+        std::puts(c.Consistent() ? "consistent" : "inconsistent");
+        return c.Consistent() ? 0 : kFailed;
+    }
+
+    MailStore store(home);
+    if (!store.Open(folder,
+                    shape->writes ? MailStore::Access::ReadWrite : MailStore::Access::ReadOnly)) {
+        return Error("cannot open folder " + args[2] + ": " + store.LastError());
+    }
+    int32_t n = 0;
+    if ((cmd == "show" || cmd == "delete" || cmd == "copy") &&
+        !ParseNumber(args[3].c_str(), store.Count(), n)) {
+        return Error("no message " + args[3] + " (the folder holds " +
+                     std::to_string(store.Count()) + ")");
+    }
+
+    if (cmd == "list") {
+        for (int32_t k = 0; k < store.Count(); ++k) {
+            std::string line = store.ListLine(k);
+            if (!store.LastError().empty()) {
+                return Error(store.LastError());
+            }
+            if (!WriteOut((utf8 ? mavo::SjisToUtf8(line) : line) + "\n")) {
+                return Error("cannot write the output");
+            }
+        }
+    } else if (cmd == "show") {
+        std::string text;
+        if (!store.MessageText(n, text)) {
+            return Error(store.LastError());
+        }
+        if (!WriteOut(utf8 ? mavo::SjisToUtf8(text) : text)) {
+            return Error("cannot write the output");
+        }
+    } else if (cmd == "append") {
+        int32_t before = store.Count();
+        if (!store.AppendSpool(mavo::FromFsName(args[3]))) {
+            return Error("append failed: " + store.LastError());
+        }
+        std::printf("appended %d messages\n", store.Count() - before);
+    } else if (cmd == "delete") {
+        if (!store.Delete(n)) {
+            return Error("delete failed: " + store.LastError());
+        }
+    } else if (cmd == "copy") {
+        if (!store.CopyTo(n, mavo::FromFsName(args[4]))) {
+            return Error("copy failed: " + store.LastError());
+        }
+    } else if (cmd == "rebuild-index") {
+        if (!store.RebuildIndex()) {
+            return Error("rebuild failed: " + store.LastError());
+        }
+        std::printf("%d messages\n", store.Count());
+    }
+    if (std::fflush(stdout) != 0) {
+        return Error("cannot write the output");
+    }
+    if (!store.Close()) {
+        return Error(store.LastError());
+    }
+    return 0;
+}
