@@ -171,10 +171,12 @@ int32_t CMListView::TopLine() const {
 }
 
 void CMListView::SetListFont(const QFont& font) {
-    QFont f = font;
-    if (!QFontInfo(f).fixedPitch())
-        f = FixedPitchFontPixels(f.family(), f.pixelSize());
-    setFont(f);
+    if (IsColumnFont(font)) {
+        setFont(font);
+        return;
+    }
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    setFont(FixedPitchFontPixels(font.family(), pixels));
 }
 
 void CMListView::OnSelectionChanged() {

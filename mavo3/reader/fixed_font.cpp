@@ -2,39 +2,38 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QStringList>
 
 namespace mavo {
 namespace {
 
-// Faces tried, in order, when the requested face is missing or proportional.
+// Faces tried, in order, when the requested face is missing or not a
+// column font. The gothic faces draw full-width characters at exactly twice
+// the half-width, as the mail list expects.
 const QStringList& FallbackFaces() {
-    static const QStringList faces{QStringLiteral("IPAGothic"), QStringLiteral("IPAGothic Mono"),
+    static const QStringList faces{QStringLiteral("IPAGothic"), QStringLiteral("VL Gothic"),
                                    QStringLiteral("Noto Sans Mono CJK JP"),
-                                   QStringLiteral("VL Gothic"), QStringLiteral("monospace")};
+                                   QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")};
     return faces;
-}
-
-bool IsFixed(const QFont& f) {
-    QFontInfo info(f);
-    return info.fixedPitch();
 }
 
 template <typename SetSize>
 QFont Resolve(const QString& face, SetSize setSize) {
-    QFont f(face);
-    f.setStyleHint(QFont::TypeWriter);
-    setSize(f);
-    if (!face.isEmpty() && IsFixed(f) &&
-        QFontInfo(f).family().compare(face, Qt::CaseInsensitive) == 0)
-        return f;
+    if (!face.isEmpty()) {
+        QFont f(face);
+        f.setStyleHint(QFont::TypeWriter);
+        setSize(f);
+        if (QFontInfo(f).family().compare(face, Qt::CaseInsensitive) == 0 && IsColumnFont(f))
+            return f;
+    }
     for (const QString& alt : FallbackFaces()) {
         if (!QFontDatabase::hasFamily(alt))
             continue;
         QFont g(alt);
         g.setStyleHint(QFont::TypeWriter);
         setSize(g);
-        if (IsFixed(g))
+        if (IsColumnFont(g))
             return g;
     }
     QFont sys = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -43,6 +42,20 @@ QFont Resolve(const QString& face, SetSize setSize) {
 }
 
 }  // namespace
+
+bool IsColumnFont(const QFont& font) {
+    if (QFontInfo(font).fixedPitch())
+        return true;
+    QFontMetricsF fm(font);
+    const qreal w = fm.horizontalAdvance(QLatin1Char('M'));
+    if (w <= 0)
+        return false;
+    for (QLatin1Char c :
+         {QLatin1Char('i'), QLatin1Char(' '), QLatin1Char('W'), QLatin1Char('.'), QLatin1Char('1')})
+        if (fm.horizontalAdvance(c) != w)
+            return false;
+    return true;
+}
 
 QFont FixedPitchFontPixels(const QString& face, int pixelHeight) {
     return Resolve(face,

@@ -1,6 +1,7 @@
-// Fixed-pitch fonts for the reading panes: the named face when it is
-// fixed-pitch, else a fixed-pitch face that holds Japanese, else the
-// system's fixed font; so that the list columns line up.
+// Fonts for the reading panes in which every half-width character takes the
+// same width and a full-width one twice that, so that the columns of the
+// list lines and of mail text line up: the named face when it is such a
+// font, else a Japanese gothic face of that kind, else a fixed-pitch face.
 #pragma once
 
 #include <QFont>
@@ -8,9 +9,11 @@
 
 namespace mavo {
 
-// A fixed-pitch font of `pixelHeight` pixels (the list fonts).
+// A column font of `pixelHeight` pixels (the list fonts).
 QFont FixedPitchFontPixels(const QString& face, int pixelHeight);
-// A fixed-pitch font of `sizeTenths` tenths of a point (the body font).
+// A column font of `sizeTenths` tenths of a point (the body font).
 QFont FixedPitchFontTenths(const QString& face, int sizeTenths);
+// True when the half-width characters of the font all have one width.
+bool IsColumnFont(const QFont& font);
 
 }  // namespace mavo
