@@ -1,0 +1,185 @@
+#include "mavo3/app/environment_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "mavo3/app/field_check.h"
+#include "mavo3/app/message_box.h"
+#include "platform/qt/modal.h"
+#include "platform/qt/text.h"
+#include "platform/ui.h"
+
+namespace mavo {
+namespace {
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+}  // namespace
+
+EnvironmentDialog::EnvironmentDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("EnvironmentDialog");
+    setWindowTitle(U("環境設定"));
+    auto* form = new QFormLayout;
+    server_ = Edit(this, "server");
+    userName_ = Edit(this, "userName");
+    homeDir_ = Edit(this, "homeDir");
+    dataBase_ = Edit(this, "dataBase");
+    mailAdr_ = Edit(this, "mailAdr");
+    realName_ = Edit(this, "realUserName");
+    useLocal_ = new QCheckBox(U("ﾛｰｶﾙﾃﾞｰﾀを使用"), this);
+    useLocal_->setObjectName("useLocal");
+    form->addRow(U("ｻｰﾊﾞｰ(&S)"), server_);
+    form->addRow(U("ﾛｸﾞｲﾝ名(&L)"), userName_);
+    form->addRow(U("ﾎｰﾑﾃﾞｨﾚｸﾄﾘ(&H)"), homeDir_);
+    form->addRow(U("ﾃﾞｰﾀﾍﾞｰｽ(&D)"), dataBase_);
+    form->addRow(QString(), useLocal_);
+    form->addRow(U("ﾒｰﾙｱﾄﾞﾚｽ(&R)"), mailAdr_);
+    form->addRow(U("本名(&N)"), realName_);
+
+    auto* codes = new QGroupBox(this);
+    auto* codesLayout = new QHBoxLayout(codes);
+    euc_ = new QRadioButton(U("EUCｺｰﾄﾞ(&U)"), codes);
+    jis_ = new QRadioButton(U("JISｺｰﾄﾞ(&J)"), codes);
+    sjis_ = new QRadioButton(U("SJISｺｰﾄﾞ(&I)"), codes);
+    euc_->setObjectName("codeEuc");
+    jis_->setObjectName("codeJis");
+    sjis_->setObjectName("codeSjis");
+    codesLayout->addWidget(euc_);
+    codesLayout->addWidget(jis_);
+    codesLayout->addWidget(sjis_);
+
+    auto* intervalRow = new QHBoxLayout;
+    auto* intervalLabel = new QLabel(U("ﾒｰﾙ到着通知(&T)"), this);
+    interval_ = Edit(this, "interval");
+    interval_->setMaximumWidth(48);
+    intervalLabel->setBuddy(interval_);
+    intervalRow->addWidget(intervalLabel);
+    intervalRow->addWidget(interval_);
+    intervalRow->addWidget(new QLabel(U("分毎"), this));
+    intervalRow->addStretch();
+    postTop_ = new QCheckBox(U("ﾒｰﾙが来たらﾎﾟｯﾌﾟｱｯﾌﾟ"), this);
+    mailDel_ = new QCheckBox(U("ﾎｽﾄのﾒｰﾙは削除する"), this);
+    mailRead_ = new QCheckBox(U("既読ﾒｰﾙも読み込む"), this);
+    postTop_->setObjectName("postTop");
+    mailDel_->setObjectName("mailDel");
+    mailRead_->setObjectName("mailRead");
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText("OK");
+    buttons->button(QDialogButtonBox::Cancel)->setText(U("ｷｬﾝｾﾙ"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(codes);
+    layout->addLayout(intervalRow);
+    layout->addWidget(postTop_);
+    layout->addWidget(mailDel_);
+    layout->addWidget(mailRead_);
+    layout->addWidget(buttons);
+}
+
+void EnvironmentDialog::SetValues(const EnvironmentValues& v) {
+    server_->setText(qt::ToQ(v.server));
+    userName_->setText(qt::ToQ(v.userName));
+    homeDir_->setText(qt::PathToQ(v.homeDir));
+    dataBase_->setText(qt::ToQ(v.dataBase));
+    mailAdr_->setText(qt::ToQ(v.mailAdr));
+    realName_->setText(qt::ToQ(v.realUserName));
+    interval_->setText(qt::ToQ(v.interval));
+    useLocal_->setChecked(v.useLocal);
+    postTop_->setChecked(v.postTop);
+    mailDel_->setChecked(v.mailDel);
+    mailRead_->setChecked(v.mailRead);
+    (v.mailCode == 0 ? euc_ : v.mailCode == 2 ? sjis_ : jis_)->setChecked(true);
+}
+
+EnvironmentValues EnvironmentDialog::Values() const {
+    EnvironmentValues v;
+    v.server = FieldText(server_);
+    v.userName = FieldText(userName_);
+    v.homeDir = qt::PathFromQ(homeDir_->text());
+    v.dataBase = FieldText(dataBase_);
+    v.mailAdr = FieldText(mailAdr_);
+    v.realUserName = FieldText(realName_);
+    v.interval = FieldText(interval_);
+    v.useLocal = useLocal_->isChecked();
+    v.postTop = postTop_->isChecked();
+    v.mailDel = mailDel_->isChecked();
+    v.mailRead = mailRead_->isChecked();
+    v.mailCode = euc_->isChecked() ? 0 : sjis_->isChecked() ? 2 : 1;
+    return v;
+}
+
+QWidget* EnvironmentDialog::FieldWidget(EnvField f) const {
+    switch (f) {
+        case EnvField::Interval:
+            return interval_;
+        case EnvField::HomeDir:
+            return homeDir_;
+        case EnvField::Server:
+            return server_;
+        case EnvField::RealUserName:
+            return realName_;
+        case EnvField::DataBase:
+            return dataBase_;
+        case EnvField::UserName:
+            return userName_;
+        case EnvField::MailAdr:
+            return mailAdr_;
+    }
+    return nullptr;
+}
+
+void EnvironmentDialog::accept() {
+    if (std::optional<FieldProblem> p = CheckEnvironment(Values())) {
+        RefuseField(FieldWidget(p->field), p->message);
+        return;
+    }
+    QDialog::accept();
+}
+
+std::optional<EnvironmentValues> EnvironmentDialog::Run(QWidget* parent,
+                                                        const EnvironmentValues& shown) {
+    EnvironmentDialog dialog(parent);
+    dialog.SetValues(shown);
+    for (;;) {
+        const int result = qt::ExecModal(dialog);
+        if (dialog.homeDir_->text().isEmpty()) {
+            AppMessageBoxId(kMsgNoHomeDir, MB_OK);
+            continue;
+        }
+        if (result != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.Values();
+    }
+}
+
+bool RunEnvironmentCommand(QWidget* parent, SettingsStore& settings, bool databaseLoaded) {
+    const EnvironmentValues shown = FillEnvironment(settings);
+    std::optional<EnvironmentValues> entered = EnvironmentDialog::Run(parent, shown);
+    if (!entered)
+        return false;
+    const EnvironmentOutcome out = ApplyEnvironment(settings, shown, *entered, databaseLoaded);
+    if (out.deferred)
+        AppMessageBoxId(kMsgConnectionDeferred, MB_OK);
+    if (out.databaseDeferred)
+        AppMessageBoxId(kMsgDatabaseDeferred, MB_OK);
+    return out.reloadFolders;
+}
+
+}  // namespace mavo

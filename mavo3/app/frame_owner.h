@@ -1,0 +1,43 @@
+// What the main window needs from the application object that owns it.
+#pragma once
+
+#include "mavo3/app/list_font.h"
+
+class QPrinter;
+
+namespace mavo {
+
+class SettingsStore;
+class SavedPassword;
+struct ConnectValues;
+namespace store {
+class MailStore;
+}
+
+class FrameOwner {
+  public:
+    virtual ~FrameOwner() = default;
+    virtual SettingsStore& Settings() = 0;
+    virtual store::MailStore& CurrentFolder() = 0;
+    virtual SavedPassword& Password() = 0;
+    virtual const ListFont& SmallListFont() const = 0;
+    virtual const ListFont& LargeListFont() const = 0;
+    virtual QPrinter& Printer() = 0;
+
+    // Close of the main window: the busy test (message 211); false keeps the
+    // program running.
+    virtual bool QueryClose() = 0;
+    // Writes every setting to the profile.
+    virtual void SaveAllSettings() = 0;
+
+    // The connection's work after the Connect dialog (login test, slot, mail
+    // check window): none yet.
+    virtual void Connect(const ConnectValues& values) = 0;
+
+    // State of windows and objects other Parts own.
+    virtual bool DatabaseLoaded() const = 0;
+    virtual bool ComposeListMode() const = 0;
+    virtual bool RecipientsNotEmpty() const = 0;
+};
+
+}  // namespace mavo

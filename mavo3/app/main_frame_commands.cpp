@@ -1,0 +1,276 @@
+// The main window's command handlers: the table from command id to handler,
+// and the commands of the application shell and the folder tree.
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "mavo3/app/about_dialog.h"
+#include "mavo3/app/commands.h"
+#include "mavo3/app/connect_dialog.h"
+#include "mavo3/app/environment_dialog.h"
+#include "mavo3/app/folder_name_dialog.h"
+#include "mavo3/app/forder_view.h"
+#include "mavo3/app/main_frame.h"
+#include "mavo3/app/message_box.h"
+#include "mavo3/app/messages.h"
+#include "mavo3/res/strings.h"
+#include "mavo3/store/folder_tree.h"
+#include "mavo3/store/mail_store.h"
+#include "platform/qt/common_dialogs.h"
+#include "platform/qt/text.h"
+
+namespace mavo {
+namespace {
+
+constexpr unsigned kMsgHelpMissing = 3001;
+constexpr unsigned kStrFolderFilter = 159;
+constexpr unsigned kStrDeleteTitle = 160;
+constexpr unsigned kStrRenameTitle = 167;
+constexpr unsigned kStrClearTitle = 169;
+
+bool IsReadingCommand(unsigned id) {
+    switch (id) {
+        case cmd::kNextMail:
+        case cmd::kPrevMail:
+        case cmd::kPageDown:
+        case cmd::kPageUp:
+        case cmd::kSortNewest:
+        case cmd::kSortOldest:
+        case cmd::kSortSenderUp:
+        case cmd::kSortSenderDown:
+        case cmd::kSortSubject:
+        case cmd::kSortArrival:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The base name plus extension of a chosen file.
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder names of the store's name rules shown as their messages.
+void ShowFolderResult(store::FolderResult r, const std::string& name, bool rename) {
+    switch (r) {
+        case store::FolderResult::Empty:
+            AppMessageBoxId(store::kMsgFolderNameEmpty, MB_OK);
+            break;
+        case store::FolderResult::TooLong:
+            AppMessageBoxId(store::kMsgFolderNameTooLong, MB_OK,
+                            std::to_string(store::kMaxFolderNameBytes));
+            break;
+        case store::FolderResult::BadName:
+            AppMessageBox(store::BadNameText(), MB_OK);
+            break;
+        case store::FolderResult::Exists:
+            AppMessageBox(store::ExistsText(name), MB_OK);
+            break;
+        case store::FolderResult::SystemFolder:
+            AppMessageBox(rename ? store::SystemRenameText(name) : store::SystemDeleteText(name),
+                          MB_OK);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void MainFrame::RegisterHandlers() {
+    handlers_ = {
+        {cmd::kEnvironment, [this] { OnEnvironment(); }},
+        {cmd::kConnect, [this] { OnConnect(); }},
+        {cmd::kPrinterSetup, [this] { OnPrinterSetup(); }},
+        // Exit only asks the window to close; the close does the rest.
+        {cmd::kExit,
+         [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }},
+        {cmd::kSmallListFont, [this] { SetListFontSize(false); }},
+        {cmd::kLargeListFont, [this] { SetListFontSize(true); }},
+        {cmd::kSmallToolbar, [this] { SetToolbarSize(false); }},
+        {cmd::kLargeToolbar, [this] { SetToolbarSize(true); }},
+        {cmd::kFolderNew, [this] { OnFolderNew(); }},
+        {cmd::kFolderRename, [this] { OnFolderRename(); }},
+        {cmd::kFolderDelete, [this] { OnFolderDelete(); }},
+        {cmd::kFolderClear, [this] { OnFolderClear(); }},
+        {cmd::kHelp, [this] { OnHelp(); }},
+        {cmd::kAbout, [this] { OnAbout(); }},
+    };
+}
+
+void MainFrame::ExecuteCommand(unsigned id) {
+    if (!CommandEnabled(id, Context()))
+        return;
+    if (IsReadingCommand(id)) {
+        panes_->Command(id);
+        return;
+    }
+    auto it = handlers_.find(id);
+    if (it != handlers_.end())
+        it->second();
+    // Commands of the later parts (mail operations, compose, directory,
+    // preferences, search, the "送る(&N)" items) have no handler yet.
+}
+
+void MainFrame::OnEnvironment() {
+    if (RunEnvironmentCommand(this, Settings(), owner_.DatabaseLoaded()))
+        ReopenAfterHomeChange();
+}
+
+void MainFrame::ReopenAfterHomeChange() {
+    // The folder tree of the new home directory, its inbox on display.
+    CurrentFolder().SetHome(Settings().HomeDir());
+    panes_->Clear();
+    ReloadFolders();
+    folderPane_->Select(0);
+    PostToWindow(Handle(), MSG_OPEN_FOLDER, 0, -1);
+}
+
+void MainFrame::OnConnect() {
+    std::optional<ConnectValues> v = ConnectDialog::Run(this, Settings(), owner_.Password());
+    if (v)
+        owner_.Connect(*v);
+}
+
+void MainFrame::OnPrinterSetup() {
+    qt::Dialogs().PrinterSetup(Handle(), owner_.Printer());
+}
+
+void MainFrame::OnHelp() {
+    // The help file is the program's path with ".HLP" for its extension.
+    QFileInfo exe(QCoreApplication::applicationFilePath());
+    const QString help = exe.absolutePath() + "/" + exe.completeBaseName() + ".HLP";
+    if (QFileInfo::exists(help) && QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+        return;
+    AppMessageBoxId(kMsgHelpMissing, MB_OK, qt::PathFromQ(help));
+}
+
+void MainFrame::OnAbout() {
+    AboutDialog::Run(this);
+}
+
+std::optional<std::string> MainFrame::ChooseFolderFile(unsigned titleId) {
+    qt::CommonDialogs::FileRequest r;
+    r.owner = Handle();
+    r.title = res::String(titleId);
+    r.filter = res::String(kStrFolderFilter);
+    r.initialDir = store::HomeLayout(Settings().HomeDir()).FolderDir();
+    r.mustExist = true;
+    return qt::Dialogs().OpenFile(r);
+}
+
+void MainFrame::OnFolderNew() {
+    std::optional<std::string> name = FolderNameDialog::Run(this);
+    if (!name)
+        return;
+    store::FolderList list;
+    const store::HomeLayout layout(Settings().HomeDir());
+    list.Reload(layout);
+    // The pane decides what "already there" means, as the user sees it.
+    if (!name->empty() && folderPane_->Find(*name) >= 0) {
+        AppMessageBox(store::ExistsText(*name), MB_OK);
+        return;
+    }
+    const store::FolderResult r = store::CreateFolder(layout, list, *name);
+    if (r != store::FolderResult::Ok && r != store::FolderResult::Failed) {
+        ShowFolderResult(r, *name, false);
+        return;
+    }
+    ReloadFolders();
+}
+
+void MainFrame::OnFolderRename() {
+    std::optional<std::string> path = ChooseFolderFile(kStrRenameTitle);
+    if (!path)
+        return;
+    const std::string oldName = BaseName(*path);
+    if (store::IsSystemFolder(oldName)) {
+        AppMessageBox(store::SystemRenameText(oldName), MB_OK);
+        return;
+    }
+    std::optional<std::string> newName = FolderNameDialog::Run(this, oldName);
+    if (!newName)
+        return;
+    if (newName->empty()) {
+        AppMessageBoxId(store::kMsgFolderNameEmpty, MB_OK);
+        return;
+    }
+    if (SjisEqualNoCase(*newName, oldName))
+        return;
+    if (folderPane_->Find(*newName) >= 0) {
+        AppMessageBox(store::ExistsText(*newName), MB_OK);
+        return;
+    }
+    const store::HomeLayout layout(Settings().HomeDir());
+    const bool wasOpen =
+        CurrentFolder().IsOpen() && SjisEqualNoCase(CurrentFolder().FolderName(), oldName);
+    if (wasOpen)
+        CloseCurrentFolder();
+    store::FolderList list;
+    list.Reload(layout);
+    const store::FolderResult r = store::RenameFolder(layout, list, oldName, *newName);
+    if (r != store::FolderResult::Ok && r != store::FolderResult::Failed &&
+        r != store::FolderResult::Unchanged)
+        ShowFolderResult(r, r == store::FolderResult::SystemFolder ? oldName : *newName, true);
+    ReloadFolders();
+    if (wasOpen) {
+        const int pos = folderPane_->Find(r == store::FolderResult::Ok ? *newName : oldName);
+        folderPane_->Select(pos);
+        PostToWindow(Handle(), MSG_OPEN_FOLDER, static_cast<uintptr_t>(pos), -1);
+    }
+}
+
+void MainFrame::OnFolderDelete() {
+    std::optional<std::string> path = ChooseFolderFile(kStrDeleteTitle);
+    if (!path)
+        return;
+    const std::string name = BaseName(*path);
+    if (store::IsSystemFolder(name)) {
+        AppMessageBox(store::SystemDeleteText(name), MB_OK);
+        return;
+    }
+    if (AppMessageBox(store::DeleteConfirmText(name), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    const bool wasOpen =
+        CurrentFolder().IsOpen() && SjisEqualNoCase(CurrentFolder().FolderName(), name);
+    if (wasOpen)
+        CloseCurrentFolder();
+    {
+        WaitCursorScope wait;
+        store::DeleteFolder(store::HomeLayout(Settings().HomeDir()), name);
+    }
+    ReloadFolders();
+    if (wasOpen) {
+        folderPane_->Select(0);
+        PostToWindow(Handle(), MSG_OPEN_FOLDER, 0, -1);
+    }
+}
+
+void MainFrame::OnFolderClear() {
+    std::optional<std::string> path = ChooseFolderFile(kStrClearTitle);
+    if (!path)
+        return;
+    const std::string name = BaseName(*path);
+    if (AppMessageBox(store::ClearConfirmText(name), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    const bool wasOpen =
+        CurrentFolder().IsOpen() && SjisEqualNoCase(CurrentFolder().FolderName(), name);
+    int selected = -1;
+    if (wasOpen) {
+        selected = folderPane_->Selected();
+        CloseCurrentFolder();
+    }
+    {
+        WaitCursorScope wait;
+        store::ClearFolder(store::HomeLayout(Settings().HomeDir()), name);
+    }
+    if (wasOpen) {
+        folderPane_->Select(selected);
+        PostToWindow(Handle(), MSG_OPEN_FOLDER, static_cast<uintptr_t>(selected), -1);
+    }
+}
+
+}  // namespace mavo

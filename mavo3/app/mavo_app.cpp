@@ -1,0 +1,277 @@
+#include "mavo3/app/mavo_app.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPalette>
+#include <new>
+
+#include "mavo3/app/commands.h"
+#include "mavo3/app/forder_view.h"
+#include "mavo3/app/main_frame.h"
+#include "mavo3/app/messages.h"
+#include "mavo3/app/single_instance.h"
+#include "mavo3/store/mail_store.h"
+#include "platform/qt/modal.h"
+#include "platform/qt/qt_services.h"
+#include "platform/ui.h"
+
+#ifdef MAVO_HAVE_MAILNET
+#include "mailnet/mailnet.h"
+#endif
+
+namespace mavo {
+namespace {
+
+constexpr unsigned kMsgNoMemory = 173;
+constexpr unsigned kMsgBusyExit = 211;
+constexpr unsigned kMsgNoWindow = 230;
+constexpr unsigned kMsgNoWinsock = 231;
+
+// Dialogs and message boxes: light gray with black text.
+void SetDialogColours() {
+    QPalette pal = QApplication::palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::ButtonText, Qt::black);
+    QApplication::setPalette(pal, "QDialog");
+    QApplication::setPalette(pal, "QMessageBox");
+}
+
+}  // namespace
+
+MavoApp::MavoApp() : MavoApp(Options{}) {}
+
+MavoApp::MavoApp(Options options) : options_(std::move(options)) {}
+
+MavoApp::~MavoApp() {
+    Exit(shutdown_);
+    frame_.reset();
+    keys_.reset();
+    if (started_)
+        SetActiveWindowInfo(prevActiveInfo_);
+    services_.reset();
+}
+
+MavoApp::Start MavoApp::Startup() {
+    // 1. One instance per user.
+    if (options_.singleInstance) {
+        instance_ = std::make_unique<SingleInstance>(options_.instanceName);
+        if (!instance_->Claim()) {
+            instance_.reset();
+            return Start::OtherInstance;
+        }
+        QObject::connect(instance_.get(), &SingleInstance::activationRequested,
+                         [this] { BringForward(); });
+    }
+    if (options_.installQtServices)
+        services_ = std::make_unique<qt::QtServices>();
+    prevActiveInfo_ = SetActiveWindowInfo(this);
+    started_ = true;
+
+    // 2. Dialog colours. 3. There is no 3-D control library to load here; the
+    // panes are drawn as they are without one.
+    SetDialogColours();
+    MapJapaneseFonts();
+    QApplication::setDesktopFileName("mavo3");
+
+    try {
+        // 4. Settings.
+        const std::string path =
+            options_.profilePath.empty() ? ProfilePath(kProfileFileName) : options_.profilePath;
+        profile_ = std::make_unique<Profile>(path);
+        settings_ = std::make_unique<SettingsStore>(*profile_);
+        settings_->LoadSettings();
+        if (options_.vaults.empty()) {
+            ownVaults_.push_back(std::make_unique<SecretServiceVault>(path));
+            ownVaults_.push_back(std::make_unique<EncryptedFileVault>(
+                EncryptedFileVault::DefaultKeyPath(), EncryptedFileVault::DefaultDataPath()));
+            for (auto& v : ownVaults_)
+                options_.vaults.push_back(v.get());
+        }
+        password_ = std::make_unique<SavedPassword>(*profile_, options_.vaults);
+
+        // 5. The folder shown (none yet).
+        folder_ = std::make_unique<store::MailStore>(settings_->HomeDir());
+
+        // 6. The main window with the chosen list font.
+        smallFont_ = MakeListFont(kSmallListFontPixels);
+        largeFont_ = MakeListFont(kLargeListFontPixels);
+        const ListFont& listFont =
+            settings_->Get(IntSetting::ReaderDispFont) != 0 ? largeFont_ : smallFont_;
+        frame_ = std::make_unique<MainFrame>(*this, listFont);
+        if (!frame_->Create()) {
+            frame_.reset();
+            AppMessageBoxId(kMsgNoWindow, MB_OK);
+            return Start::Failed;
+        }
+
+        // 7. Show it and run one idle pass for the command states.
+        frame_->show();
+        OnIdle();
+        idle_ = QObject::connect(QAbstractEventDispatcher::instance(),
+                                 &QAbstractEventDispatcher::aboutToBlock, [this] { OnIdle(); });
+
+        // 8. Key tables (the hook; the tables come with key customization)
+        // and the header display filter.
+        keys_ = std::make_unique<KeyTranslator>();
+        filter_.LoadFilter(*profile_);
+
+        // 9. The scratch file; a failure is not reported.
+        if (scratch_.Create("mavo"))
+            scratchFile_.OpenFs(scratch_.Path(), File::kUpdateBinary);
+    } catch (const std::bad_alloc&) {
+        frame_.reset();
+        AppMessageBoxId(kMsgNoMemory, MB_OK);
+        return Start::Failed;
+    }
+
+    // 10. The network library.
+#ifdef MAVO_HAVE_MAILNET
+    if (INITWINSOCKDLL(1, 1) != 0) {
+        AppMessageBoxId(kMsgNoWinsock, MB_OK | MB_ICONSTOP);
+        return Start::Failed;
+    }
+    networkStarted_ = true;
+    const std::pair<ServicePort, const char*> ports[] = {
+        {ServicePort::Pop3, "pop3"}, {ServicePort::Smtp, "smtp"}, {ServicePort::Ftp, "ftp"}};
+    for (const auto& [svc, name] : ports)
+        if (settings_->HasPort(svc))
+            SETSERVICEPORT(name, settings_->Port(svc));
+#endif
+
+    // 11. The folder tree, its inbox on display.
+    if (!settings_->HomeDir().empty()) {
+        frame_->ReloadFolders();
+        frame_->FolderPane()->Select(0);
+        PostToWindow(frame_->Handle(), MSG_OPEN_FOLDER, 0, -1);
+    }
+
+    // 12. The first command.
+    const bool ready = !settings_->Server().empty() && !settings_->HomeDir().empty();
+    frame_->PostCommand(ready ? cmd::kConnect : cmd::kEnvironment);
+    return Start::Running;
+}
+
+void MavoApp::Exit(bool shutdown) {
+    if (!started_ || exited_)
+        return;
+    exited_ = true;
+    if (idle_)
+        QObject::disconnect(idle_);
+    // 1. Tables, filter and templates that their owners keep.
+    if (profile_)
+        filter_.SaveFilter(*profile_);
+    // 2. The notification window comes with the mail check.
+    // 3. The compose window closes without asking.
+    if (compose_.window && compose_.closeByProgram)
+        compose_.closeByProgram();
+    // 5. The folder shown, the scratch file and the settings.
+    if (frame_)
+        frame_->hide();
+    if (folder_)
+        folder_->Close();
+    scratchFile_.Close();
+    scratch_.Remove();
+    // 6. The network library, unless the session is ending.
+#ifdef MAVO_HAVE_MAILNET
+    if (!shutdown && networkStarted_) {
+        if (connection_ != -1)
+            ENDSOCKCTRL(connection_);
+        connection_ = -1;
+        ENDWINSOCKDLL();
+    }
+#else
+    (void)shutdown;
+#endif
+    instance_.reset();
+}
+
+bool MavoApp::BusyAsk() {
+    const bool busy = (settings_ && settings_->ConnectionState() == kBusy) ||
+                      (compose_.window && compose_.sending && compose_.sending());
+    if (!busy)
+        return true;
+    return AppMessageBoxId(kMsgBusyExit, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool MavoApp::QueryClose() {
+    return BusyAsk();
+}
+
+bool MavoApp::QueryEndSession() {
+    return BusyAsk();
+}
+
+void MavoApp::EndSession() {
+    SaveAllSettings();
+    shutdown_ = true;
+}
+
+void MavoApp::SaveAllSettings() {
+    if (!settings_ || !frame_)
+        return;
+    // The profile's folder is made only now: nothing is written before.
+    const QFileInfo info(QString::fromStdString(profile_->Path()));
+    QDir().mkpath(info.absolutePath());
+    settings_->SaveSettings(frame_->Placement());
+}
+
+QPrinter& MavoApp::Printer() {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>();
+    return *printer_;
+}
+
+void MavoApp::Connect(const ConnectValues&) {
+    // The login test, the connection slot and the mail check window come with
+    // the receiving commands.
+}
+
+bool MavoApp::ComposeListMode() const {
+    return compose_.window && compose_.listMode && compose_.listMode();
+}
+
+MAVO_HWND MavoApp::ActiveWindow() const {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w)
+        w = QApplication::activeWindow();
+    return w ? static_cast<MAVO_HWND>(static_cast<QObject*>(w)) : nullptr;
+}
+
+bool MavoApp::ComposeWindowActive() const {
+    return compose_.window && QApplication::activeWindow() == compose_.window.data();
+}
+
+void MavoApp::BringForward() {
+    if (!frame_)
+        return;
+    if (frame_->isMinimized())
+        frame_->showNormal();
+    frame_->show();
+    frame_->raise();
+    frame_->activateWindow();
+    // The last active pop-up: the innermost modal dialog, if any.
+    QWidget* popup = qt::CurrentModal();
+    if (!popup)
+        popup = QApplication::activeModalWidget();
+    if (popup && popup != frame_.get()) {
+        popup->raise();
+        popup->activateWindow();
+    }
+}
+
+void MavoApp::OnIdle() {
+    if (inIdle_ || exited_)
+        return;
+    inIdle_ = true;
+    if (frame_ && frame_->isVisible())
+        frame_->UpdateCommandUI();
+    if (compose_.window && compose_.window->isVisible() && compose_.window != frame_.get() &&
+        compose_.idleRefresh)
+        compose_.idleRefresh();
+    inIdle_ = false;
+}
+
+}  // namespace mavo

@@ -1,0 +1,144 @@
+// MavoApp: the application object. Keeps one instance per user, creates and
+// owns every long-lived object (settings, the main window, the folder shown,
+// the header filter, the scratch file), starts the network library, queues
+// the first command and tears everything down in a fixed order.
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QPrinter>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mavo3/app/frame_owner.h"
+#include "mavo3/app/key_hook.h"
+#include "mavo3/app/message_box.h"
+#include "mavo3/app/password_vault.h"
+#include "mavo3/app/saved_password.h"
+#include "mavo3/app/settings_store.h"
+#include "mavo3/reader/header_filter.h"
+#include "platform/file.h"
+#include "platform/profile.h"
+#include "platform/tempfile.h"
+
+namespace mavo {
+
+class MainFrame;
+class SingleInstance;
+namespace store {
+class MailStore;
+}
+namespace qt {
+class QtServices;
+}
+
+// The profile file: the program's name with ".INI".
+inline constexpr char kProfileFileName[] = "MAVO3.INI";
+
+class MavoApp : public FrameOwner, public ActiveWindowInfo {
+  public:
+    struct Options {
+        std::string profilePath;  // "" : ProfilePath("MAVO3.INI")
+        QString instanceName;     // "" : SingleInstance::DefaultName()
+        bool singleInstance = true;
+        bool installQtServices = true;
+        // Password vaults in order of preference; empty: the Secret Service,
+        // then the encrypted file.
+        std::vector<PasswordVault*> vaults;
+    };
+    // Hooks of the compose window (it comes and goes with its commands).
+    struct ComposeHooks {
+        QPointer<QWidget> window;
+        std::function<bool()> sending;         // in the middle of a send
+        std::function<void()> idleRefresh;     // toolbar and control states
+        std::function<void()> closeByProgram;  // closes without asking
+        std::function<bool()> listMode;        // recipients-list mode
+    };
+
+    MavoApp();
+    explicit MavoApp(Options options);
+    ~MavoApp() override;
+    MavoApp(const MavoApp&) = delete;
+    MavoApp& operator=(const MavoApp&) = delete;
+
+    enum class Start { Running, OtherInstance, Failed };
+    // The start-up sequence; anything but Running ends the program.
+    Start Startup();
+    // The exit steps (once); `shutdown` skips ending the network library.
+    void Exit(bool shutdown = false);
+
+    // The windowing system asks whether it may end the session: false refuses.
+    bool QueryEndSession();
+    // The session ends: settings are written; the exit steps follow with the
+    // shutdown flag.
+    void EndSession();
+    bool ShuttingDown() const { return shutdown_; }
+
+    // Brings the main window and its last active pop-up forward.
+    void BringForward();
+
+    MainFrame* Frame() const { return frame_.get(); }
+    KeyTranslator* Keys() const { return keys_.get(); }
+    HeaderFilter& Filter() { return filter_; }
+    Profile& ProfileFile() { return *profile_; }
+    const std::string& ScratchPath() const { return scratch_.Path(); }
+    File& Scratch() { return scratchFile_; }
+    int16_t ConnectionHandle() const { return connection_; }
+    void SetConnectionHandle(int16_t h) { connection_ = h; }
+    void SetComposeHooks(ComposeHooks hooks) { compose_ = std::move(hooks); }
+
+    // FrameOwner
+    SettingsStore& Settings() override { return *settings_; }
+    store::MailStore& CurrentFolder() override { return *folder_; }
+    SavedPassword& Password() override { return *password_; }
+    const ListFont& SmallListFont() const override { return smallFont_; }
+    const ListFont& LargeListFont() const override { return largeFont_; }
+    QPrinter& Printer() override;
+    bool QueryClose() override;
+    void SaveAllSettings() override;
+    void Connect(const ConnectValues& values) override;
+    bool DatabaseLoaded() const override { return false; }
+    bool ComposeListMode() const override;
+    bool RecipientsNotEmpty() const override { return false; }
+
+    // ActiveWindowInfo
+    MAVO_HWND ActiveWindow() const override;
+    bool ComposeWindowActive() const override;
+
+    // One idle pass: command states of the main window, then the compose
+    // window's.
+    void OnIdle();
+
+  private:
+    bool BusyAsk();
+
+    Options options_;
+    std::unique_ptr<qt::QtServices> services_;
+    ActiveWindowInfo* prevActiveInfo_ = nullptr;
+    std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<Profile> profile_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<store::MailStore> folder_;
+    std::vector<std::unique_ptr<PasswordVault>> ownVaults_;
+    std::unique_ptr<SavedPassword> password_;
+    std::unique_ptr<MainFrame> frame_;
+    std::unique_ptr<KeyTranslator> keys_;
+    std::unique_ptr<QPrinter> printer_;
+    HeaderFilter filter_;
+    ListFont smallFont_, largeFont_;
+    TempFile scratch_;
+    File scratchFile_;
+    ComposeHooks compose_;
+    QMetaObject::Connection idle_;
+    int16_t connection_ = -1;
+    bool networkStarted_ = false;
+    bool inIdle_ = false;
+    bool started_ = false;
+    bool exited_ = false;
+    bool shutdown_ = false;
+};
+
+}  // namespace mavo
