@@ -1,7 +1,11 @@
 #include "mavo3/reader/cm_list_view.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "mavo3/reader/fixed_font.h"
@@ -22,6 +26,41 @@ class Quiet {
     int& depth_;
 };
 
+// Draws a list line from its cached layout: a list repaint then costs no
+// text shaping, only glyph drawing.
+class MailLineDelegate : public QStyledItemDelegate {
+  public:
+    MailLineDelegate(const MailListModel& model, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        const QWidget* w = opt.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active)
+                                               ? QPalette::Active
+                                               : QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(
+            opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const QStaticText& text = model_.StaticLine(index.row());
+        const qreal top = opt.rect.top() + (opt.rect.height() - text.size().height()) / 2.0;
+        painter->drawStaticText(QPointF(opt.rect.left() + margin, top), text);
+        painter->restore();
+    }
+
+  private:
+    const MailListModel& model_;
+};
+
 }  // namespace
 
 int MailListModel::rowCount(const QModelIndex& parent) const {
@@ -33,19 +72,40 @@ QVariant MailListModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role != Qt::DisplayRole)
         return {};
-    QString& s = shown_[index.row()];
+    return Shown(index.row());
+}
+
+const QString& MailListModel::Shown(int32_t row) const {
+    QString& s = shown_[row];
     if (s.isNull()) {
-        s = qt::ToQ(cache_.Line(index.row()));
+        s = qt::ToQ(cache_.Line(row));
         if (s.isNull())
             s = QString(QLatin1String(""));
     }
     return s;
 }
 
+const QStaticText& MailListModel::StaticLine(int32_t row) const {
+    static const QStaticText kNone;
+    if (row < 0 || row >= cache_.Count())
+        return kNone;
+    QStaticText& t = layouts_[row];
+    if (t.text().isEmpty() && !Shown(row).isEmpty()) {
+        t.setTextFormat(Qt::PlainText);
+        t.setText(Shown(row));
+    }
+    return t;
+}
+
+void MailListModel::DropLayouts() {
+    layouts_.assign(layouts_.size(), QStaticText());
+}
+
 void MailListModel::Fill(int32_t count, ListLineCache::Source source) {
     beginResetModel();
     cache_.Reset(count, std::move(source));
     shown_.assign(size_t(cache_.Count()), QString());
+    layouts_.assign(size_t(cache_.Count()), QStaticText());
     endResetModel();
 }
 
@@ -58,6 +118,7 @@ void MailListModel::Replace(int32_t row, std::string line) {
         return;
     cache_.Replace(row, std::move(line));
     shown_[row] = QString();
+    layouts_[row] = QStaticText();
     QModelIndex i = index(row);
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
@@ -68,12 +129,14 @@ void MailListModel::Remove(int32_t row) {
     beginRemoveRows(QModelIndex(), row, row);
     cache_.Remove(row);
     shown_.erase(shown_.begin() + row);
+    layouts_.erase(layouts_.begin() + row);
     endRemoveRows();
 }
 
 CMListView::CMListView(QWidget* parent) : QListView(parent), model_(this) {
     setObjectName(QStringLiteral("CMListView"));
     setModel(&model_);
+    setItemDelegate(new MailLineDelegate(model_, this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);  // no need to look at every line to lay out
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -177,6 +240,12 @@ void CMListView::SetListFont(const QFont& font) {
     }
     const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     setFont(FixedPitchFontPixels(font.family(), pixels));
+}
+
+void CMListView::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange)
+        model_.DropLayouts();
+    QListView::changeEvent(e);
 }
 
 void CMListView::OnSelectionChanged() {

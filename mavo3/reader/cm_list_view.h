@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QStaticText>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -28,10 +29,17 @@ class MailListModel : public QAbstractListModel {
     void Replace(int32_t row, std::string line);
     void Remove(int32_t row);
     const ListLineCache& Cache() const { return cache_; }
+    // The line laid out for drawing, kept until the line or the font changes.
+    const QStaticText& StaticLine(int32_t row) const;
+    // The font changed: every laid-out line is dropped.
+    void DropLayouts();
 
   private:
+    const QString& Shown(int32_t row) const;
+
     mutable ListLineCache cache_;
-    mutable std::vector<QString> shown_;  // converted lines; null = not yet
+    mutable std::vector<QString> shown_;        // converted lines; null = not yet
+    mutable std::vector<QStaticText> layouts_;  // empty text = not yet
 };
 
 class CMListView : public QListView {
@@ -76,6 +84,9 @@ class CMListView : public QListView {
     // caret line. Changes made through this class's operations are not
     // reported.
     void SelectionChangedByUser(int caret);
+
+  protected:
+    void changeEvent(QEvent* e) override;
 
   private:
     void OnSelectionChanged();
