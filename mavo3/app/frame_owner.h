@@ -7,6 +7,7 @@ class QPrinter;
 
 namespace mavo {
 
+class HeaderFilter;
 class SettingsStore;
 class SavedPassword;
 struct ConnectValues;
@@ -23,6 +24,8 @@ class FrameOwner {
     virtual const ListFont& SmallListFont() const = 0;
     virtual const ListFont& LargeListFont() const = 0;
     virtual QPrinter& Printer() = 0;
+    // The header display filter of the body pane.
+    virtual HeaderFilter& Filter() = 0;
 
     // Close of the main window: the busy test (message 211); false keeps the
     // program running.

@@ -15,7 +15,7 @@
 #include "mavo3/app/commands.h"
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/messages.h"
-#include "mavo3/app/plain_reading_panes.h"
+#include "mavo3/app/reader_panes.h"
 #include "mavo3/app/tool_tip.h"
 #include "mavo3/res/strings.h"
 #include "mavo3/store/folder_tree.h"
@@ -61,7 +61,7 @@ MainFrame::MainFrame(FrameOwner& owner, const ListFont& listFont)
     setWindowTitle("Mavo3");
     setWindowIcon(QIcon(":/mavo3/icons/mavo3.svg"));
     qt::RegisterWindow(this);
-    panes_ = std::make_unique<PlainReadingPanes>(*this);
+    panes_ = std::make_unique<ReaderPanes>(*this, owner_.Filter());
 }
 
 MainFrame::~MainFrame() {
@@ -295,13 +295,17 @@ void MainFrame::BuildPanes() {
     QWidget* body = panes_->Body();
     listFrame_ = PaneFrame(list, "listPane");
     bodyFrame_ = PaneFrame(body, "bodyPane");
+    // Scroll areas report context-menu points in their viewport.
+    auto area = [](QWidget* w) -> QWidget* {
+        auto* scroll = qobject_cast<QAbstractScrollArea*>(w);
+        return scroll ? scroll->viewport() : w;
+    };
+    QWidget* listArea = area(list);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this,
-            [this, list](const QPoint& p) { ShowMailListMenu(list->mapToGlobal(p)); });
+            [this, listArea](const QPoint& p) { ShowMailListMenu(listArea->mapToGlobal(p)); });
     body->setContextMenuPolicy(Qt::CustomContextMenu);
-    QWidget* bodyArea = body;
-    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(body))
-        bodyArea = scroll->viewport();
+    QWidget* bodyArea = area(body);
     connect(body, &QWidget::customContextMenuRequested, this,
             [this, bodyArea](const QPoint& p) { ShowBodyMenu(bodyArea->mapToGlobal(p)); });
     bodyArea->installEventFilter(this);
@@ -570,9 +574,7 @@ void MainFrame::ShowMailListMenu(const QPoint& globalPos) {
     std::unique_ptr<QMenu> menu(BuildContextMenu(MailListMenu(), this));
     menu->setObjectName("mailListMenu");
     UpdateCommandUI();
-    auto* list = qobject_cast<QListWidget*>(panes_->MailList());
-    const bool empty = list ? list->count() == 0 : Context().count == 0;
-    if (empty)
+    if (panes_->LineCount() == 0)
         SetMenuEnabled(menu.get(), false);
     RunMenu(*menu, globalPos);
 }

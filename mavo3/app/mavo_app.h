@@ -82,7 +82,6 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
 
     MainFrame* Frame() const { return frame_.get(); }
     KeyTranslator* Keys() const { return keys_.get(); }
-    HeaderFilter& Filter() { return filter_; }
     Profile& ProfileFile() { return *profile_; }
     const std::string& ScratchPath() const { return scratch_.Path(); }
     File& Scratch() { return scratchFile_; }
@@ -97,6 +96,7 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     const ListFont& SmallListFont() const override { return smallFont_; }
     const ListFont& LargeListFont() const override { return largeFont_; }
     QPrinter& Printer() override;
+    HeaderFilter& Filter() override { return filter_; }
     bool QueryClose() override;
     void SaveAllSettings() override;
     void Connect(const ConnectValues& values) override;

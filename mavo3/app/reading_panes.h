@@ -49,6 +49,7 @@ class ReadingPanes {
     virtual void Clear() = 0;
 
     // State for the enable rules.
+    virtual int LineCount() const = 0;
     virtual int SelectedCount() const = 0;
     virtual int Caret() const = 0;
     virtual bool BodyHasSelection() const = 0;
