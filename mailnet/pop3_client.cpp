@@ -82,14 +82,17 @@ class Fetch {
 
   private:
     bool One(int i) {
-        if (SendCommand(s_, "RETR " + std::to_string(i)) != 0 || ExpectOk(s_) != 0)
-            return false;
+        // The temporary file is ready before RETR, so that a local failure
+        // never leaves a message half read on the connection.
         mavo::TempFile temp("mail");
-        if (!temp.Valid())
+        mavo::File out;
+        if (!temp.Valid() || !out.OpenFs(temp.Path(), mavo::File::kWriteBinary))
+            return false;
+        if (SendCommand(s_, "RETR " + std::to_string(i)) != 0 || ExpectOk(s_) != 0)
             return false;
         bool readMark = false;
         KanjiCode kind = kEuc;
-        if (!Receive(temp.Path(), readMark, kind))
+        if (!Receive(out, readMark, kind))
             return false;
 
         bool wanted = !(readMark && readMode_ != kFetchAll);
@@ -107,10 +110,10 @@ class Fetch {
 
     // The message as received, byte for byte, up to and including the line
     // "." that ends it; notes the read mark and the kanji code on the way.
-    bool Receive(const std::string& path, bool& readMark, KanjiCode& kind) {
-        mavo::File out;
-        if (!out.OpenFs(path, mavo::File::kWriteBinary))
-            return false;
+    // When the file cannot take it, the message is still read to its end
+    // (so the connection stays in step) and the result is false.
+    bool Receive(mavo::File& out, bool& readMark, KanjiCode& kind) {
+        bool stored = true;
         bool inHeader = true;
         bool atLineStart = true;
         std::string unit;
@@ -118,8 +121,8 @@ class Fetch {
         for (;;) {
             if (RecvRawLine(s_, unit, kUnit) != 0)
                 return false;
-            if (!out.Write(unit))
-                return false;
+            if (stored && !out.Write(unit))
+                stored = false;
             bool lineEnds = unit.back() == '\n';
             if (atLineStart) {
                 if (unit == ".\r\n" || unit == ".\n")
@@ -142,7 +145,7 @@ class Fetch {
             }
             atLineStart = lineEnds;
         }
-        return out.Close();
+        return out.Close() && stored;
     }
 
     // Appends the message, converted to Shift_JIS, to the spool. A failed

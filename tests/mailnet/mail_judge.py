@@ -1,0 +1,67 @@
+"""Reads one stored message with Python's email package and prints what the
+tests check, one fact per line as KEY=HEX, HEX being the UTF-8 (or raw)
+bytes of the value:
+
+  header.N.name, header.N.raw, header.N.text   header lines in order; text is
+                                               the value with encoded words
+                                               decoded
+  type, boundary                               Content-Type and its boundary
+  part.N.type, part.N.filename, part.N.bytes, part.N.text
+                                               the message (N=0) or each part
+                                               of a multipart message (N=1..);
+                                               bytes after transfer decoding,
+                                               text decoded with the charset
+                                               given or CODEC
+  closed                                       1 when the multipart body ends
+                                               with its closing delimiter
+
+usage: mail_judge.py FILE CODEC
+"""
+import email
+import email.header
+import sys
+
+
+def out(key, value):
+    if isinstance(value, str):
+        value = value.encode("utf-8", "surrogateescape")
+    sys.stdout.write("%s=%s\n" % (key, value.hex()))
+
+
+def decoded(raw):
+    return str(email.header.make_header(email.header.decode_header(raw)))
+
+
+def part_facts(n, part, codec):
+    out("part.%d.type" % n, part.get_content_type())
+    name = part.get_param("name")
+    if name is not None:
+        out("part.%d.filename" % n, decoded(name))
+    data = part.get_payload(decode=True) or b""
+    out("part.%d.bytes" % n, data)
+    if part.get_content_maintype() == "text":
+        out("part.%d.text" % n, data.decode(part.get_content_charset() or codec, "replace"))
+
+
+def main():
+    path, codec = sys.argv[1], sys.argv[2]
+    with open(path, "rb") as f:
+        raw = f.read()
+    msg = email.message_from_bytes(raw)
+    for i, (name, value) in enumerate(msg.items()):
+        out("header.%d.name" % i, name)
+        out("header.%d.raw" % i, value)
+        out("header.%d.text" % i, decoded(value))
+    out("type", msg.get_content_type())
+    if msg.is_multipart():
+        boundary = msg.get_boundary()
+        out("boundary", boundary)
+        out("closed", "1" if ("--" + boundary + "--").encode() in raw else "0")
+        for n, part in enumerate(msg.get_payload(), start=1):
+            part_facts(n, part, codec)
+    else:
+        part_facts(0, msg, codec)
+
+
+if __name__ == "__main__":
+    main()

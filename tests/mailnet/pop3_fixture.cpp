@@ -1,0 +1,133 @@
+#include "pop3_fixture.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace mailnet::testing {
+namespace {
+
+std::string UserName(uid_t uid) {
+    passwd* pw = getpwuid(uid);
+    return pw ? pw->pw_name : std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+    group* gr = getgrgid(gid);
+    return gr ? gr->gr_name : std::to_string(gid);
+}
+
+void ChownTree(const fs::path& root, unsigned uid, unsigned gid) {
+    if (geteuid() != 0)
+        return;
+    chown(root.c_str(), uid, gid);
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        chown(e.path().c_str(), uid, gid);
+}
+
+}  // namespace
+
+Pop3Server::Pop3Server() {
+    // dovecot refuses to run mail processes as root: as root the mailboxes
+    // belong to the unprivileged "dovecot" account, otherwise to us.
+    mailUid_ = geteuid();
+    mailGid_ = getegid();
+    if (mailUid_ == 0) {
+        if (passwd* pw = getpwnam("dovecot")) {
+            mailUid_ = pw->pw_uid;
+            mailGid_ = pw->pw_gid;
+        }
+        // The mail processes must reach the maildirs below the directory.
+        chmod(dir_.Path().c_str(), 0711);
+    }
+}
+
+Pop3Server::~Pop3Server() {
+    process_.Stop();
+}
+
+void Pop3Server::Seed(const std::string& user, const std::vector<std::string>& messages) {
+    fs::path md = fs::path(dir_.Path()) / "mail" / user / "Maildir";
+    for (const char* sub : {"cur", "new", "tmp"})
+        fs::create_directories(md / sub);
+    int n = 0;
+    for (const std::string& m : messages) {
+        ++n;
+        // Increasing names keep the seeded order as the server's order.
+        std::ostringstream name;
+        name << (1000000000 + n) << ".M" << n << "P1.mavotest:2,";
+        std::ofstream out(md / "cur" / name.str(), std::ios::binary);
+        out.write(m.data(), static_cast<std::streamsize>(m.size()));
+    }
+    ChownTree(fs::path(dir_.Path()) / "mail", mailUid_, mailGid_);
+}
+
+bool Pop3Server::Start() {
+    port_ = mavo::testing::FreeLoopbackPort();
+    const std::string& d = dir_.Path();
+    fs::create_directories(d + "/run");
+    fs::create_directories(d + "/state");
+    fs::create_directories(d + "/mail");
+    ChownTree(fs::path(d) / "mail", mailUid_, mailGid_);
+    bool root = geteuid() == 0;
+    std::string internalUser = root ? "dovecot" : UserName(geteuid());
+    std::string internalGroup = root ? "dovecot" : GroupName(getegid());
+    std::string loginUser = root ? "dovenull" : UserName(geteuid());
+    std::ofstream conf(d + "/dovecot.conf");
+    conf << "base_dir = " << d << "/run\n"
+         << "state_dir = " << d << "/state\n"
+         << "log_path = " << d << "/dovecot.log\n"
+         << "protocols = pop3\n"
+         << "listen = 127.0.0.1\n"
+         << "ssl = no\n"
+         << "disable_plaintext_auth = no\n"
+         << "auth_mechanisms = plain\n"
+         << "auth_failure_delay = 0\n"
+         << "default_internal_user = " << internalUser << "\n"
+         << "default_internal_group = " << internalGroup << "\n"
+         << "default_login_user = " << loginUser << "\n"
+         << "first_valid_uid = " << mailUid_ << "\n"
+         << "mail_location = maildir:" << d << "/mail/%u/Maildir\n"
+         << "passdb {\n  driver = static\n  args = password=" << kPassword << "\n}\n"
+         << "userdb {\n  driver = static\n  args = uid=" << mailUid_ << " gid=" << mailGid_
+         << " home=" << d << "/mail/%u\n}\n"
+         << "service pop3-login {\n  inet_listener pop3 {\n    address = 127.0.0.1\n"
+         << "    port = " << port_ << "\n  }\n}\n"
+         << "service anvil {\n  chroot =\n}\n";
+    conf.close();
+    return process_.Start({"dovecot", "-F", "-c", d + "/dovecot.conf"}, port_, {}, 15000,
+                          d + "/stdout.log");
+}
+
+std::string Pop3Server::Log() const {
+    std::ifstream in(dir_.Path() + "/dovecot.log");
+    std::stringstream ss;
+    ss << in.rdbuf() << process_.Log();
+    return ss.str();
+}
+
+std::set<int> Pop3Server::Remaining(const std::string& user) const {
+    std::set<int> left;
+    fs::path md = fs::path(dir_.Path()) / "mail" / user / "Maildir";
+    for (const char* sub : {"cur", "new"}) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(md / sub, ec)) {
+            std::string name = e.path().filename().string();
+            size_t m = name.find(".M");
+            size_t p = name.find('P', m);
+            if (m == std::string::npos || p == std::string::npos)
+                continue;
+            left.insert(std::stoi(name.substr(m + 2, p - m - 2)));
+        }
+    }
+    return left;
+}
+
+}  // namespace mailnet::testing

@@ -1,0 +1,42 @@
+// A real POP3 server for the tests: dovecot in the foreground, configured in
+// a temporary directory (POP3 only, plaintext login, no TLS, one static
+// password for every user, a maildir per user).
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/testing/server_fixture.h"
+
+namespace mailnet::testing {
+
+class Pop3Server {
+  public:
+    static constexpr const char* kPassword = "secret";
+
+    Pop3Server();
+    ~Pop3Server();
+
+    // Puts messages (raw bytes, one per entry, in server order) into the
+    // user's maildir. Call before Start() or for a user not yet logged in.
+    void Seed(const std::string& user, const std::vector<std::string>& messages);
+    // Starts dovecot; false (with the log in Log()) when it does not listen.
+    bool Start();
+    uint16_t Port() const { return port_; }
+    std::string Log() const;
+    // The numbers (1-based, in seeded order) of the user's messages still in
+    // the maildir.
+    std::set<int> Remaining(const std::string& user) const;
+    const std::string& Dir() const { return dir_.Path(); }
+
+  private:
+    mavo::testing::TempDir dir_{"mavopop"};
+    mavo::testing::ServerProcess process_;
+    uint16_t port_ = 0;
+    unsigned mailUid_ = 0;
+    unsigned mailGid_ = 0;
+};
+
+}  // namespace mailnet::testing
