@@ -115,7 +115,9 @@ TEST_P(MailStoreDelete, RemovesOneMessageKeepingOthersAndTheirFlags) {
     std::vector<uint32_t> entries;
     std::string box;
     for (int k = 0; k < c.count; ++k) {
-        msgs.push_back(Simple("m" + std::to_string(k), std::string(k * 7 + 1, 'x')));
+        std::string subject = "m";
+        subject += std::to_string(k);
+        msgs.push_back(Simple(subject, std::string(k * 7 + 1, 'x')));
         entries.push_back(static_cast<uint32_t>(box.size()) | (k % 2 ? ReadFlag : 0) |
                           (k % 3 ? 0 : RepliedFlag));
         box += msgs.back();
