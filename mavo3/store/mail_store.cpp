@@ -970,18 +970,31 @@ bool MailStore::RebuildIndex() {
         auto it = flags.find(static_cast<uint32_t>(s));
         next.push_back(MakeEntry(static_cast<uint32_t>(s), it == flags.end() ? 0 : it->second));
     }
-    if (!index_.Valid()) {
-        index_.Reset(::open(ToFsName(indexPath_).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-        if (!index_.Valid()) {
-            return Fail("cannot create the index: " + ErrnoText());
-        }
+    // The new index is written beside the old one and renamed over it, so a
+    // crash leaves one or the other.
+    std::string raw(next.size() * kIndexEntrySize, '\0');
+    for (size_t k = 0; k < next.size(); ++k) {
+        EncodeEntry(next[k], reinterpret_cast<unsigned char*>(raw.data()) + k * kIndexEntrySize);
     }
-    std::vector<IndexEntry> old = std::move(entries_);
+    SwitchPaths sp = MakeSwitchPaths(layout_, folder_);
+    UniqueFd t(::open(sp.newIndex.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    bool ok = t.Valid() && PwriteAll(t.Get(), raw.data(), raw.size(), 0) && ::fsync(t.Get()) == 0;
+    ok = t.Reset() && ok;
+    if (!ok || ::rename(sp.newIndex.c_str(), sp.index.c_str()) != 0) {
+        std::string why = ErrnoText();
+        ::unlink(sp.newIndex.c_str());
+        return Fail("cannot write the index: " + why);
+    }
+    SyncDirOf(sp.index);
+    UniqueFd x(::open(sp.index.c_str(), O_RDWR | O_CLOEXEC));
+    if (!x.Valid()) {
+        std::string why = ErrnoText();
+        std::string name = folder_;
+        Close();
+        return Fail("the index of " + name + " was rebuilt but cannot be reopened: " + why);
+    }
+    index_ = std::move(x);
     entries_ = std::move(next);
-    if (!WriteIndexFrom(0) || ::fdatasync(index_.Get()) != 0) {
-        entries_ = std::move(old);
-        return Fail(error_.empty() ? "cannot write the index: " + ErrnoText() : error_);
-    }
     hasIndexFile_ = true;
     listKeys_.reset();
     ResetShown();
