@@ -29,7 +29,14 @@ def out(key, value):
 
 
 def decoded(raw):
-    return str(email.header.make_header(email.header.decode_header(raw)))
+    # The chunks joined as they stand: an encoded word right next to plain
+    # text (name="=?...?=.txt") reads as one text, as mail readers show it.
+    text = ""
+    for data, charset in email.header.decode_header(raw):
+        if isinstance(data, bytes):
+            data = data.decode(charset or "ascii", "replace")
+        text += data
+    return text
 
 
 def part_facts(n, part, codec):
