@@ -107,7 +107,8 @@ void MailReader::OpenFolder(int folderPosition, int select) {
 void MailReader::ListLoaded(int position) {
     store::MailStore& store = host_.Store();
     const int32_t n = store.Count();
-    host_.SetTitle(FolderTitle(store.FolderName(), n));
+    folderTitle_ = FolderTitle(store.FolderName(), n);
+    host_.SetTitle(folderTitle_);
     if (n > 0 && position == n - 1)
         list_.ScrollToTop(position);
     PostShowMail(position);
@@ -133,7 +134,7 @@ void MailReader::ShowMail(int position) {
     std::string_view subject;
     if (position >= 0)
         subject = ListLineSubject(list_.LineText(position));
-    host_.SetTitle(TitleWithSubject(host_.Title(), subject));
+    host_.SetTitle(TitleWithSubject(host_.Title(), subject, folderTitle_));
 }
 
 void MailReader::Sort(int order) {

@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace mavo {
 
@@ -72,6 +73,7 @@ class MailReader {
     CMListView& list_;
     CMBodyView& body_;
     QMetaObject::Connection selection_;
+    std::string folderTitle_;  // the title MSG_LIST_LOADED set
 };
 
 // The list position carried in wParam of MSG_SHOW_MAIL and MSG_LIST_LOADED

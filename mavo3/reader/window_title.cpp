@@ -40,11 +40,15 @@ std::string_view ListLineSubject(std::string_view line) {
     return rest;
 }
 
-std::string TitleWithSubject(std::string_view title, std::string_view subject) {
+std::string TitleWithSubject(std::string_view title, std::string_view subject,
+                             std::string_view folderTitle) {
     std::string out(title);
-    size_t colon = out.find(':');
+    const size_t from = !folderTitle.empty() && out.compare(0, folderTitle.size(), folderTitle) == 0
+                            ? folderTitle.size()
+                            : 0;
+    size_t colon = out.find(':', from);
     if (colon != std::string::npos)
-        out.resize(colon > 0 ? colon - 1 : 0);
+        out.resize(colon > from ? colon - 1 : from);
     if (!subject.empty()) {
         out += reader_texts::kTitleSubjectSeparator;
         out.append(subject);

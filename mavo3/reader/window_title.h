@@ -15,7 +15,10 @@ std::string FolderTitle(std::string_view folder, int count);
 std::string_view ListLineSubject(std::string_view line);
 
 // The title cut before the character that precedes its first ":", then, when
-// `subject` is not empty, " : " and the subject appended.
-std::string TitleWithSubject(std::string_view title, std::string_view subject);
+// `subject` is not empty, " : " and the subject appended. When the title
+// begins with `folderTitle` (the title set for the folder, whose name may
+// itself hold a ":"), the cut is made after it instead.
+std::string TitleWithSubject(std::string_view title, std::string_view subject,
+                             std::string_view folderTitle = {});
 
 }  // namespace mavo

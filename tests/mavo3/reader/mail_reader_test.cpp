@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 #include "mavo3/app/commands.h"
 #include "mavo3/app/messages.h"
@@ -320,6 +321,24 @@ TEST_F(MailReaderTest, LargeFolderBuildsOnlyTheLinesOnShow) {
         built += w.list->Model().Cache().IsBuilt(p);
     EXPECT_LT(built, 200);
     EXPECT_EQ(w.list->LineText(5), w.host.store.ListLine(5));
+}
+
+TEST_F(MailReaderTest, BodyIsScrolledToItsFromLine) {
+    // Long header lines before "From:" wrap over several display lines.
+    const std::string longValue(400, 'r');
+    std::vector<std::string> lines{"Received: " + longValue, "X-Long: " + longValue, "From: a@b",
+                                   "Subject: s", ""};
+    for (int i = 0; i < 60; ++i)
+        lines.push_back("text " + std::to_string(i));
+    home.WriteFolder("f", {Message(lines)});
+    ReaderWindow w(home.Home(), {"f"});
+    w.Open(0);
+    QTextBlock from = w.body->document()->findBlockByNumber(2);
+    ASSERT_TRUE(from.text().startsWith(QLatin1String("From: ")));
+    ASSERT_GT(from.firstLineNumber(), 2);  // the lines before it wrapped
+    EXPECT_EQ(w.body->FirstVisibleLine(), from.firstLineNumber());
+    EXPECT_TRUE(
+        w.body->cursorForPosition(QPoint(1, 1)).block().text().startsWith(QLatin1String("From: ")));
 }
 
 TEST_F(MailReaderTest, ShowAgainUsesTheNewFilter) {

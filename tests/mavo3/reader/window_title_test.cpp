@@ -32,16 +32,21 @@ TEST(WindowTitleTest, SubjectIsTheTextAfterTheSenderBracket) {
 
 TEST(WindowTitleTest, TitleIsCutBeforeItsFirstColon) {
     struct Case {
-        std::string title, subject, expected;
+        std::string title, subject, folderTitle, expected;
     } cases[] = {
-        {"Mavo3 - in[3]x", "Hi", "Mavo3 - in[3]x : Hi"},
-        {"Mavo3 - in[3]x : Old", "New", "Mavo3 - in[3]x : New"},
-        {"Mavo3 - in[3]x : Old", "", "Mavo3 - in[3]x"},
-        {"Mavo3 - in[3]x : Re: a", "b", "Mavo3 - in[3]x : b"},
-        {":odd", "s", " : s"},
+        {"Mavo3 - in[3]x", "Hi", "", "Mavo3 - in[3]x : Hi"},
+        {"Mavo3 - in[3]x : Old", "New", "", "Mavo3 - in[3]x : New"},
+        {"Mavo3 - in[3]x : Old", "", "", "Mavo3 - in[3]x"},
+        {"Mavo3 - in[3]x : Re: a", "b", "", "Mavo3 - in[3]x : b"},
+        {":odd", "s", "", " : s"},
+        // a folder named "a:b": the cut comes after the folder's title
+        {"Mavo3 - a:b[3]x : Old", "New", "Mavo3 - a:b[3]x", "Mavo3 - a:b[3]x : New"},
+        {"Mavo3 - a:b[3]x", "New", "Mavo3 - a:b[3]x", "Mavo3 - a:b[3]x : New"},
+        // a title that is not the folder's follows the first ":"
+        {"Other: t", "s", "Mavo3 - a:b[3]x", "Othe : s"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TitleWithSubject(c.title, c.subject), c.expected) << c.title;
+        EXPECT_EQ(TitleWithSubject(c.title, c.subject, c.folderTitle), c.expected) << c.title;
 }
 
 }  // namespace
