@@ -94,6 +94,8 @@ CForderView::CForderView(MAVO_HWND mainWindow, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(list_);
+    list_->setMinimumSize(8, 8);
+    setMinimumSize(12, 12);
     connect(list_, &QListWidget::currentRowChanged, this, &CForderView::OnRowChosen);
     font_ = MakeListFont(kSmallListFontPixels);
 }

@@ -50,6 +50,9 @@ QFrame* PaneFrame(QWidget* content, const char* name) {
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(content);
+    // The splitter sizes come from the settings, however small.
+    content->setMinimumSize(8, 8);
+    frame->setMinimumSize(12, 12);
     return frame;
 }
 

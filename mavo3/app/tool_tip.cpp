@@ -116,6 +116,12 @@ bool ToolTipController::eventFilter(QObject* watched, QEvent* event) {
                 break;
             }
             auto* button = qobject_cast<QToolButton*>(watched);
+            if (auto* bar = qobject_cast<QToolBar*>(watched)) {
+                // A move a button did not take reaches its bar too.
+                auto* under = qobject_cast<QToolButton*>(bar->childAt(me->position().toPoint()));
+                if (under && (under == shown_ || under == pending_))
+                    break;
+            }
             if (!button || CommandOfButton(button) == 0) {
                 // Over the bar itself or a gap: no tip.
                 if (watched != mainWindow_)
