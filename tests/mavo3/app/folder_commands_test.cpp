@@ -1,0 +1,241 @@
+#include <QLineEdit>
+#include <QMenu>
+
+#include "mavo3/app/commands.h"
+#include "mavo3/app/forder_view.h"
+#include "mavo3/reader/cm_list_view.h"
+#include "mavo3/res/strings.h"
+#include "mavo3/store/folder_tree.h"
+#include "mavo3/store/mail_store.h"
+#include "platform/encoding.h"
+#include "platform/file.h"
+#include "platform/qt/common_dialogs.h"
+#include "platform/testing/scripted_ui.h"
+#include "tests/mavo3/app/app_fixture.h"
+
+namespace mavo::testing {
+namespace {
+
+using namespace cmd;
+
+// The file dialog of Rename, Delete and Clear: answers with a file in FORDER.
+class PickFile : public qt::QtCommonDialogs {
+  public:
+    std::optional<std::string> OpenFile(const FileRequest& r) override {
+        requests.push_back(r);
+        if (answer.empty())
+            return std::nullopt;
+        return r.initialDir + "/" + Utf8ToSjis(answer);
+    }
+    std::string answer;
+    std::vector<FileRequest> requests;
+};
+
+class FolderCommandsTest : public AppFixture {
+  protected:
+    FolderCommandsTest() { previous_ = qt::SetCommonDialogs(&pick_); }
+    ~FolderCommandsTest() override { qt::SetCommonDialogs(previous_); }
+
+    MainFrame& StartWith(const std::vector<std::pair<std::string, int>>& folders) {
+        WriteHomeProfile();
+        for (const auto& [name, n] : folders)
+            WriteFolder(name, n);
+        script_.Then([](QDialog&) { return int(QDialog::Rejected); });
+        MainFrame& f = Start();
+        Pump();
+        return f;
+    }
+    std::vector<std::string> Pane() {
+        std::vector<std::string> out;
+        for (int i = 0; i < app_->Frame()->FolderPane()->Count(); ++i)
+            out.push_back(SjisToUtf8(app_->Frame()->FolderPane()->FolderAt(i)));
+        return out;
+    }
+    // Opens the folder at a pane position as a click does.
+    void Open(int position) {
+        app_->Frame()->FolderPane()->List()->setCurrentRow(position);
+        Pump();
+    }
+    static DialogScript::Step Name(const char* utf8) {
+        return [utf8](QDialog& d) {
+            d.findChild<QLineEdit*>("folderName")->setText(QString::fromUtf8(utf8));
+            return PressOk(d);
+        };
+    }
+    int ListCount() { return static_cast<CMListView*>(app_->Frame()->Panes().MailList())->Count(); }
+
+    DialogScript script_;
+    PickFile pick_;
+    qt::CommonDialogs* previous_;
+};
+
+TEST_F(FolderCommandsTest, SystemFoldersFirstThenUserFoldersIgnoringCase) {
+    StartWith({{"b", 0}, {"A", 0}, {"c", 0}});
+    EXPECT_EQ(Pane(),
+              (std::vector<std::string>{"受信ﾄﾚｲ", "ごみ箱", "保管ﾄﾚｲ", "送信ﾄﾚｲ", "A", "b", "c"}));
+    for (const char* f : {"受信ﾄﾚｲ", "ごみ箱", "保管ﾄﾚｲ", "送信ﾄﾚｲ"}) {
+        EXPECT_TRUE(IsRegularFile(Utf8ToSjis(Home() + "/FORDER/" + f))) << f;
+        EXPECT_TRUE(IsRegularFile(Utf8ToSjis(Home() + "/IDX/" + f + ".IDX"))) << f;
+    }
+}
+
+TEST_F(FolderCommandsTest, NewFolderChecks) {
+    MainFrame& f = StartWith({{"ABC", 0}});
+    ScriptedMessageBox box;
+    box.Expect(res::Sjis("ﾌｫﾙﾀﾞ名は 8 文字以内で入力してください。"))
+        .Expect(res::Sjis("指定されたﾌｫﾙﾀﾞ(abc)は既に存在します。"))
+        .Expect(res::Sjis("ﾌｫﾙﾀﾞ名が指定されていません。"));
+    script_.Then([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "NewFolderDialog");
+        auto* name = d.findChild<QLineEdit*>("folderName");
+        name->setText(QString::fromUtf8("受信ﾄﾚｲ12"));  // 9 bytes
+        EXPECT_EQ(PressOk(d), -1);
+        EXPECT_EQ(d.focusWidget(), name);
+        name->setText("abc");
+        return PressOk(d);
+    });
+    f.ExecuteCommand(kFolderNew);
+    script_.Then(Name(""));
+    f.ExecuteCommand(kFolderNew);
+    // The beginning of a system folder's name is a name of its own.
+    script_.Then(Name("受信"));
+    f.ExecuteCommand(kFolderNew);
+    EXPECT_EQ(Pane(),
+              (std::vector<std::string>{"受信ﾄﾚｲ", "ごみ箱", "保管ﾄﾚｲ", "送信ﾄﾚｲ", "ABC", "受信"}));
+    // The new folder is not opened.
+    EXPECT_EQ(app_->CurrentFolder().FolderName(), res::Sjis("受信ﾄﾚｲ"));
+}
+
+TEST_F(FolderCommandsTest, RenameKeepsTheOpenFolderOpenUnderItsNewName) {
+    MainFrame& f = StartWith({{"work", 3}});
+    Open(4);
+    ASSERT_EQ(app_->CurrentFolder().FolderName(), "work");
+    EXPECT_EQ(ListCount(), 3);
+    pick_.answer = "work";
+    script_.Then([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "RenameFolderDialog");
+        EXPECT_TRUE(d.findChild<QLabel*>("oldName")->text().contains("WORK"));
+        d.findChild<QLineEdit*>("folderName")->setText("jobs");
+        return PressOk(d);
+    });
+    f.ExecuteCommand(kFolderRename);
+    Pump();
+    ASSERT_EQ(pick_.requests.size(), 1u);
+    EXPECT_EQ(pick_.requests[0].title, res::Sjis("ﾌｫﾙﾀﾞ名の変更"));
+    EXPECT_EQ(pick_.requests[0].filter, res::Sjis("ﾌｫﾙﾀﾞ|*.*||"));
+    EXPECT_TRUE(pick_.requests[0].mustExist);
+    EXPECT_EQ(app_->CurrentFolder().FolderName(), "jobs");
+    EXPECT_EQ(f.FolderPane()->Selected(), 4);
+    EXPECT_EQ(ListCount(), 3);
+    EXPECT_TRUE(IsRegularFile(Home() + "/FORDER/jobs"));
+    EXPECT_TRUE(IsRegularFile(Home() + "/IDX/jobs.IDX"));
+    EXPECT_FALSE(FileExists(Home() + "/FORDER/work"));
+}
+
+TEST_F(FolderCommandsTest, RenameRefusals) {
+    MainFrame& f = StartWith({{"a", 0}, {"b", 0}});
+    ScriptedMessageBox box;
+    box.Expect(res::Sjis("ｼｽﾃﾑ定義のﾌｫﾙﾀﾞ(ごみ箱)は変更できません。"))
+        .Expect(res::Sjis("指定されたﾌｫﾙﾀﾞ(B)は既に存在します。"))
+        .Expect(res::Sjis("ﾌｫﾙﾀﾞ名が指定されていません。"));
+    pick_.answer = "ごみ箱";
+    f.ExecuteCommand(kFolderRename);
+    pick_.answer = "a";
+    script_.Then(Name("B")).Then(Name("")).Then(Name("A"));  // exists, empty, same ignoring case
+    f.ExecuteCommand(kFolderRename);
+    f.ExecuteCommand(kFolderRename);
+    f.ExecuteCommand(kFolderRename);
+    EXPECT_TRUE(IsRegularFile(Home() + "/FORDER/a"));
+    pick_.answer.clear();  // Cancel in the file dialog
+    f.ExecuteCommand(kFolderRename);
+}
+
+TEST_F(FolderCommandsTest, DeletingTheOpenFolderOpensTheInbox) {
+    MainFrame& f = StartWith({{"old", 2}});
+    Open(4);
+    ASSERT_EQ(app_->CurrentFolder().FolderName(), "old");
+    ScriptedMessageBox box;
+    box.Expect(res::Sjis("ｼｽﾃﾑ定義のﾌｫﾙﾀﾞ(受信ﾄﾚｲ)は削除できません。"))
+        .Expect(res::Sjis("ﾌｫﾙﾀﾞ(old)を削除します。\nよろしいですか。"), IDNO,
+                MB_YESNO | MB_ICONQUESTION)
+        .Expect(res::Sjis("ﾌｫﾙﾀﾞ(old)を削除します。\nよろしいですか。"), IDYES);
+    pick_.answer = "受信ﾄﾚｲ";
+    f.ExecuteCommand(kFolderDelete);
+    pick_.answer = "old";
+    f.ExecuteCommand(kFolderDelete);
+    EXPECT_TRUE(IsRegularFile(Home() + "/FORDER/old"));
+    f.ExecuteCommand(kFolderDelete);
+    Pump();
+    EXPECT_FALSE(FileExists(Home() + "/FORDER/old"));
+    EXPECT_FALSE(FileExists(Home() + "/IDX/old.IDX"));
+    EXPECT_EQ(Pane().size(), 4u);
+    EXPECT_EQ(app_->CurrentFolder().FolderName(), res::Sjis("受信ﾄﾚｲ"));
+    EXPECT_EQ(f.FolderPane()->Selected(), 0);
+}
+
+TEST_F(FolderCommandsTest, ClearingTheOpenFolderKeepsItSelectedAndEmpty) {
+    MainFrame& f = StartWith({{"full", 3}});
+    Open(4);
+    ASSERT_EQ(ListCount(), 3);
+    ScriptedMessageBox box;
+    box.Expect(res::Sjis("ﾌｫﾙﾀﾞ(full)内のﾒｰﾙをｸﾘｱします。\nよろしいですか。"), IDYES);
+    pick_.answer = "full";
+    f.ExecuteCommand(kFolderClear);
+    Pump();
+    EXPECT_EQ(app_->CurrentFolder().FolderName(), "full");
+    EXPECT_EQ(f.FolderPane()->Selected(), 4);
+    EXPECT_EQ(ListCount(), 0);
+    EXPECT_EQ(FileSize(Home() + "/FORDER/full"), 0);
+    EXPECT_TRUE(f.windowTitle().contains("[0]"));
+}
+
+TEST_F(FolderCommandsTest, SendMenuOffersTheFirst48UserFolders) {
+    std::vector<std::pair<std::string, int>> folders;
+    for (int i = 0; i < 60; ++i)
+        folders.push_back({"f" + std::to_string(100 + i), 0});
+    MainFrame& f = StartWith(folders);
+    ASSERT_EQ(f.FolderPane()->Count(), 64);
+    QMenu menu;
+    f.FillFolderSendMenu(&menu);
+    std::vector<unsigned> ids;
+    for (QAction* a : menu.actions())
+        if (!a->isSeparator())
+            ids.push_back(a->property("commandId").toUInt());
+    ASSERT_EQ(ids.size(), 3u + 48u);
+    EXPECT_EQ(ids[0], kSendToNewFolder);
+    EXPECT_EQ(ids[1], kSendToFirst);
+    EXPECT_EQ(ids[2], kSendToStorage);
+    EXPECT_EQ(ids[3], kSendToUserFirst);
+    EXPECT_EQ(ids.back(), kSendToLast);
+    EXPECT_EQ(menu.actions().back()->text(), "f147");
+    EXPECT_EQ(store::FolderSendPosition(kSendToLast), 51);
+}
+
+TEST_F(FolderCommandsTest, FolderPaneMenuIsDisabledWhenThePaneIsEmpty) {
+    MakeHome();
+    // No home directory yet: the pane is empty (the posted Environment
+    // command is left unrun).
+    MainFrame& f = Start();
+    int items = 0;
+    bool enabled = true;
+    f.SetMenuRunner([&](QMenu& m, const QPoint&) {
+        for (QAction* a : m.actions()) {
+            if (a->isSeparator())
+                continue;
+            ++items;
+            if (a->isEnabled() != enabled)
+                ADD_FAILURE() << a->text().toStdString();
+        }
+    });
+    enabled = false;
+    f.ShowFolderMenu(QPoint(1, 1));
+    EXPECT_EQ(items, 5);
+    app_->Settings().SetBoth(ConnValue::HomeDir, Home());
+    f.ReloadFolders();
+    enabled = true;
+    f.ShowFolderMenu(QPoint(1, 1));
+    EXPECT_EQ(items, 10);
+}
+
+}  // namespace
+}  // namespace mavo::testing
