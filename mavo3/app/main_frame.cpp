@@ -536,8 +536,9 @@ void MainFrame::ReloadFolders() {
     if (!home.empty())
         for (const std::string& n : list.FolderBoxNames())
             folderBox_->addItem(qt::ToQ(n));
-    if (!text.isEmpty())
-        folderBox_->setEditText(text);
+    // Filling the list picks no entry: the box keeps the text it had.
+    folderBox_->setCurrentIndex(-1);
+    folderBox_->setEditText(text);
 }
 
 void MainFrame::CloseCurrentFolder() {
