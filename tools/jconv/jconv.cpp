@@ -1,0 +1,245 @@
+// jconv: the JCODEC conversions from the command line, for scripts and for
+// whole-process speed comparisons with nkf, iconv, base64 and uudecode.
+//
+//   jconv -S|-E|-J -s|-e|-j [IN [OUT]]   convert (from Shift_JIS, EUC-JP, JIS
+//                                         to Shift_JIS, EUC-JP, JIS)
+//   jconv --guess [IN]                    print the kanji code of the text
+//   jconv --base64-encode IN[,IN...] OUT  MIME_FILEENCODE
+//   jconv --base64-decode IN OUT          MIME_FILEDECODE
+//   jconv --uudecode IN OUT               UU_FILEDECODE
+//
+// IN "-" or absent is standard input, OUT "-" or absent standard output.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jcodec/jcodec.h"
+#include "jcodec/jcodec.hpp"
+
+namespace {
+
+constexpr size_t kBlock = 1 << 20;
+
+int Usage() {
+    std::fputs(
+        "usage: jconv -S|-E|-J -s|-e|-j [IN [OUT]]\n"
+        "       jconv --guess [IN]\n"
+        "       jconv --base64-encode IN[,IN...] OUT\n"
+        "       jconv --base64-decode IN OUT\n"
+        "       jconv --uudecode IN OUT\n",
+        stderr);
+    return 2;
+}
+
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ > 2)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+int OpenIn(const char* path) {
+    if (path == nullptr || std::strcmp(path, "-") == 0)
+        return 0;
+    return ::open(path, O_RDONLY | O_CLOEXEC);
+}
+
+int OpenOut(const char* path) {
+    if (path == nullptr || std::strcmp(path, "-") == 0)
+        return 1;
+    return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+ssize_t ReadSome(int fd, char* p, size_t n) {
+    ssize_t r;
+    do {
+        r = ::read(fd, p, n);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+// The conversion steps from one code to another, through Shift_JIS.
+std::vector<jcodec::Conversion> Plan(char from, char to) {
+    using C = jcodec::Conversion;
+    std::vector<C> steps;
+    if (from == to)
+        return steps;
+    if (from == 'E')
+        steps.push_back(C::kEucToSjis);
+    if (from == 'J')
+        steps.push_back(C::kJisToSjis);
+    if (to == 'e')
+        steps.push_back(C::kSjisToEuc);
+    if (to == 'j')
+        steps.push_back(C::kSjisToJis);
+    return steps;
+}
+
+int Convert(char from, char to, const char* inPath, const char* outPath) {
+    Fd in(OpenIn(inPath));
+    if (in.Get() < 0) {
+        std::perror(inPath);
+        return 1;
+    }
+    Fd out(OpenOut(outPath));
+    if (out.Get() < 0) {
+        std::perror(outPath);
+        return 1;
+    }
+    std::vector<jcodec::KanjiStream> streams;
+    for (jcodec::Conversion c : Plan(from, to))
+        streams.emplace_back(c);
+    std::vector<char> block(kBlock);
+    // Each step writes at most 3 x + 5 bytes of what it reads.
+    std::vector<std::vector<char>> stage(streams.size());
+    size_t room = kBlock;
+    for (size_t i = 0; i < streams.size(); ++i) {
+        room = streams[i].MaxOutput(room);
+        stage[i].resize(room + jcodec::KanjiStream::kMaxFinishOutput);
+    }
+    for (bool end = false; !end;) {
+        ssize_t r = ReadSome(in.Get(), block.data(), block.size());
+        if (r < 0) {
+            std::perror(inPath ? inPath : "stdin");
+            return 1;
+        }
+        end = r == 0;
+        const char* data = block.data();
+        size_t n = static_cast<size_t>(r);
+        for (size_t i = 0; i < streams.size(); ++i) {
+            size_t w = streams[i].Convert(std::string_view(data, n), stage[i].data());
+            if (end)
+                w += streams[i].Finish(stage[i].data() + w);
+            data = stage[i].data();
+            n = w;
+        }
+        if (!WriteAll(out.Get(), data, n)) {
+            std::perror(outPath ? outPath : "stdout");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The whole input, mapped when it is a file.
+class Input {
+  public:
+    bool Load(const char* path) {
+        Fd fd(OpenIn(path));
+        if (fd.Get() < 0)
+            return false;
+        struct stat st;
+        if (fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            size_ = static_cast<size_t>(st.st_size);
+            void* p = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.Get(), 0);
+            if (p != MAP_FAILED) {
+                map_ = p;
+                return true;
+            }
+        }
+        char buf[65536];
+        ssize_t r;
+        while ((r = ReadSome(fd.Get(), buf, sizeof buf)) > 0)
+            copy_.append(buf, static_cast<size_t>(r));
+        size_ = copy_.size();
+        return r == 0;
+    }
+    ~Input() {
+        if (map_ != nullptr)
+            munmap(map_, size_);
+    }
+    std::string_view View() const {
+        return map_ ? std::string_view(static_cast<const char*>(map_), size_) : copy_;
+    }
+
+  private:
+    void* map_ = nullptr;
+    size_t size_ = 0;
+    std::string copy_;
+};
+
+int Guess(const char* path) {
+    Input in;
+    if (!in.Load(path)) {
+        std::perror(path ? path : "stdin");
+        return 1;
+    }
+    std::string_view text = in.View();
+    // Callers of the guesser decide JIS themselves by its escape sequences.
+    const char* name;
+    if (text.find("\x1B$B") != std::string_view::npos ||
+        text.find("\x1B$@") != std::string_view::npos)
+        name = "ISO-2022-JP";
+    else if (jcodec::CheckEucOrSjis(text) == 2)
+        name = "Shift_JIS";
+    else
+        name = "EUC-JP";
+    std::printf("%s\n", name);
+    return 0;
+}
+
+int FileMode(int16_t (*fn)(MAVO_HWND, const char*, const char*), const char* in, const char* out) {
+    return fn(nullptr, in, out) == 1 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return Usage();
+    std::string_view mode = argv[1];
+    if (mode == "--guess" && argc <= 3)
+        return Guess(argc == 3 ? argv[2] : nullptr);
+    if (mode == "--base64-encode" && argc == 4)
+        return FileMode(MIME_FILEENCODE, argv[2], argv[3]);
+    if (mode == "--base64-decode" && argc == 4)
+        return FileMode(MIME_FILEDECODE, argv[2], argv[3]);
+    if (mode == "--uudecode" && argc == 4)
+        return FileMode(UU_FILEDECODE, argv[2], argv[3]);
+    char from = 0, to = 0;
+    int at = 1;
+    for (; at < argc && argv[at][0] == '-' && argv[at][1] != '\0' && argv[at][2] == '\0'; ++at) {
+        char c = argv[at][1];
+        if (c == 'S' || c == 'E' || c == 'J')
+            from = c;
+        else if (c == 's' || c == 'e' || c == 'j')
+            to = c;
+        else
+            return Usage();
+    }
+    if (from == 0 || to == 0 || argc - at > 2)
+        return Usage();
+    return Convert(from, to, at < argc ? argv[at] : nullptr,
+                   at + 1 < argc ? argv[at + 1] : nullptr);
+}
