@@ -20,7 +20,7 @@ constexpr int kSmallIcon = 12, kLargeIcon = 14;
 // from the left and 1 from the top, highlight colours when selected.
 class FolderRowDelegate : public QStyledItemDelegate {
   public:
-    explicit FolderRowDelegate(const CForderView* view) : QStyledItemDelegate(), view_(view) {}
+    explicit FolderRowDelegate(CForderView* view) : QStyledItemDelegate(view), view_(view) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {

@@ -12,7 +12,8 @@ namespace mavo {
 namespace {
 
 TEST(SecretService, KeepsFindsAndDropsThePasswordOfOneProfile) {
-    if (!std::getenv("MAVO_KEYRING")) GTEST_SKIP() << "no private keyring running";
+    if (!std::getenv("MAVO_KEYRING"))
+        GTEST_SKIP() << "no private keyring running";
     testing::TempDir dir;
     Profile profile(dir.File("MAVO3.INI"));
     SecretServiceVault service(dir.File("MAVO3.INI"));
