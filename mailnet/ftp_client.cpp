@@ -222,6 +222,11 @@ int16_t FtpTextFile(int16_t slot, MAVO_HWND owner, const char* remote, const cha
     Retrieval retrieval(*s, owner, cursor);
     int result = retrieval.Run(remote, local);
     cursor.End();
+    // The data socket goes first: a server that has already opened the data
+    // connection would otherwise hold back its answer to QUIT for it.
+    if (s->dataSocket >= 0 && s->dataSocket != s->controlSocket)
+        ::close(s->dataSocket);
+    s->dataSocket = -1;
     SendLine(s->controlSocket, "QUIT");
     Drain(*s);
     CloseSockets(*s);

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -39,12 +40,20 @@ bool HasEnded(pid_t pid) {
 
 }  // namespace
 
-bool ProcessWatch::Start(pid_t pid, std::function<void()> ended) {
+bool ProcessWatch::Start(pid_t pid, std::function<void()> ended, bool poll) {
     Stop();
     if (pid <= 0)
         return false;
-    int pidfd = PidfdOpen(pid);
-    int err = pidfd < 0 ? errno : 0;
+    int pidfd = -1;
+    int err = 0;
+    if (!poll) {
+        pidfd = PidfdOpen(pid);
+        err = pidfd < 0 ? errno : 0;
+    } else if (kill(pid, 0) != 0 && errno == ESRCH) {
+        err = ESRCH;
+    } else {
+        err = ENOSYS;
+    }
     if (pidfd < 0 && err != ENOSYS && err != ESRCH)
         return false;
     // ESRCH: the process has already gone; the thread reports that at once.

@@ -18,7 +18,9 @@ class ProcessWatch {
     // Starts watching `pid`; `ended` runs once, on the watch thread, when the
     // process has ended (at once when it has already gone). False when the
     // watch cannot be set up. A watch already running is stopped first.
-    bool Start(pid_t pid, std::function<void()> ended);
+    // The process is watched through a pidfd where the kernel has them, else
+    // (or with `poll`) by looking at /proc every 50 ms.
+    bool Start(pid_t pid, std::function<void()> ended, bool poll = false);
     // Stops the watch; `ended` is not called after Stop returns (unless Stop
     // runs on the watch thread itself, from within `ended`).
     void Stop();
