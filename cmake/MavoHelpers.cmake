@@ -4,6 +4,9 @@
 function(mavo_add_test)
     cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
+    if(MAVO_SANITIZE)
+        target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/lsan_suppressions.cpp)
+    endif()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${T_NAME} PRIVATE
         MAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MAVO_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -8,11 +8,6 @@
 
 #include "mavo3/app/messages.h"
 
-// Fontconfig keeps a few blocks until the process ends; they are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace mavo::testing {
 
 void EnsureApplication() {
