@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -61,11 +62,13 @@ int NewStreamSocket() {
     return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 }
 
-void ApplyTimeouts(int socket) {
+void ApplySocketOptions(int socket) {
     int ms = TimeoutMs();
     timeval tv{ms / 1000, (ms % 1000) * 1000};
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    int one = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
 int Connect(SockControl& s, MAVO_HWND owner, std::string_view service) {
@@ -95,7 +98,7 @@ int Connect(SockControl& s, MAVO_HWND owner, std::string_view service) {
         ::close(sock);
         return fail(text::Format(text::ConnectFailed(), {service, s.host}));
     }
-    ApplyTimeouts(sock);
+    ApplySocketOptions(sock);
     s.controlSocket = sock;
     s.dataSocket = sock;
 

@@ -19,7 +19,8 @@ void CloseSockets(SockControl& s);
 
 // A stream socket of the Internet family, closed on exec; -1 on failure.
 int NewStreamSocket();
-// Applies the slot time-out to sends and receives of the socket.
-void ApplyTimeouts(int socket);
+// Applies the slot time-out to sends and receives of the socket, and sends
+// small writes at once (every line is followed by a wait for the answer).
+void ApplySocketOptions(int socket);
 
 }  // namespace mailnet

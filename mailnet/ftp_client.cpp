@@ -153,7 +153,7 @@ class Retrieval {
             }
             ::close(s_.dataSocket);
             s_.dataSocket = conn;
-            ApplyTimeouts(conn);
+            ApplySocketOptions(conn);
             return true;
         }
     }

@@ -22,6 +22,8 @@ namespace {
 // signature and attachment lines in pieces of at most kShortPiece.
 constexpr size_t kBodyPiece = 4991;
 constexpr size_t kShortPiece = 255;
+// Message lines are sent once this many bytes are waiting.
+constexpr size_t kSendBlock = 16 * 1024;
 
 bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
@@ -77,12 +79,27 @@ class Submission {
     }
 
   private:
+    // A command line, sent after the message lines still waiting, and its
+    // reply.
     bool Command(const std::string& line, int code) {
         if (HasLineBreak(line))
             return false;
-        return SendLine(sock_, line) == 0 && ExpectReply(s_, code) == 0;
+        pending_.append(line);
+        pending_.append("\r\n");
+        return Flush() && ExpectReply(s_, code) == 0;
     }
-    bool Line(std::string_view text) { return SendLine(sock_, text) == 0; }
+    // A line of the message. Lines are gathered and sent in blocks, so that a
+    // message does not go out as one small packet per line.
+    bool Line(std::string_view text) {
+        pending_.append(text);
+        pending_.append("\r\n");
+        return pending_.size() < kSendBlock || Flush();
+    }
+    bool Flush() {
+        bool ok = SendText(sock_, pending_) == 0;
+        pending_.clear();
+        return ok;
+    }
 
     // One source line converted, prefixed and sent, cut into pieces of at
     // most `piece` bytes that never split a double-byte character.
@@ -137,6 +154,7 @@ class Submission {
     SockControl& s_;
     const MailParts& m_;
     int sock_;
+    std::string pending_;
 };
 
 }  // namespace

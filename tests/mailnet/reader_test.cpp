@@ -30,7 +30,7 @@ class Connected {
         a.sin_port = htons(port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        mailnet::ApplyTimeouts(fd);
+        mailnet::ApplySocketOptions(fd);
         s_->controlSocket = s_->dataSocket = fd;
     }
     ~Connected() { mailnet::Slots().Free(slot_); }
