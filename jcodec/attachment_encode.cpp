@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "jcodec/base64.h"
+#include "jcodec/binary_input.h"
 #include "jcodec/export.h"
 #include "jcodec/file_messages.h"
 #include "jcodec/file_work.h"
@@ -13,7 +14,13 @@
 namespace jcodec::internal {
 namespace {
 
-constexpr size_t kLineChars = 72;
+// 72 characters hold 54 bytes. Files were encoded in chunks of 5400 bytes,
+// each ending its last line; since a chunk is exactly 100 lines, only a
+// file's last line is ever short, and the whole file is encoded line by line.
+constexpr size_t kLineBytes = 54;
+constexpr size_t kLineText = 74;  // 72 characters, CR LF
+// Encoded text is written out in blocks of this many lines.
+constexpr size_t kBlockLines = 3000;
 
 // The name and extension of a path, without its directories.
 std::string_view BaseName(std::string_view path) {
@@ -21,29 +28,38 @@ std::string_view BaseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Appends the base64 lines of one chunk; every chunk ends its last line.
-void AppendLines(const uint8_t* bytes, size_t count, std::string& text) {
-    char chars[Base64EncodedSize(kChunkSize)];
-    size_t n = Base64Encode(bytes, count, chars);
-    for (size_t at = 0; at < n; at += kLineChars) {
-        size_t k = n - at < kLineChars ? n - at : kLineChars;
-        text.append(chars + at, k);
-        text += '\n';
+// Writes the base64 lines of `data`; the lines end in CR LF, as the lines of
+// the text file the attachments file is.
+bool WriteLines(const uint8_t* data, size_t size, char* block, mavo::File& output) {
+    size_t at = 0;
+    while (at < size) {
+        char* o = block;
+        for (size_t line = 0; line < kBlockLines && at < size; ++line) {
+            size_t k = size - at < kLineBytes ? size - at : kLineBytes;
+            o += Base64Encode(data + at, k, o);
+            o[0] = '\r';
+            o[1] = '\n';
+            o += 2;
+            at += k;
+        }
+        if (!output.Write(block, static_cast<size_t>(o - block)))
+            return false;
     }
+    return true;
 }
 
 bool EncodeFiles(MAVO_HWND owner, std::string_view list, const char* outPath) {
     mavo::File output;
-    if (!output.Open(outPath, mavo::File::kWriteText)) {
+    if (!output.Open(outPath, mavo::File::kWriteBinary)) {
         ShowFileMessage(owner, FileMessage::kOpenFailed);
         return false;
     }
     WorkBuffer buffer;
-    if (!buffer.Obtain()) {
+    if (!buffer.Obtain(kBlockLines * kLineText)) {
         ShowFileMessage(owner, FileMessage::kNoMemory);
         return false;
     }
-    std::string text;
+    char* block = reinterpret_cast<char*>(buffer.Data());
     for (;;) {
         size_t comma = list.find(',');
         std::string_view path = list.substr(0, comma);
@@ -54,17 +70,13 @@ bool EncodeFiles(MAVO_HWND owner, std::string_view list, const char* outPath) {
             ShowFileMessage(owner, FileMessage::kOpenFailed);
             return false;  // the output keeps the files encoded so far
         }
-        text.assign(BaseName(path));
-        text += '\n';
-        output.Write(text);
-        size_t count;
-        while ((count = input.Read(buffer.Data(), kChunkSize)) > 0) {
-            text.clear();
-            AppendLines(buffer.Data(), count, text);
-            output.Write(text);
-        }
-        output.Write("\n");
-        if (input.HasError() || output.HasError()) {
+        BinaryInput data;
+        bool ok = data.Load(input);
+        std::string name(BaseName(path));
+        name += "\r\n";
+        ok = ok && output.Write(name) && WriteLines(data.Data(), data.Size(), block, output) &&
+             output.Write("\r\n");
+        if (!ok) {
             ShowFileMessage(owner, FileMessage::kIoFailed);
             return false;
         }

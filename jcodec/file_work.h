@@ -4,25 +4,23 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <string>
 #include <string_view>
 #include <vector>
 
 namespace jcodec::internal {
 
-// Files are read and decoded output written in chunks of this size, a
-// multiple of the 54 bytes one 72-character base64 line holds.
+// Input files are encoded in chunks of this size, a multiple of the 54
+// bytes one 72-character base64 line holds, so only a file's last line is
+// short.
 inline constexpr size_t kChunkSize = 5400;
-// The working buffer: a chunk and room for one more decoded line.
-inline constexpr size_t kWorkBufferSize = 5500;
 
-// The heap block each encode or base64 decode call works in.
+// The heap block an encode or base64 decode call works in, zero-filled.
 class WorkBuffer {
   public:
     // False when the memory cannot be had.
-    bool Obtain() {
+    bool Obtain(size_t size) {
         try {
-            bytes_.assign(kWorkBufferSize, 0);
+            bytes_.assign(size, 0);
             return true;
         } catch (const std::bad_alloc&) {
             return false;
@@ -34,13 +32,11 @@ class WorkBuffer {
     std::vector<uint8_t> bytes_;
 };
 
-// A piece read from a text file, as the C string it was: up to its first NUL
-// byte, without the line feed at its end.
-inline std::string_view LineOfPiece(const std::string& piece) {
-    std::string_view line(piece.data(), std::strlen(piece.c_str()));
-    if (!line.empty() && line.back() == '\n')
-        line.remove_suffix(1);
-    return line;
+// A line read from a text file as the C string it was: up to its first NUL.
+inline std::string_view CStringPrefix(const char* data, size_t length) {
+    const void* nul = std::memchr(data, '\0', length);
+    return std::string_view(
+        data, nul ? static_cast<size_t>(static_cast<const char*>(nul) - data) : length);
 }
 
 }  // namespace jcodec::internal

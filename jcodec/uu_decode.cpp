@@ -1,11 +1,15 @@
 // UU_FILEDECODE: the first uuencoded section of a text back to its file.
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "jcodec/byte_scan.h"
 #include "jcodec/export.h"
 #include "jcodec/file_messages.h"
-#include "jcodec/file_work.h"
 #include "jcodec/jcodec.h"
+#include "jcodec/text_pieces.h"
+#include "jcodec/uu_groups.h"
 #include "platform/file.h"
 
 namespace jcodec::internal {
@@ -14,6 +18,10 @@ namespace {
 // Lines are read in pieces of up to 80 characters and worked on as 79.
 constexpr size_t kPieceChars = 80;
 constexpr size_t kLineChars = 79;
+// The largest count a 79-character line can carry: 1 + 4 * 19 characters.
+constexpr unsigned kMaxCount = 57;
+// Decoded bytes are written out in blocks of this size.
+constexpr size_t kOutBlock = 256 * 1024;
 
 // Space and "`" both stand for 0.
 inline unsigned UuValue(char c) {
@@ -24,98 +32,154 @@ inline bool IsWhite(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The line as the decoder sees it: "~" read as "^", the line end and all
-// after it as spaces, 79 characters in all.
-void Normalise(const std::string& piece, char (&line)[kLineChars]) {
-    std::string_view text = LineOfPiece(piece);
-    size_t k = 0;
-    for (; k < text.size() && k < kLineChars; ++k)
-        line[k] = text[k] == '~' ? '^' : text[k];
-    for (; k < kLineChars; ++k)
-        line[k] = ' ';
-}
-
-enum class LineResult { kData, kEnd, kBroken };
-
-// Decodes one line of the section, writing its bytes to `out`.
-LineResult DecodeLine(const char (&line)[kLineChars], bool& checking, mavo::File& out) {
-    unsigned count = UuValue(line[0]);
-    if (count == 0)
-        return LineResult::kEnd;
-    size_t groups = (count + 2) / 3;
-    // A count that promises more characters than the line holds cannot be
-    // decoded from it: the data is broken.
-    if (1 + 4 * groups > kLineChars)
-        return LineResult::kBroken;
-    uint8_t bytes[3 * ((63 + 2) / 3)];
-    unsigned sum = 0;
-    for (size_t g = 0; g < groups; ++g) {
-        const char* c = line + 1 + 4 * g;
-        unsigned c1 = UuValue(c[0]), c2 = UuValue(c[1]), c3 = UuValue(c[2]), c4 = UuValue(c[3]);
-        uint8_t* b = bytes + 3 * g;
-        b[0] = static_cast<uint8_t>((c1 << 2) | (c2 >> 4));
-        b[1] = static_cast<uint8_t>((c2 << 4) | (c3 >> 2));
-        b[2] = static_cast<uint8_t>((c3 << 6) | c4);
-        sum += b[0] + b[1] + b[2];
+// A line as the decoder sees it: up to its first NUL (the line is a C
+// string), "~" read as "^", the line end and all after it as spaces, 79
+// characters in all, with room behind them for the group decoder.
+struct NormalLine {
+    char chars[kLineChars + kUuGroupSlack];
+    explicit NormalLine(const TextPieces::Piece& piece) {
+        std::memset(chars, ' ', sizeof chars);
+        size_t k = piece.length < kLineChars ? piece.length : kLineChars;
+        const void* nul = std::memchr(piece.data, '\0', k);
+        if (nul != nullptr)
+            k = static_cast<size_t>(static_cast<const char*>(nul) - piece.data);
+        for (size_t i = 0; i < k; ++i)
+            chars[i] = piece.data[i] == '~' ? '^' : piece.data[i];
     }
-    out.Write(bytes, count);
-    // From the first line with a checksum character on, every line is
-    // checked; a line without one then reads as 0.
-    char mark = line[1 + 4 * groups];
-    if (!IsWhite(mark))
-        checking = true;
-    if (checking && UuValue(mark) != sum % 64)
-        return LineResult::kBroken;
-    return LineResult::kData;
-}
+};
+
+class SectionDecoder {
+  public:
+    enum class Result { kData, kEnd, kBroken };
+
+    explicit SectionDecoder(mavo::File& out) : out_(out), block_(kOutBlock + 64 + kUuGroupSlack) {}
+
+    // Decodes one piece of the section.
+    Result Line(const TextPieces::Piece& piece, const char* end) {
+        // Lines in the usual form are read where they stand: every group
+        // character is on the line, none of its characters is "~" or NUL,
+        // and the group decoder may read ahead inside the file.
+        if (piece.length > 0) {
+            unsigned count = UuValue(piece.data[0]);
+            size_t need = 2 + 4 * ((count + 2) / 3);  // count, groups, checksum place
+            if (count <= kMaxCount && piece.length + 1 >= need &&
+                piece.data + need + kUuGroupSlack <= end && !piece.marked)
+                return Decode(piece.data, piece.length);
+        }
+        NormalLine line(piece);
+        return Decode(line.chars, kLineChars);
+    }
+
+    // Decodes the lines in the usual form from the text's position on.
+    // False when a checksum failed on one of them.
+    bool UsualLines(TextPieces& text) {
+        const char* end = text.Position() + text.Remaining();
+        for (;;) {
+            uint8_t* out = block_.data() + filled_;
+            bool broken = false;
+            size_t used = DecodeUsualUuLines(text.Position(), end, out, block_.data() + kOutBlock,
+                                             checking_, broken);
+            text.Advance(used);
+            filled_ = static_cast<size_t>(out - block_.data());
+            if (broken)
+                return false;
+            if (filled_ >= kOutBlock) {
+                if (!Flush())
+                    return false;
+                continue;
+            }
+            return true;
+        }
+    }
+
+    bool Flush() {
+        bool ok = out_.Write(block_.data(), filled_);
+        filled_ = 0;
+        return ok;
+    }
+
+  private:
+    // `line` holds `length` characters; any after them read as spaces.
+    Result Decode(const char* line, size_t length) {
+        unsigned count = UuValue(line[0]);
+        if (count == 0)
+            return Result::kEnd;
+        // A count that promises more than a 79-character line holds cannot be
+        // decoded from it: the data is broken.
+        if (count > kMaxCount)
+            return Result::kBroken;
+        size_t groups = (count + 2) / 3;
+        uint8_t* bytes = block_.data() + filled_;
+        DecodeUuGroups(line + 1, groups, bytes);
+        size_t place = 1 + 4 * groups;
+        char mark = place < length ? line[place] : ' ';
+        // From the first line with a checksum character on, every line is
+        // checked; a line without one then reads as 0. The sum takes in the
+        // unwritten bytes of the final group too.
+        if (!IsWhite(mark))
+            checking_ = true;
+        filled_ += count;
+        if (checking_) {
+            unsigned sum = 0;
+            for (size_t i = 0; i < 3 * groups; ++i)
+                sum += bytes[i];
+            if (UuValue(mark) != sum % 64)
+                return Result::kBroken;
+        }
+        if (filled_ >= kOutBlock && !Flush())
+            return Result::kBroken;
+        return Result::kData;
+    }
+
+    mavo::File& out_;
+    std::vector<uint8_t> block_;
+    size_t filled_ = 0;
+    bool checking_ = false;
+};
 
 bool DecodeFile(MAVO_HWND owner, const char* inPath, const char* outPath) {
     mavo::File input;
     mavo::File output;
-    if (!input.Open(inPath, mavo::File::kReadText) ||
+    if (!input.Open(inPath, mavo::File::kReadBinary) ||
         !output.Open(outPath, mavo::File::kWriteBinary)) {
         ShowFileMessage(owner, FileMessage::kOpenFailed);
         return false;
     }
-    std::string piece;
-    bool begun = false;
-    while (!begun) {
-        piece.clear();
-        if (!input.ReadPiece(piece, kPieceChars))
-            break;
-        begun = piece.compare(0, 6, "begin ") == 0;
-    }
-    // A begin line longer than a piece (a long file name) is skipped whole,
-    // so that its rest is not taken for data.
-    while (begun && !piece.empty() && piece.back() != '\n') {
-        piece.clear();
-        if (!input.ReadPiece(piece, kPieceChars))
-            break;
-    }
-    if (!begun) {
-        ShowFileMessage(owner,
-                        input.HasError() ? FileMessage::kIoFailed : FileMessage::kNoBeginLine);
-        return false;  // the output stays, empty
-    }
-    bool checking = false;
-    LineResult result = LineResult::kBroken;
-    for (;;) {
-        piece.clear();
-        if (!input.ReadPiece(piece, kPieceChars))
-            break;  // the input ended inside the section
-        char line[kLineChars];
-        Normalise(piece, line);
-        result = DecodeLine(line, checking, output);
-        if (result != LineResult::kData)
-            break;
-    }
-    bool readFailed = input.HasError();
-    bool writeFailed = !output.Close();
-    if (readFailed || writeFailed) {
+    TextPieces text('~', '\0');
+    if (!text.Load(input)) {
         ShowFileMessage(owner, FileMessage::kIoFailed);
         return false;
     }
-    if (result != LineResult::kEnd) {
+    const char* end = text.Position() + text.Remaining();
+    TextPieces::Piece piece{};
+    bool begun = false;
+    while (!begun && text.Next(kPieceChars, piece))
+        begun = piece.length >= 6 && std::memcmp(piece.data, "begin ", 6) == 0;
+    if (!begun) {
+        ShowFileMessage(owner, FileMessage::kNoBeginLine);
+        return false;  // the output stays, empty
+    }
+    // A begin line longer than a piece (a long file name) is skipped whole,
+    // so that its rest is not taken for data.
+    while (!piece.lineFeed && text.Next(kPieceChars, piece)) {
+    }
+    SectionDecoder section(output);
+    SectionDecoder::Result result = SectionDecoder::Result::kBroken;
+    for (;;) {
+        if (!section.UsualLines(text))
+            break;  // a checksum failed
+        if (!text.Next(kPieceChars, piece))
+            break;
+        result = section.Line(piece, end);
+        if (result != SectionDecoder::Result::kData)
+            break;
+    }
+    bool flushed = section.Flush();
+    if (!output.Close() || !flushed) {
+        ShowFileMessage(owner, FileMessage::kIoFailed);
+        return false;
+    }
+    if (result != SectionDecoder::Result::kEnd) {
         ShowFileMessage(owner, FileMessage::kDecodeFailed);
         return false;  // the output keeps the bytes decoded so far
     }

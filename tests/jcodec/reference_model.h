@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace jcodec::reference {
 
@@ -257,6 +258,97 @@ inline std::string MimeEncode(const char* src) {
         }
     }
     return out;
+}
+
+// A text-mode file read with fgets(buf, max + 1): CR LF reads as LF, and each
+// piece ends after a line feed or at max characters.
+inline std::vector<std::string> TextPieces(const std::string& file, size_t max) {
+    std::string text;
+    for (size_t i = 0; i < file.size(); ++i) {
+        if (file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n')
+            continue;
+        text += file[i];
+    }
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (char c : text) {
+        piece += c;
+        if (c == '\n' || piece.size() == max) {
+            pieces.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty())
+        pieces.push_back(piece);
+    return pieces;
+}
+
+// MIME_FILEDECODE's output for a file's contents.
+inline std::string Base64FileDecode(const std::string& file) {
+    std::string out;
+    for (const std::string& piece : TextPieces(file, 126)) {
+        std::string line = piece.c_str();
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        size_t p = line.find('=') == std::string::npos ? 0 : line.size() - line.find('=');
+        out += Base64Groups(line).substr(0, (line.size() - p) * 6 / 8);
+    }
+    return out;
+}
+
+struct UuResult {
+    int result;  // 1 decoded, 0 failed
+    std::string output;
+};
+
+// UU_FILEDECODE's result and output for a file's contents.
+inline UuResult UuFileDecode(const std::string& file) {
+    std::vector<std::string> pieces = TextPieces(file, 80);
+    size_t at = 0;
+    while (at < pieces.size() && pieces[at].compare(0, 6, "begin ") != 0)
+        ++at;
+    if (at == pieces.size())
+        return {0, ""};
+    while (at < pieces.size() && pieces[at].back() != '\n')
+        ++at;  // the rest of a long begin line
+    ++at;
+    auto value = [](char c) { return (static_cast<unsigned char>(c) - 0x20u) & 0x3Fu; };
+    std::string out;
+    bool checking = false;
+    for (; at < pieces.size(); ++at) {
+        std::string line = pieces[at].c_str();
+        if (line.find('\n') != std::string::npos)
+            line.erase(line.find('\n'));
+        for (char& c : line) {
+            if (c == '~')
+                c = '^';
+        }
+        line.resize(79, ' ');
+        unsigned n = value(line[0]);
+        if (n == 0)
+            return {1, out};
+        size_t groups = (n + 2) / 3;
+        if (1 + 4 * groups > 79)
+            return {0, out};
+        std::string bytes;
+        for (size_t g = 0; g < groups; ++g) {
+            unsigned c1 = value(line[1 + 4 * g]), c2 = value(line[2 + 4 * g]);
+            unsigned c3 = value(line[3 + 4 * g]), c4 = value(line[4 + 4 * g]);
+            bytes += static_cast<char>(((c1 << 2) | (c2 >> 4)) & 0xFF);
+            bytes += static_cast<char>(((c2 << 4) | (c3 >> 2)) & 0xFF);
+            bytes += static_cast<char>(((c3 << 6) | c4) & 0xFF);
+        }
+        out += bytes.substr(0, n);
+        char mark = line[1 + 4 * groups];
+        if (!std::strchr(" \t\n\v\f\r", mark))
+            checking = true;
+        unsigned sum = 0;
+        for (char b : bytes)
+            sum += static_cast<unsigned char>(b);
+        if (checking && value(mark) != sum % 64)
+            return {0, out};
+    }
+    return {0, out};
 }
 
 }  // namespace jcodec::reference

@@ -1,12 +1,12 @@
-// The three file functions on any file: no crash, a 0 or 1 answer, decoded
-// files within what their lines can hold, and any file back from its own
-// encoding.
+// The three file functions on any file: the decoders as the literal model,
+// and any file back from its own encoding.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "../reference_model.h"
 #include "guarded.h"
 #include "jcodec/jcodec.h"
 #include "platform/file.h"
@@ -58,16 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!Write(in, bytes))
         Fail("cannot write the input");
 
-    int r = MIME_FILEDECODE(nullptr, in.c_str(), out.c_str());
-    if (r != 1 || Read(out).size() > size)
-        Fail("MIME_FILEDECODE");
-    r = UU_FILEDECODE(nullptr, in.c_str(), out.c_str());
-    if (r != 0 && r != 1)
-        Fail("UU_FILEDECODE result");
-    // Short lines are read padded with spaces, so each line may give up
-    // to 57 bytes (longer counts fail), but no more.
-    if (Read(out).size() > 57 * size)
-        Fail("UU_FILEDECODE wrote more than its lines hold");
+    if (MIME_FILEDECODE(nullptr, in.c_str(), out.c_str()) != 1 ||
+        Read(out) != jcodec::reference::Base64FileDecode(bytes))
+        Fail("MIME_FILEDECODE differs from the model");
+    jcodec::reference::UuResult want = jcodec::reference::UuFileDecode(bytes);
+    if (UU_FILEDECODE(nullptr, in.c_str(), out.c_str()) != want.result || Read(out) != want.output)
+        Fail("UU_FILEDECODE differs from the model");
 
     // Encode, keep the base64 lines, decode: the bytes come back.
     const std::string enc = place.dir + "/enc", b64 = place.dir + "/b64";

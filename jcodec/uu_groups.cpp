@@ -1,0 +1,149 @@
+#include "jcodec/uu_groups.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define JCODEC_X86 1
+#endif
+
+namespace jcodec::internal {
+namespace {
+
+// (c - 0x20) AND 0x3F equals (c XOR 0x20) AND 0x3F: only bit 5 differs, and
+// the carry of the subtraction leaves the six bits.
+inline unsigned Value(char c) {
+    return (static_cast<unsigned char>(c) ^ 0x20u) & 0x3Fu;
+}
+
+#if JCODEC_X86
+__attribute__((target("ssse3"))) void DecodeSsse3(const char* chars, size_t groups, uint8_t* out) {
+    const __m128i bit5 = _mm_set1_epi8(0x20);
+    const __m128i six = _mm_set1_epi8(0x3F);
+    const __m128i pairs = _mm_set1_epi32(0x01400140);  // c0 * 64 + c1
+    const __m128i quads = _mm_set1_epi32(0x00011000);  // p0 * 4096 + p1
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    for (size_t g = 0; g < groups; g += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 4 * g));
+        v = _mm_and_si128(_mm_xor_si128(v, bit5), six);
+        v = _mm_madd_epi16(_mm_maddubs_epi16(v, pairs), quads);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * g), _mm_shuffle_epi8(v, order));
+    }
+}
+
+inline bool IsWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+__attribute__((target("ssse3"))) size_t UsualLinesSsse3(const char* start, const char* end,
+                                                        uint8_t*& outRef, const uint8_t* outLimit,
+                                                        bool& checking, bool& broken) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i tilde = _mm_set1_epi8('~');
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i bit5 = _mm_set1_epi8(0x20);
+    const __m128i six = _mm_set1_epi8(0x3F);
+    const __m128i pairs = _mm_set1_epi32(0x01400140);
+    const __m128i quads = _mm_set1_epi32(0x00011000);
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const char* p = start;
+    uint8_t* out = outRef;
+    while (end - p >= 128 && out < outLimit) {
+        // The line feed, and whether a mark stands before it.
+        size_t feed = 128;
+        bool marked = false;
+        for (size_t i = 0; i < 96; i += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            unsigned lfBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+            unsigned markBits = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, tilde), _mm_cmpeq_epi8(v, nul))));
+            if (lfBits != 0) {
+                unsigned at = static_cast<unsigned>(__builtin_ctz(lfBits));
+                marked |= (markBits & ((1u << at) - 1)) != 0;
+                feed = i + at;
+                break;
+            }
+            marked |= markBits != 0;
+        }
+        if (feed > 80 || marked)
+            break;
+        size_t length = feed > 0 && p[feed - 1] == '\r' ? feed - 1 : feed;
+        unsigned count = Value(p[0]);
+        size_t groups = (count + 2) / 3;
+        if (length + 1 > 80 || count == 0 || count > 57 || 1 + 4 * groups > length)
+            break;
+        for (size_t g = 0; g < groups; g += 4) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1 + 4 * g));
+            v = _mm_and_si128(_mm_xor_si128(v, bit5), six);
+            v = _mm_madd_epi16(_mm_maddubs_epi16(v, pairs), quads);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * g), _mm_shuffle_epi8(v, order));
+        }
+        char mark = 1 + 4 * groups < length ? p[1 + 4 * groups] : ' ';
+        if (!IsWhite(mark))
+            checking = true;
+        bool mismatch = false;
+        if (checking) {
+            unsigned sum = 0;
+            for (size_t i = 0; i < 3 * groups; ++i)
+                sum += out[i];
+            mismatch = Value(mark) != sum % 64;
+        }
+        out += count;
+        p += feed + 1;
+        if (mismatch) {
+            broken = true;
+            break;
+        }
+    }
+    outRef = out;
+    return static_cast<size_t>(p - start);
+}
+
+size_t UsualLinesNone(const char*, const char*, uint8_t*&, const uint8_t*, bool&, bool&) {
+    return 0;
+}
+
+struct Decoders {
+    void (*groups)(const char*, size_t, uint8_t*);
+    size_t (*usualLines)(const char*, const char*, uint8_t*&, const uint8_t*, bool&, bool&);
+};
+Decoders PickDecoders() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("ssse3"))
+        return {DecodeSsse3, UsualLinesSsse3};
+    return {DecodeUuGroupsScalar, UsualLinesNone};
+}
+const Decoders kDecoders = PickDecoders();
+#endif
+
+}  // namespace
+
+void DecodeUuGroupsScalar(const char* chars, size_t groups, uint8_t* out) {
+    for (size_t g = 0; g < groups; ++g) {
+        const char* c = chars + 4 * g;
+        unsigned c1 = Value(c[0]), c2 = Value(c[1]), c3 = Value(c[2]), c4 = Value(c[3]);
+        out[3 * g] = static_cast<uint8_t>((c1 << 2) | (c2 >> 4));
+        out[3 * g + 1] = static_cast<uint8_t>((c2 << 4) | (c3 >> 2));
+        out[3 * g + 2] = static_cast<uint8_t>((c3 << 6) | c4);
+    }
+}
+
+void DecodeUuGroups(const char* chars, size_t groups, uint8_t* out) {
+#if JCODEC_X86
+    kDecoders.groups(chars, groups, out);
+#else
+    DecodeUuGroupsScalar(chars, groups, out);
+#endif
+}
+
+size_t DecodeUsualUuLines(const char* p, const char* end, uint8_t*& out, const uint8_t* outLimit,
+                          bool& checking, bool& broken) {
+#if JCODEC_X86
+    return kDecoders.usualLines(p, end, out, outLimit, checking, broken);
+#else
+    (void)p, (void)end, (void)out, (void)outLimit, (void)checking, (void)broken;
+    return 0;
+#endif
+}
+
+}  // namespace jcodec::internal
