@@ -72,9 +72,12 @@ class Fetch {
         bool ok = true;
         for (int i = 1; i <= n && ok; ++i)
             ok = One(i);
-        // QUIT makes the deletions final: what they depend on must be on disk.
+        // QUIT makes the deletions final: what they depend on must be on disk
+        // (and the file's name, where the file system can sync a directory).
         if (ok)
             ok = spool_.Flush(true);
+        if (ok)
+            mavo::SyncParentDirectory(spoolPath);
         if (!spool_.Close())
             ok = false;
         return ok;

@@ -121,7 +121,8 @@ class Submission {
         while (body.ReadLine(line))
             if (!Converted(line, kBodyPiece))
                 return false;
-        return true;
+        // A body that could not be read to its end is not sent as if whole.
+        return !body.HasError();
     }
 
     bool Signature(mavo::File& sig) {
@@ -131,7 +132,7 @@ class Submission {
         while (sig.ReadLine(line))
             if (!Converted(line, kShortPiece))
                 return false;
-        return true;
+        return !sig.HasError();
     }
 
     bool Attachments(mavo::File& in, const std::string& boundary) {
@@ -148,6 +149,8 @@ class Submission {
                     rest.remove_prefix(n);
                 }
         }
+        if (in.HasError())
+            return false;
         return Line("\r\n--" + boundary + "--");
     }
 
