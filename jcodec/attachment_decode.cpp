@@ -51,11 +51,11 @@ bool DecodeFile(MAVO_HWND owner, const char* inPath, const char* outPath) {
         size_t live = Base64DecodeText(line.data(), line.size(), bytes + filled);
         filled += live * 6 / 8;
         if (filled >= kOutBlock) {
-            written &= output.Write(bytes, filled);
+            written &= WriteBlock(output, bytes, filled);
             filled = 0;
         }
     }
-    written &= output.Write(bytes, filled);
+    written &= WriteBlock(output, bytes, filled);
     if (!output.Close() || !written) {
         ShowFileMessage(owner, FileMessage::kIoFailed);
         return false;

@@ -42,7 +42,7 @@ bool WriteLines(const uint8_t* data, size_t size, char* block, mavo::File& outpu
             o += 2;
             at += k;
         }
-        if (!output.Write(block, static_cast<size_t>(o - block)))
+        if (!WriteBlock(output, block, static_cast<size_t>(o - block)))
             return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "jcodec/byte_scan.h"
 #include "jcodec/export.h"
 #include "jcodec/file_messages.h"
+#include "jcodec/file_work.h"
 #include "jcodec/jcodec.h"
 #include "jcodec/text_pieces.h"
 #include "jcodec/uu_groups.h"
@@ -93,7 +94,7 @@ class SectionDecoder {
     }
 
     bool Flush() {
-        bool ok = out_.Write(block_.data(), filled_);
+        bool ok = WriteBlock(out_, block_.data(), filled_);
         filled_ = 0;
         return ok;
     }

@@ -99,6 +99,95 @@ __attribute__((target("ssse3"))) size_t UsualLinesSsse3(const char* start, const
     return static_cast<size_t>(p - start);
 }
 
+// One line in the usual form at p, decoded into out: returns the offset of
+// its line feed, or -1 (nothing written) when the line has another form.
+__attribute__((target("avx2"), always_inline)) inline long UsualLineAvx2(const char* p,
+                                                                         uint8_t*& out,
+                                                                         bool& checking,
+                                                                         bool& broken) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i tilde = _mm256_set1_epi8('~');
+    const __m256i nul = _mm256_setzero_si256();
+#define JCODEC_EQ_BITS(v, c) static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, c)))
+    // The line feed within the first 64 characters (the usual lines are 61
+    // or 62 long), and whether a mark stands before it.
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    uint64_t feeds = JCODEC_EQ_BITS(a, lf) | uint64_t{JCODEC_EQ_BITS(b, lf)} << 32;
+    if (feeds == 0)
+        return -1;  // a longer line: left to the general reading
+    uint64_t marks = (JCODEC_EQ_BITS(a, tilde) | JCODEC_EQ_BITS(a, nul)) |
+                     uint64_t{JCODEC_EQ_BITS(b, tilde) | JCODEC_EQ_BITS(b, nul)} << 32;
+#undef JCODEC_EQ_BITS
+    size_t feed = static_cast<size_t>(__builtin_ctzll(feeds));
+    if ((marks & ((uint64_t{1} << feed) - 1)) != 0)
+        return -1;
+    size_t length = feed > 0 && p[feed - 1] == '\r' ? feed - 1 : feed;
+    unsigned count = Value(p[0]);
+    size_t groups = (count + 2) / 3;
+    if (count == 0 || count > 57 || 1 + 4 * groups > length)
+        return -1;
+    const __m256i bit5 = _mm256_set1_epi8(0x20);
+    const __m256i six = _mm256_set1_epi8(0x3F);
+    const __m256i pairs = _mm256_set1_epi32(0x01400140);
+    const __m256i quads = _mm256_set1_epi32(0x00011000);
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
+                                           2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    for (size_t g = 0; g < groups; g += 8) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1 + 4 * g));
+        v = _mm256_and_si256(_mm256_xor_si256(v, bit5), six);
+        v = _mm256_madd_epi16(_mm256_maddubs_epi16(v, pairs), quads);
+        v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, order), join);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * g), v);
+    }
+    char mark = 1 + 4 * groups < length ? p[1 + 4 * groups] : ' ';
+    if (!IsWhite(mark))
+        checking = true;
+    if (checking) {
+        unsigned sum = 0;
+        for (size_t i = 0; i < 3 * groups; ++i)
+            sum += out[i];
+        broken = Value(mark) != sum % 64;
+    }
+    out += count;
+    return static_cast<long>(feed);
+}
+
+__attribute__((target("avx2"))) size_t UsualLinesAvx2(const char* start, const char* end,
+                                                      uint8_t*& outRef, const uint8_t* outLimit,
+                                                      bool& checking, bool& broken) {
+    const char* p = start;
+    uint8_t* out = outRef;
+    while (end - p >= 128 && out < outLimit) {
+        long feed = UsualLineAvx2(p, out, checking, broken);
+        if (feed < 0)
+            break;
+        p += feed + 1;
+        if (broken)
+            break;
+        // The lines after it are most often as long: step by that length, so
+        // that the next line's address does not wait for this line's scan.
+        const size_t stride = static_cast<size_t>(feed) + 1;
+        while (end - p >= 128 && out < outLimit) {
+            long next = UsualLineAvx2(p, out, checking, broken);
+            if (next < 0) {
+                outRef = out;
+                return static_cast<size_t>(p - start);
+            }
+            if (static_cast<size_t>(next) + 1 != stride || broken) {
+                p += next + 1;
+                break;
+            }
+            p += stride;
+        }
+        if (broken)
+            break;
+    }
+    outRef = out;
+    return static_cast<size_t>(p - start);
+}
+
 size_t UsualLinesNone(const char*, const char*, uint8_t*&, const uint8_t*, bool&, bool&) {
     return 0;
 }
@@ -109,6 +198,8 @@ struct Decoders {
 };
 Decoders PickDecoders() {
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return {DecodeSsse3, UsualLinesAvx2};
     if (__builtin_cpu_supports("ssse3"))
         return {DecodeSsse3, UsualLinesSsse3};
     return {DecodeUuGroupsScalar, UsualLinesNone};

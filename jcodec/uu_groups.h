@@ -9,7 +9,7 @@ namespace jcodec::internal {
 
 // Slack the group decoder may read past the last group's characters and
 // write past its last byte.
-inline constexpr size_t kUuGroupSlack = 16;
+inline constexpr size_t kUuGroupSlack = 32;
 
 // Decodes `groups` groups of `chars` into 3 * groups bytes at `out`. Reads up
 // to kUuGroupSlack characters beyond the groups and may write up to
@@ -27,7 +27,8 @@ void DecodeUuGroupsScalar(const char* chars, size_t groups, uint8_t* out);
 // included. Stops at the first other line, at a checksum mismatch (`broken`,
 // the line's bytes written), when `out` reaches `outLimit`, or with fewer
 // than 128 bytes left before `end`. Returns the characters consumed; `out`
-// moves past the bytes written. Without a vector unit it decodes nothing.
+// moves past the bytes written, and up to kUuGroupSlack bytes beyond them
+// may be written. Without a vector unit it decodes nothing.
 size_t DecodeUsualUuLines(const char* p, const char* end, uint8_t*& out, const uint8_t* outLimit,
                           bool& checking, bool& broken);
 
