@@ -118,11 +118,15 @@ size_t Base64Encode(const uint8_t* src, size_t n, char* out) {
     return static_cast<size_t>(o - out);
 }
 
-size_t Base64DecodeText(const char* text, size_t m, uint8_t* out) {
+namespace {
+size_t DecodeText(const char* text, size_t m, uint8_t* out, bool vectors) {
     const auto* t = reinterpret_cast<const uint8_t*>(text);
     size_t done = 0;
 #if JCODEC_X86
-    done = kBlockDecoder(t, m, out);
+    if (vectors)
+        done = kBlockDecoder(t, m, out);
+#else
+    (void)vectors;
 #endif
     const void* eq = std::memchr(text + done, '=', m - done);
     size_t live = eq ? static_cast<size_t>(static_cast<const char*>(eq) - text) : m;
@@ -145,6 +149,15 @@ size_t Base64DecodeText(const char* text, size_t m, uint8_t* out) {
         o += 3;
     }
     return live;
+}
+}  // namespace
+
+size_t Base64DecodeText(const char* text, size_t m, uint8_t* out) {
+    return DecodeText(text, m, out, true);
+}
+
+size_t Base64DecodeTextPortable(const char* text, size_t m, uint8_t* out) {
+    return DecodeText(text, m, out, false);
 }
 
 }  // namespace jcodec::internal

@@ -27,6 +27,8 @@ uint8_t Base64Value(uint8_t c);
 // three bytes. Writes 3 * ceil(m / 4) bytes and returns the count of
 // characters before the first "=" (m when there is none).
 size_t Base64DecodeText(const char* text, size_t m, uint8_t* out);
+// The same decoding without the vector unit, for comparing the two.
+size_t Base64DecodeTextPortable(const char* text, size_t m, uint8_t* out);
 constexpr size_t Base64DecodedSize(size_t m) {
     return (m + 3) / 4 * 3;
 }

@@ -109,23 +109,33 @@ __attribute__((target("avx2"), always_inline)) inline long UsualLineAvx2(const c
     const __m256i tilde = _mm256_set1_epi8('~');
     const __m256i nul = _mm256_setzero_si256();
 #define JCODEC_EQ_BITS(v, c) static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, c)))
-    // The line feed within the first 64 characters (the usual lines are 61
-    // or 62 long), and whether a mark stands before it.
+    // The line feed (the usual lines are 61 or 62 long, so most often within
+    // the first 64 characters), and whether a mark stands before it.
     __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     uint64_t feeds = JCODEC_EQ_BITS(a, lf) | uint64_t{JCODEC_EQ_BITS(b, lf)} << 32;
-    if (feeds == 0)
-        return -1;  // a longer line: left to the general reading
     uint64_t marks = (JCODEC_EQ_BITS(a, tilde) | JCODEC_EQ_BITS(a, nul)) |
                      uint64_t{JCODEC_EQ_BITS(b, tilde) | JCODEC_EQ_BITS(b, nul)} << 32;
+    size_t feed;
+    if (feeds != 0) {
+        feed = static_cast<size_t>(__builtin_ctzll(feeds));
+        if ((marks & ((uint64_t{1} << feed) - 1)) != 0)
+            return -1;
+    } else {
+        __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64));
+        uint32_t far = JCODEC_EQ_BITS(c, lf);
+        if (far == 0 || marks != 0)
+            return -1;
+        feed = 64 + static_cast<size_t>(__builtin_ctz(far));
+        if (feed > 80 ||
+            ((JCODEC_EQ_BITS(c, tilde) | JCODEC_EQ_BITS(c, nul)) & ((1u << (feed - 64)) - 1)) != 0)
+            return -1;
+    }
 #undef JCODEC_EQ_BITS
-    size_t feed = static_cast<size_t>(__builtin_ctzll(feeds));
-    if ((marks & ((uint64_t{1} << feed) - 1)) != 0)
-        return -1;
     size_t length = feed > 0 && p[feed - 1] == '\r' ? feed - 1 : feed;
     unsigned count = Value(p[0]);
     size_t groups = (count + 2) / 3;
-    if (count == 0 || count > 57 || 1 + 4 * groups > length)
+    if (length + 1 > 80 || count == 0 || count > 57 || 1 + 4 * groups > length)
         return -1;
     const __m256i bit5 = _mm256_set1_epi8(0x20);
     const __m256i six = _mm256_set1_epi8(0x3F);
@@ -235,6 +245,40 @@ size_t DecodeUsualUuLines(const char* p, const char* end, uint8_t*& out, const u
     (void)p, (void)end, (void)out, (void)outLimit, (void)checking, (void)broken;
     return 0;
 #endif
+}
+
+bool HasVectorLevel(VectorLevel level) {
+#if JCODEC_X86
+    __builtin_cpu_init();
+    if (level == VectorLevel::kAvx2)
+        return __builtin_cpu_supports("avx2");
+    if (level == VectorLevel::kSsse3)
+        return __builtin_cpu_supports("ssse3");
+#endif
+    return level == VectorLevel::kPortable;
+}
+
+void DecodeUuGroupsAt(VectorLevel level, const char* chars, size_t groups, uint8_t* out) {
+#if JCODEC_X86
+    if (level != VectorLevel::kPortable) {
+        DecodeSsse3(chars, groups, out);
+        return;
+    }
+#endif
+    (void)level;
+    DecodeUuGroupsScalar(chars, groups, out);
+}
+
+size_t DecodeUsualUuLinesAt(VectorLevel level, const char* p, const char* end, uint8_t*& out,
+                            const uint8_t* outLimit, bool& checking, bool& broken) {
+#if JCODEC_X86
+    if (level == VectorLevel::kAvx2)
+        return UsualLinesAvx2(p, end, out, outLimit, checking, broken);
+    if (level == VectorLevel::kSsse3)
+        return UsualLinesSsse3(p, end, out, outLimit, checking, broken);
+#endif
+    (void)level, (void)p, (void)end, (void)out, (void)outLimit, (void)checking, (void)broken;
+    return 0;
 }
 
 }  // namespace jcodec::internal

@@ -32,4 +32,13 @@ void DecodeUuGroupsScalar(const char* chars, size_t groups, uint8_t* out);
 size_t DecodeUsualUuLines(const char* p, const char* end, uint8_t*& out, const uint8_t* outLimit,
                           bool& checking, bool& broken);
 
+// The decoders of one vector level, for comparing the levels with each other
+// (the functions above use the best one the processor has). A level the
+// processor lacks gives false.
+enum class VectorLevel { kPortable, kSsse3, kAvx2 };
+bool HasVectorLevel(VectorLevel level);
+void DecodeUuGroupsAt(VectorLevel level, const char* chars, size_t groups, uint8_t* out);
+size_t DecodeUsualUuLinesAt(VectorLevel level, const char* p, const char* end, uint8_t*& out,
+                            const uint8_t* outLimit, bool& checking, bool& broken);
+
 }  // namespace jcodec::internal
