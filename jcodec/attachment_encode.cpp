@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "jcodec/base64.h"
-#include "jcodec/binary_input.h"
 #include "jcodec/export.h"
 #include "jcodec/file_messages.h"
 #include "jcodec/file_work.h"
@@ -28,24 +27,37 @@ std::string_view BaseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// Input is read in blocks of whole lines.
+constexpr size_t kReadBytes = kBlockLines * kLineBytes;
+
 // Writes the base64 lines of `data`; the lines end in CR LF, as the lines of
 // the text file the attachments file is.
 bool WriteLines(const uint8_t* data, size_t size, char* block, mavo::File& output) {
     size_t at = 0;
+    char* o = block;
     while (at < size) {
-        char* o = block;
-        for (size_t line = 0; line < kBlockLines && at < size; ++line) {
-            size_t k = size - at < kLineBytes ? size - at : kLineBytes;
-            o += Base64Encode(data + at, k, o);
-            o[0] = '\r';
-            o[1] = '\n';
-            o += 2;
-            at += k;
-        }
-        if (!WriteBlock(output, block, static_cast<size_t>(o - block)))
-            return false;
+        size_t k = size - at < kLineBytes ? size - at : kLineBytes;
+        o += Base64Encode(data + at, k, o);
+        o[0] = '\r';
+        o[1] = '\n';
+        o += 2;
+        at += k;
     }
-    return true;
+    return WriteBlock(output, block, static_cast<size_t>(o - block));
+}
+
+// Encodes one input file. The file is the user's and another program may be
+// rewriting it, so it is read, never mapped: a file cut short under a
+// mapping would end the process.
+bool EncodeFile(mavo::File& input, uint8_t* bytes, char* block, mavo::File& output) {
+    size_t count;
+    while ((count = input.Read(bytes, kReadBytes)) > 0) {
+        if (!WriteLines(bytes, count, block, output))
+            return false;
+        if (count < kReadBytes)
+            break;  // the end (or a failure, told by the file)
+    }
+    return !input.HasError();
 }
 
 bool EncodeFiles(MAVO_HWND owner, std::string_view list, const char* outPath) {
@@ -55,11 +67,12 @@ bool EncodeFiles(MAVO_HWND owner, std::string_view list, const char* outPath) {
         return false;
     }
     WorkBuffer buffer;
-    if (!buffer.Obtain(kBlockLines * kLineText)) {
+    if (!buffer.Obtain(kReadBytes + kBlockLines * kLineText)) {
         ShowFileMessage(owner, FileMessage::kNoMemory);
         return false;
     }
-    char* block = reinterpret_cast<char*>(buffer.Data());
+    uint8_t* bytes = buffer.Data();
+    char* block = reinterpret_cast<char*>(buffer.Data() + kReadBytes);
     for (;;) {
         size_t comma = list.find(',');
         std::string_view path = list.substr(0, comma);
@@ -70,12 +83,10 @@ bool EncodeFiles(MAVO_HWND owner, std::string_view list, const char* outPath) {
             ShowFileMessage(owner, FileMessage::kOpenFailed);
             return false;  // the output keeps the files encoded so far
         }
-        BinaryInput data;
-        bool ok = data.Load(input);
         std::string name(BaseName(path));
         name += "\r\n";
-        ok = ok && output.Write(name) && WriteLines(data.Data(), data.Size(), block, output) &&
-             output.Write("\r\n");
+        bool ok =
+            output.Write(name) && EncodeFile(input, bytes, block, output) && output.Write("\r\n");
         if (!ok) {
             ShowFileMessage(owner, FileMessage::kIoFailed);
             return false;

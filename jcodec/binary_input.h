@@ -1,5 +1,10 @@
 // The whole contents of a file opened for reading: mapped when it is a
 // regular file, else read into memory.
+//
+// Only for files the program itself has just written for the call (the
+// attachment text the decoders get is cut out of a message into a file of
+// its own): a mapped file that another program cuts short ends the process,
+// so files of the user's are read instead.
 #pragma once
 
 #include <cstddef>

@@ -14,11 +14,6 @@
 
 namespace jcodec::internal {
 
-// Input files are encoded in chunks of this size, a multiple of the 54
-// bytes one 72-character base64 line holds, so only a file's last line is
-// short.
-inline constexpr size_t kChunkSize = 5400;
-
 // The heap block an encode or base64 decode call works in, zero-filled.
 class WorkBuffer {
   public:
