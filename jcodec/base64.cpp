@@ -92,10 +92,6 @@ const BlockDecoder kBlockDecoder = PickBlockDecoder();
 
 }  // namespace
 
-uint8_t Base64Value(uint8_t c) {
-    return kValues[c];
-}
-
 size_t Base64Encode(const uint8_t* src, size_t n, char* out) {
     size_t full = n / 3 * 3;
     char* o = out;

@@ -19,9 +19,6 @@ constexpr size_t Base64EncodedSize(size_t n) {
 // Writes Base64EncodedSize(n) characters; returns the count.
 size_t Base64Encode(const uint8_t* src, size_t n, char* out);
 
-// The value of a text character: its alphabet index, 0 for any other.
-uint8_t Base64Value(uint8_t c);
-
 // Decodes m characters: the characters from the first "=" to the end count
 // as 0, as do missing ones of the last group of four; every group gives
 // three bytes. Writes 3 * ceil(m / 4) bytes and returns the count of
