@@ -9,6 +9,8 @@
 #include <cstdint>
 
 namespace jcodec::internal {
+// Internal linkage: a file built for a wider instruction set has its own copy.
+namespace {
 
 inline void JisPairToSjis(unsigned j1, unsigned j2, uint8_t* out) {
     int half = (static_cast<int>(j1) - 1) / 2;
@@ -46,4 +48,5 @@ inline bool IsHalfWidthKana(uint8_t b) {
     return b >= 0xA0 && b <= 0xDF;
 }
 
+}  // namespace
 }  // namespace jcodec::internal

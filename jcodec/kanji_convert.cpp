@@ -1,167 +1,47 @@
 #include "jcodec/kanji_convert.h"
 
-#include "jcodec/kanji_arith.h"
-#include "jcodec/kanji_lanes.h"
+#include "jcodec/kanji_bulk.h"
+#include "jcodec/kanji_bulk_avx2.h"
 
 namespace jcodec::internal {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
-constexpr uint8_t kSingleShift = 0x8E;
-constexpr uint8_t kKanaSubstitute = '@';
-
-// ESC $ B and ESC ( B, the sequences SjisToJis writes.
-inline uint8_t* PutEnterDbcs(uint8_t* d) {
-    d[0] = kEsc;
-    d[1] = '$';
-    d[2] = 'B';
-    return d + 3;
-}
-inline uint8_t* PutLeaveDbcs(uint8_t* d) {
-    d[0] = kEsc;
-    d[1] = '(';
-    d[2] = 'B';
-    return d + 3;
-}
-
-// The escape sequence at s (three bytes available): 1 enters double-byte
-// mode, 0 returns to single-byte mode, -1 is none of the five recognised.
-inline int JisEscape(const uint8_t* s) {
-    if (s[1] == '$' && (s[2] == 'B' || s[2] == '@'))
-        return 1;
-    if (s[1] == '(' && (s[2] == 'B' || s[2] == 'J' || s[2] == 'H'))
-        return 0;
-    return -1;
-}
-
-// The bulk of a text, while at least 16 bytes remain: runs of 7-bit bytes
-// are copied and runs of pairs converted 16 bytes at a time; any other unit
-// (a katakana byte, a single shift, an escape sequence) goes one by one.
-// Each step stores 16 bytes and keeps only those of the run, so the
-// destination needs no more room than the text's own bound. With fewer than
-// 16 bytes left, the scalar loops finish the text and its end.
 #if JCODEC_HAVE_LANES
-inline unsigned FirstBit(unsigned bits) {
-    return static_cast<unsigned>(__builtin_ctz(bits));
-}
+#if JCODEC_HAVE_AVX2_BULK
+const bool kAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif  // JCODEC_HAVE_AVX2_BULK
 
-void EucToSjisBulk(const uint8_t* src, size_t n, size_t& i, uint8_t*& d) {
-    const __m128i mask7 = _mm_set1_epi8(0x7F);
-    while (n - i >= 16) {
-        __m128i v = Load16(src + i);
-        unsigned high = HighBits(v);
-        if ((high & 1) == 0) {
-            Store16(d, v);
-            unsigned k = high ? FirstBit(high) : 16;
-            i += k;
-            d += k;
-            continue;
-        }
-        // Pairs while the byte at each pair start is 8-bit and no single shift.
-        unsigned stop = (~high | EqualBits(v, kSingleShift)) & kPairStarts;
-        if (stop & 1) {
-            *d++ = kKanaSubstitute;  // 0x8E and its follower
-            i += 2;
-            continue;
-        }
-        Store16(d, JisLanesToSjis(_mm_and_si128(v, mask7)));
-        unsigned k = stop ? FirstBit(stop) : 16;
-        i += k;
-        d += k;
-    }
+// The bulk of each conversion at the widest vectors the processor has.
+void EucToSjisBulkBest(const uint8_t* src, size_t n, size_t& i, uint8_t*& d) {
+#if JCODEC_HAVE_AVX2_BULK
+    if (kAvx2)
+        EucToSjisBulkAvx2(src, n, i, d);
+#endif
+    EucToSjisBulk<Lanes128>(src, n, i, d);
 }
-
-void SjisToEucBulk(const uint8_t* src, size_t n, size_t& i, uint8_t*& d) {
-    const __m128i top = _mm_set1_epi8(static_cast<char>(0x80));
-    while (n - i >= 16) {
-        __m128i v = Load16(src + i);
-        unsigned high = HighBits(v);
-        if ((high & 1) == 0) {
-            Store16(d, v);
-            unsigned k = high ? FirstBit(high) : 16;
-            i += k;
-            d += k;
-            continue;
-        }
-        unsigned stop = (~high | KanaBits(v)) & kPairStarts;
-        if (stop & 1) {
-            *d++ = kKanaSubstitute;
-            ++i;
-            continue;
-        }
-        Store16(d, _mm_or_si128(SjisLanesToJis(v), top));
-        unsigned k = stop ? FirstBit(stop) : 16;
-        i += k;
-        d += k;
-    }
+void SjisToEucBulkBest(const uint8_t* src, size_t n, size_t& i, uint8_t*& d) {
+#if JCODEC_HAVE_AVX2_BULK
+    if (kAvx2)
+        SjisToEucBulkAvx2(src, n, i, d);
+#endif
+    SjisToEucBulk<Lanes128>(src, n, i, d);
 }
-
-// Every unit adds at most three bytes of escape sequence to its own, and
-// only after a unit that added fewer, so the output stays within 3 x read;
-// a step writes at most 3 + 16 bytes, inside the 3 x 16 the rest allows.
-void SjisToJisBulk(const uint8_t* src, size_t n, size_t& i, uint8_t*& d, bool& dbcs) {
-    while (n - i >= 16) {
-        __m128i v = Load16(src + i);
-        unsigned high = HighBits(v);
-        if ((high & 1) == 0) {
-            if (dbcs) {
-                d = PutLeaveDbcs(d);
-                dbcs = false;
-            }
-            Store16(d, v);
-            unsigned k = high ? FirstBit(high) : 16;
-            i += k;
-            d += k;
-            continue;
-        }
-        unsigned stop = (~high | KanaBits(v)) & kPairStarts;
-        if (stop & 1) {
-            if (dbcs) {
-                d = PutLeaveDbcs(d);
-                dbcs = false;
-            }
-            *d++ = kKanaSubstitute;
-            ++i;
-            continue;
-        }
-        if (!dbcs) {
-            d = PutEnterDbcs(d);
-            dbcs = true;
-        }
-        Store16(d, SjisLanesToJis(v));
-        unsigned k = stop ? FirstBit(stop) : 16;
-        i += k;
-        d += k;
-    }
+void SjisToJisBulkBest(const uint8_t* src, size_t n, size_t& i, uint8_t*& d, bool& dbcs) {
+#if JCODEC_HAVE_AVX2_BULK
+    if (kAvx2)
+        SjisToJisBulkAvx2(src, n, i, d, dbcs);
+#endif
+    SjisToJisBulk<Lanes128>(src, n, i, d, dbcs);
 }
-
-void JisToSjisBulk(const uint8_t* src, size_t n, size_t& i, uint8_t*& d, bool& dbcs) {
-    while (n - i >= 16) {
-        __m128i v = Load16(src + i);
-        unsigned esc = EqualBits(v, kEsc);
-        // In double-byte mode only an ESC at a pair start can begin a
-        // sequence; one in second place is data.
-        unsigned stop = dbcs ? esc & kPairStarts : esc;
-        if ((stop & 1) == 0) {
-            Store16(d, dbcs ? JisLanesToSjis(v) : v);
-            unsigned k = stop ? FirstBit(stop) : 16;
-            i += k;
-            d += k;
-            continue;
-        }
-        int kind = JisEscape(src + i);
-        if (kind >= 0) {
-            dbcs = kind == 1;
-            i += 3;
-        } else if (dbcs) {
-            JisPairToSjis(src[i], src[i + 1], d);
-            d += 2;
-            i += 2;
-        } else {
-            *d++ = kEsc;
-            ++i;
-        }
-    }
+void JisToSjisBulkBest(const uint8_t* src, size_t n, size_t& i, uint8_t*& d, bool& dbcs) {
+#if JCODEC_HAVE_AVX2_BULK
+    if (kAvx2)
+        JisToSjisBulkAvx2(src, n, i, d, dbcs);
+#endif
+    JisToSjisBulk<Lanes128>(src, n, i, d, dbcs);
 }
 #endif  // JCODEC_HAVE_LANES
 
@@ -171,7 +51,7 @@ Progress EucToSjis(const uint8_t* src, size_t n, uint8_t* dst, bool final) {
     size_t i = 0;
     uint8_t* d = dst;
 #if JCODEC_HAVE_LANES
-    EucToSjisBulk(src, n, i, d);
+    EucToSjisBulkBest(src, n, i, d);
 #endif
     while (i < n) {
         uint8_t b = src[i];
@@ -200,7 +80,7 @@ Progress SjisToEuc(const uint8_t* src, size_t n, uint8_t* dst, bool final) {
     size_t i = 0;
     uint8_t* d = dst;
 #if JCODEC_HAVE_LANES
-    SjisToEucBulk(src, n, i, d);
+    SjisToEucBulkBest(src, n, i, d);
 #endif
     while (i < n) {
         uint8_t b = src[i];
@@ -232,7 +112,7 @@ Progress SjisToJis(const uint8_t* src, size_t n, uint8_t* dst, bool& dbcs, bool 
     size_t i = 0;
     uint8_t* d = dst;
 #if JCODEC_HAVE_LANES
-    SjisToJisBulk(src, n, i, d, dbcs);
+    SjisToJisBulkBest(src, n, i, d, dbcs);
 #endif
     while (i < n) {
         uint8_t b = src[i];
@@ -269,7 +149,7 @@ Progress JisToSjis(const uint8_t* src, size_t n, uint8_t* dst, bool& dbcs, bool 
     size_t i = 0;
     uint8_t* d = dst;
 #if JCODEC_HAVE_LANES
-    JisToSjisBulk(src, n, i, d, dbcs);
+    JisToSjisBulkBest(src, n, i, d, dbcs);
 #endif
     while (i < n) {
         uint8_t b = src[i];

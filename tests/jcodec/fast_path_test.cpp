@@ -25,8 +25,8 @@ TEST(KanjiLanes, EveryPairAsTheScalarArithmetic) {
                 in[2 * k] = static_cast<uint8_t>(a);
                 in[2 * k + 1] = static_cast<uint8_t>(b + k);
             }
-            Store16(toSjis, JisLanesToSjis(Load16(in)));
-            Store16(toJis, SjisLanesToJis(Load16(in)));
+            Lanes128::Store(toSjis, Lanes128::JisToSjis(Lanes128::Load(in)));
+            Lanes128::Store(toJis, Lanes128::SjisToJis(Lanes128::Load(in)));
             for (int k = 0; k < 8; ++k) {
                 uint8_t s[2], j[2];
                 JisPairToSjis(a, b + k, s);
@@ -40,6 +40,46 @@ TEST(KanjiLanes, EveryPairAsTheScalarArithmetic) {
     }
 }
 #endif
+
+// Every pair the vector paths convert, through the library and so through
+// whatever vector width this processor gives it, against the scalar rules:
+// JIS double-byte text takes any pair (but an ESC lead), Shift_JIS and EUC-JP
+// text any pair with a lead byte of their own.
+TEST(KanjiLanes, EveryPairThroughTheLibrary) {
+    using jcodec::internal::JisPairToSjis;
+    using jcodec::internal::SjisPairToJis;
+    std::string jis = "\x1B$B", sjis, euc, wantFromJis, wantJis = "\x1B$B", wantEuc, wantFromEuc;
+    for (int a = 1; a < 256; ++a) {
+        for (int b = 1; b < 256; ++b) {
+            uint8_t r[2];
+            if (a != 0x1B) {
+                jis += {static_cast<char>(a), static_cast<char>(b)};
+                JisPairToSjis(a, b, r);
+                wantFromJis.append(reinterpret_cast<char*>(r), 2);
+            }
+            bool sjisLead = (a >= 0x80 && a <= 0x9F) || a >= 0xE0;
+            if (sjisLead) {
+                sjis += {static_cast<char>(a), static_cast<char>(b)};
+                SjisPairToJis(a, b, r);
+                wantJis.append(reinterpret_cast<char*>(r), 2);
+                r[0] |= 0x80;
+                r[1] |= 0x80;
+                wantEuc.append(reinterpret_cast<char*>(r), 2);
+            }
+            if (a >= 0x80 && a != 0x8E) {
+                euc += {static_cast<char>(a), static_cast<char>(b)};
+                JisPairToSjis(a & 0x7F, b & 0x7F, r);
+                wantFromEuc.append(reinterpret_cast<char*>(r), 2);
+            }
+        }
+    }
+    wantJis += "\x1B(B";
+    // Results may hold zero bytes (no range check), so the C++ forms judge.
+    EXPECT_EQ(jcodec::JisToSjis(jis), wantFromJis);
+    EXPECT_EQ(jcodec::SjisToJis(sjis), wantJis);
+    EXPECT_EQ(jcodec::SjisToEuc(sjis), wantEuc);
+    EXPECT_EQ(jcodec::EucToSjis(euc), wantFromEuc);
+}
 
 // Random text made of pieces of every kind the rules tell apart.
 std::string RandomText(std::mt19937& rng, size_t pieces) {

@@ -106,53 +106,7 @@ std::vector<jcodec::Conversion> Plan(char from, char to) {
     return steps;
 }
 
-int Convert(char from, char to, const char* inPath, const char* outPath) {
-    Fd in(OpenIn(inPath));
-    if (in.Get() < 0) {
-        std::perror(inPath);
-        return 1;
-    }
-    Fd out(OpenOut(outPath));
-    if (out.Get() < 0) {
-        std::perror(outPath);
-        return 1;
-    }
-    std::vector<jcodec::KanjiStream> streams;
-    for (jcodec::Conversion c : Plan(from, to))
-        streams.emplace_back(c);
-    std::vector<char> block(kBlock);
-    // Each step writes at most 3 x + 5 bytes of what it reads.
-    std::vector<std::vector<char>> stage(streams.size());
-    size_t room = kBlock;
-    for (size_t i = 0; i < streams.size(); ++i) {
-        room = streams[i].MaxOutput(room);
-        stage[i].resize(room + jcodec::KanjiStream::kMaxFinishOutput);
-    }
-    for (bool end = false; !end;) {
-        ssize_t r = ReadSome(in.Get(), block.data(), block.size());
-        if (r < 0) {
-            std::perror(inPath ? inPath : "stdin");
-            return 1;
-        }
-        end = r == 0;
-        const char* data = block.data();
-        size_t n = static_cast<size_t>(r);
-        for (size_t i = 0; i < streams.size(); ++i) {
-            size_t w = streams[i].Convert(std::string_view(data, n), stage[i].data());
-            if (end)
-                w += streams[i].Finish(stage[i].data() + w);
-            data = stage[i].data();
-            n = w;
-        }
-        if (!WriteAll(out.Get(), data, n)) {
-            std::perror(outPath ? outPath : "stdout");
-            return 1;
-        }
-    }
-    return 0;
-}
-
-// The whole input, mapped when it is a file.
+// The whole input, mapped when it is a regular file, else read.
 class Input {
   public:
     bool Load(const char* path) {
@@ -188,6 +142,49 @@ class Input {
     size_t size_ = 0;
     std::string copy_;
 };
+
+int Convert(char from, char to, const char* inPath, const char* outPath) {
+    Input in;
+    if (!in.Load(inPath)) {
+        std::perror(inPath ? inPath : "stdin");
+        return 1;
+    }
+    Fd out(OpenOut(outPath));
+    if (out.Get() < 0) {
+        std::perror(outPath);
+        return 1;
+    }
+    std::vector<jcodec::KanjiStream> streams;
+    for (jcodec::Conversion c : Plan(from, to))
+        streams.emplace_back(c);
+    // Each step writes at most 3 x + 5 bytes of what it reads.
+    std::vector<std::vector<char>> stage(streams.size());
+    size_t room = kBlock;
+    for (size_t i = 0; i < streams.size(); ++i) {
+        room = streams[i].MaxOutput(room);
+        stage[i].resize(room + jcodec::KanjiStream::kMaxFinishOutput);
+    }
+    std::string_view text = in.View();
+    for (size_t at = 0;; at += kBlock) {
+        bool end = at + kBlock >= text.size();
+        std::string_view piece = text.substr(at < text.size() ? at : text.size(), kBlock);
+        const char* data = piece.data();
+        size_t n = piece.size();
+        for (size_t i = 0; i < streams.size(); ++i) {
+            size_t w = streams[i].Convert(std::string_view(data, n), stage[i].data());
+            if (end)
+                w += streams[i].Finish(stage[i].data() + w);
+            data = stage[i].data();
+            n = w;
+        }
+        if (!WriteAll(out.Get(), data, n)) {
+            std::perror(outPath ? outPath : "stdout");
+            return 1;
+        }
+        if (end)
+            return 0;
+    }
+}
 
 int Guess(const char* path) {
     Input in;
