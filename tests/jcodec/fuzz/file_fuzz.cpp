@@ -1,5 +1,6 @@
 // The three file functions on any file: the decoders as the literal model,
 // and any file back from its own encoding.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,20 +22,19 @@ class QuietBoxes : public mavo::MessageBoxService {
     int Show(MAVO_HWND, std::string_view, std::string_view, unsigned) override { return 1; }
 };
 
+// The files live in memory (memfd), named through /proc/self/fd, so that a
+// run leaves nothing behind however it ends.
 struct Place {
     Place() {
-        char tmpl[] = "/tmp/jcodecfuzzXXXXXX";
-        if (mkdtemp(tmpl) == nullptr)
-            Fail("no temporary directory");
-        dir = tmpl;
+        for (int& fd : fds) {
+            fd = memfd_create("jcodecfuzz", MFD_CLOEXEC);
+            if (fd < 0)
+                Fail("no memory file");
+        }
         mavo::SetMessageBoxService(&boxes);
     }
-    ~Place() {
-        for (const char* f : {"/in", "/out", "/enc", "/b64"})
-            unlink((dir + f).c_str());
-        rmdir(dir.c_str());
-    }
-    std::string dir;
+    std::string Path(int k) const { return "/proc/self/fd/" + std::to_string(fds[k]); }
+    int fds[4];
     QuietBoxes boxes;
 };
 
@@ -53,7 +53,7 @@ std::string Read(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Place place;
-    const std::string in = place.dir + "/in", out = place.dir + "/out";
+    const std::string in = place.Path(0), out = place.Path(1);
     std::string bytes(reinterpret_cast<const char*>(data), size);
     if (!Write(in, bytes))
         Fail("cannot write the input");
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail("UU_FILEDECODE differs from the model");
 
     // Encode, keep the base64 lines, decode: the bytes come back.
-    const std::string enc = place.dir + "/enc", b64 = place.dir + "/b64";
+    const std::string enc = place.Path(2), b64 = place.Path(3);
     if (MIME_FILEENCODE(nullptr, in.c_str(), enc.c_str()) != 1)
         Fail("MIME_FILEENCODE");
     std::string text = Read(enc);
