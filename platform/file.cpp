@@ -346,6 +346,22 @@ bool File::Write(const void* data, size_t n) {
         }
     }
     const char* p = static_cast<const char*>(data);
+    if (!IsText() && n >= kBufferSize) {
+        // Large binary blocks go straight to the file, not through the buffer.
+        if (!FlushWrite())
+            return false;
+        if (!WriteAll(fd_, p, n)) {
+            error_ = true;
+            return false;
+        }
+        bufStart_ += static_cast<int64_t>(n);
+        if (mode_ & kAppend) {
+            off_t end = ::lseek(fd_, 0, SEEK_CUR);
+            if (end >= 0)
+                bufStart_ = end;
+        }
+        return !error_;
+    }
     if (!IsText()) {
         wbuf_.append(p, n);
     } else {

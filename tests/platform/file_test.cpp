@@ -129,6 +129,22 @@ TEST_F(FileTest, TextWriteStoresCrLfAndAppendGoesToTheEnd) {
     EXPECT_EQ(Get(p), "one\r\ntwo\r\nthree\r\nraw\n");
 }
 
+TEST_F(FileTest, LargeBinaryBlocksKeepOrderAndOffsets) {
+    std::string p = dir.File("big");
+    std::string small = "head", big(200000, 'B'), tail = "tail";
+    for (unsigned mode : {File::kWriteBinary, File::kAppendBinary}) {
+        RemoveFile(p);
+        File f;
+        ASSERT_TRUE(f.Open(p, mode));
+        ASSERT_TRUE(f.Write(small));  // buffered, then a direct block
+        ASSERT_TRUE(f.Write(big));
+        EXPECT_EQ(f.Tell(), static_cast<int64_t>(small.size() + big.size()));
+        ASSERT_TRUE(f.Write(tail));
+        ASSERT_TRUE(f.Close());
+        EXPECT_EQ(Get(p), small + big + tail) << mode;
+    }
+}
+
 TEST_F(FileTest, UpdateModeMixesReadsWritesAndSeeks) {
     std::string p = Put("u", "AAAABBBBCCCC");
     File f;
