@@ -17,9 +17,7 @@
 #include "platform/qt/qt_services.h"
 #include "platform/ui.h"
 
-#ifdef MAVO_HAVE_MAILNET
 #include "mailnet/mailnet.h"
-#endif
 
 namespace mavo {
 namespace {
@@ -128,7 +126,6 @@ MavoApp::Start MavoApp::Startup() {
     }
 
     // 10. The network library.
-#ifdef MAVO_HAVE_MAILNET
     if (INITWINSOCKDLL(1, 1) != 0) {
         AppMessageBoxId(kMsgNoWinsock, MB_OK | MB_ICONSTOP);
         return Start::Failed;
@@ -139,7 +136,6 @@ MavoApp::Start MavoApp::Startup() {
     for (const auto& [svc, name] : ports)
         if (settings_->HasPort(svc))
             SETSERVICEPORT(name, settings_->Port(svc));
-#endif
 
     // 11. The folder tree, its inbox on display.
     if (!settings_->HomeDir().empty()) {
@@ -175,16 +171,12 @@ void MavoApp::Exit(bool shutdown) {
     scratchFile_.Close();
     scratch_.Remove();
     // 6. The network library, unless the session is ending.
-#ifdef MAVO_HAVE_MAILNET
     if (!shutdown && networkStarted_) {
         if (connection_ != -1)
             ENDSOCKCTRL(connection_);
         connection_ = -1;
         ENDWINSOCKDLL();
     }
-#else
-    (void)shutdown;
-#endif
     instance_.reset();
 }
 
