@@ -64,14 +64,20 @@ bool PreadAll(int fd, char* p, size_t n, int64_t off) {
 bool CopyRange(int in, int64_t from, int out, int64_t outOff, int64_t n) {
     loff_t inPos = from;
     loff_t outPos = outOff;
+    // Copy in steps and start writing each step out at once, so that the
+    // fsync that follows waits for little more than the last step.
+    constexpr int64_t kStep = 8 << 20;
     while (n > 0) {
-        ssize_t c = ::copy_file_range(in, &inPos, out, &outPos, static_cast<size_t>(n), 0);
+        const loff_t stepStart = outPos;
+        ssize_t c =
+            ::copy_file_range(in, &inPos, out, &outPos, static_cast<size_t>(std::min(n, kStep)), 0);
         if (c < 0 && errno == EINTR) {
             continue;
         }
         if (c <= 0) {
             break;
         }
+        ::sync_file_range(out, stepStart, c, SYNC_FILE_RANGE_WRITE);
         n -= c;
     }
     if (n == 0) {
