@@ -51,11 +51,11 @@ bool DecodeFile(MAVO_HWND owner, const char* inPath, const char* outPath) {
         size_t live = Base64DecodeText(line.data(), line.size(), bytes + filled);
         filled += live * 6 / 8;
         if (filled >= kOutBlock) {
-            written &= WriteBlock(output, bytes, filled);
+            written &= output.Write(bytes, filled);
             filled = 0;
         }
     }
-    written &= WriteBlock(output, bytes, filled);
+    written &= output.Write(bytes, filled);
     if (!output.Close() || !written) {
         ShowFileMessage(owner, FileMessage::kIoFailed);
         return false;
@@ -68,12 +68,5 @@ bool DecodeFile(MAVO_HWND owner, const char* inPath, const char* outPath) {
 
 extern "C" JCODEC_EXPORT int16_t MIME_FILEDECODE(MAVO_HWND owner, const char* in, const char* out) {
     using namespace jcodec::internal;
-    try {
-        return DecodeFile(owner, in ? in : "", out ? out : "") ? 1 : 0;
-    } catch (const std::bad_alloc&) {
-        ShowFileMessage(owner, FileMessage::kNoMemory);
-    } catch (...) {
-        ShowFileMessage(owner, FileMessage::kIoFailed);
-    }
-    return 0;
+    return RunFileFunction(owner, [&] { return DecodeFile(owner, in ? in : "", out ? out : ""); });
 }

@@ -43,7 +43,7 @@ bool WriteLines(const uint8_t* data, size_t size, char* block, mavo::File& outpu
         o += 2;
         at += k;
     }
-    return WriteBlock(output, block, static_cast<size_t>(o - block));
+    return output.Write(block, static_cast<size_t>(o - block));
 }
 
 // Encodes one input file. The file is the user's and another program may be
@@ -107,12 +107,6 @@ bool EncodeFiles(MAVO_HWND owner, std::string_view list, const char* outPath) {
 extern "C" JCODEC_EXPORT int16_t MIME_FILEENCODE(MAVO_HWND owner, const char* paths,
                                                  const char* out) {
     using namespace jcodec::internal;
-    try {
-        return EncodeFiles(owner, paths ? paths : "", out ? out : "") ? 1 : 0;
-    } catch (const std::bad_alloc&) {
-        ShowFileMessage(owner, FileMessage::kNoMemory);
-    } catch (...) {
-        ShowFileMessage(owner, FileMessage::kIoFailed);
-    }
-    return 0;
+    return RunFileFunction(owner,
+                           [&] { return EncodeFiles(owner, paths ? paths : "", out ? out : ""); });
 }

@@ -2,6 +2,8 @@
 // exclamation icon and no caption of its own, owned by the caller's window.
 #pragma once
 
+#include <cstdint>
+#include <new>
 #include <string>
 
 #include "platform/types.h"
@@ -19,5 +21,20 @@ enum class FileMessage {
 // The text, in Shift_JIS.
 const std::string& FileMessageText(FileMessage message);
 void ShowFileMessage(MAVO_HWND owner, FileMessage message);
+
+// Runs a file function for its C export: 1 when `body` succeeds, else 0. An
+// allocation failure shows the out-of-memory warning and any other exception
+// the read/write one, so nothing escapes into the C caller.
+template <typename Body>
+int16_t RunFileFunction(MAVO_HWND owner, Body body) {
+    try {
+        return body() ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        ShowFileMessage(owner, FileMessage::kNoMemory);
+    } catch (...) {
+        ShowFileMessage(owner, FileMessage::kIoFailed);
+    }
+    return 0;
+}
 
 }  // namespace jcodec::internal

@@ -32,26 +32,6 @@ class WorkBuffer {
     std::vector<uint8_t> bytes_;
 };
 
-// Writes a large block of a binary output file straight to its descriptor,
-// after whatever the file holds buffered: the block is not copied through
-// the file's own buffer first.
-inline bool WriteBlock(mavo::File& file, const void* data, size_t n) {
-    if (!file.Flush())
-        return false;
-    const char* p = static_cast<const char*>(data);
-    while (n > 0) {
-        ssize_t w = ::write(file.Descriptor(), p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 // A line read from a text file as the C string it was: up to its first NUL.
 inline std::string_view CStringPrefix(const char* data, size_t length) {
     const void* nul = std::memchr(data, '\0', length);

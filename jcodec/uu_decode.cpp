@@ -94,7 +94,7 @@ class SectionDecoder {
     }
 
     bool Flush() {
-        bool ok = WriteBlock(out_, block_.data(), filled_);
+        bool ok = out_.Write(block_.data(), filled_);
         filled_ = 0;
         return ok;
     }
@@ -192,12 +192,5 @@ bool DecodeFile(MAVO_HWND owner, const char* inPath, const char* outPath) {
 
 extern "C" JCODEC_EXPORT int16_t UU_FILEDECODE(MAVO_HWND owner, const char* in, const char* out) {
     using namespace jcodec::internal;
-    try {
-        return DecodeFile(owner, in ? in : "", out ? out : "") ? 1 : 0;
-    } catch (const std::bad_alloc&) {
-        ShowFileMessage(owner, FileMessage::kNoMemory);
-    } catch (...) {
-        ShowFileMessage(owner, FileMessage::kIoFailed);
-    }
-    return 0;
+    return RunFileFunction(owner, [&] { return DecodeFile(owner, in ? in : "", out ? out : ""); });
 }

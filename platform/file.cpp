@@ -16,7 +16,19 @@ namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
 
-bool WriteAll(int fd, const char* p, size_t n) {
+std::string DirectoryOf(const std::string& fsPath) {
+    size_t slash = fsPath.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return fsPath.substr(0, slash);
+}
+
+}  // namespace
+
+bool WriteAllFd(int fd, const void* data, size_t n) {
+    const char* p = static_cast<const char*>(data);
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
         if (w < 0) {
@@ -29,17 +41,6 @@ bool WriteAll(int fd, const char* p, size_t n) {
     }
     return true;
 }
-
-std::string DirectoryOf(const std::string& fsPath) {
-    size_t slash = fsPath.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return fsPath.substr(0, slash);
-}
-
-}  // namespace
 
 File::~File() {
     Close();
@@ -157,7 +158,7 @@ void File::DropReadBuffer() {
 bool File::FlushWrite() {
     if (wbuf_.empty())
         return true;
-    bool ok = WriteAll(fd_, wbuf_.data(), wbuf_.size());
+    bool ok = WriteAllFd(fd_, wbuf_.data(), wbuf_.size());
     if (!ok)
         error_ = true;
     bufStart_ = wStart_ + static_cast<int64_t>(wbuf_.size());
@@ -350,7 +351,7 @@ bool File::Write(const void* data, size_t n) {
         // Large binary blocks go straight to the file, not through the buffer.
         if (!FlushWrite())
             return false;
-        if (!WriteAll(fd_, p, n)) {
+        if (!WriteAllFd(fd_, p, n)) {
             error_ = true;
             return false;
         }
@@ -483,7 +484,7 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
         umask(mask);
         fchmod(fd, 0666 & ~mask);
     }
-    bool ok = WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+    bool ok = WriteAllFd(fd, data.data(), data.size()) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok)
         ok = ::rename(tmp.c_str(), fsPath.c_str()) == 0;

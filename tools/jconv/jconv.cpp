@@ -24,6 +24,7 @@
 
 #include "jcodec/jcodec.h"
 #include "jcodec/jcodec.hpp"
+#include "platform/file.h"
 
 namespace {
 
@@ -65,20 +66,6 @@ int OpenOut(const char* path) {
     if (path == nullptr || std::strcmp(path, "-") == 0)
         return 1;
     return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-}
-
-bool WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
 }
 
 ssize_t ReadSome(int fd, char* p, size_t n) {
@@ -177,7 +164,7 @@ int Convert(char from, char to, const char* inPath, const char* outPath) {
             data = stage[i].data();
             n = w;
         }
-        if (!WriteAll(out.Get(), data, n)) {
+        if (!mavo::WriteAllFd(out.Get(), data, n)) {
             std::perror(outPath ? outPath : "stdout");
             return 1;
         }
