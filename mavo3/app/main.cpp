@@ -3,10 +3,12 @@
 #include <QSessionManager>
 
 #include "mavo3/app/mavo_app.h"
+#include "platform/qt/translations.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("mavo3");
+    mavo::qt::InstallJapaneseQtTranslations(app);
     mavo::MavoApp mavo;
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [&mavo](QSessionManager& m) {
         if (!mavo.QueryEndSession()) {
