@@ -114,20 +114,25 @@ bool PwriteAll(int fd, const void* data, size_t n, int64_t offset) {
     return true;
 }
 
-bool SyncFd(int fd) {
+namespace {
+
+// Calls `sync` (fsync or fdatasync) until no signal interrupts it.
+bool SyncWith(int (*sync)(int), int fd) {
     int r;
     do {
-        r = ::fsync(fd);
+        r = sync(fd);
     } while (r != 0 && errno == EINTR);
     return r == 0;
 }
 
+}  // namespace
+
+bool SyncFd(int fd) {
+    return SyncWith(::fsync, fd);
+}
+
 bool SyncDataFd(int fd) {
-    int r;
-    do {
-        r = ::fdatasync(fd);
-    } while (r != 0 && errno == EINTR);
-    return r == 0;
+    return SyncWith(::fdatasync, fd);
 }
 
 bool SyncDirectory(const std::string& fsDir) {

@@ -11,6 +11,7 @@
 
 #include "platform/encoding.h"
 #include "platform/fd_io.h"
+#include "platform/unique_fd.h"
 
 namespace mavo {
 namespace {
@@ -445,9 +446,10 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
     std::string templ = fsPath + ".tmpXXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
-    int fd = mkstemp(buf.data());
-    if (fd < 0)
+    UniqueFd file(mkstemp(buf.data()));
+    if (!file.Valid())
         return false;
+    const int fd = file.Get();
     std::string tmp(buf.data());
     // Keep the permissions an existing file had; otherwise the usual ones.
     struct stat st;
@@ -459,7 +461,7 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
         fchmod(fd, 0666 & ~mask);
     }
     bool ok = WriteAllFd(fd, data.data(), data.size()) && SyncFd(fd);
-    ok = (::close(fd) == 0) && ok;
+    ok = file.Reset() && ok;
     if (ok)
         ok = ::rename(tmp.c_str(), fsPath.c_str()) == 0;
     if (!ok) {
