@@ -192,6 +192,10 @@ TEST_F(BodyRenderTest, BinaryMessageShowsHeaderAndMarkerUnlessHeadersAreHidden) 
                   kMarker);
     EXPECT_EQ(shown_.AttachmentCount(store_), 1);
     EXPECT_EQ(shown_.AttachmentTags(store_), "");
+    // A change of the folder ends the showing, attachments with it.
+    ASSERT_TRUE(store_.RebuildIndex());
+    EXPECT_EQ(shown_.Message(store_), ShownMessage::kNone);
+    EXPECT_EQ(shown_.AttachmentCount(store_), 0);
 
     // Hiding the header block means its end is never seen: the data shows.
     filter_.SetHideAll(true);
@@ -316,6 +320,7 @@ TEST_F(BodyRenderTest, ShownMessageIsNotRenderedAgainUntilTheFolderChanges) {
     testing::TempDir spool;
     std::string path = spool.Write("spool", "From: e@f\r\n\r\nthree\r\n.\r\n");
     ASSERT_TRUE(store_.AppendSpool(path));
+    EXPECT_EQ(shown_.Message(store_), ShownMessage::kNone);
     Render(control_, 0, store_, shown_, filter_);
     EXPECT_GT(control_.accepted, before);
     EXPECT_EQ(control_.text, "From: a@b\r\n\r\none\r\n");
