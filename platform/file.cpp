@@ -10,37 +10,15 @@
 #include <vector>
 
 #include "platform/encoding.h"
+#include "platform/fd_io.h"
+#include "platform/unique_fd.h"
 
 namespace mavo {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
 
-std::string DirectoryOf(const std::string& fsPath) {
-    size_t slash = fsPath.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return fsPath.substr(0, slash);
-}
-
 }  // namespace
-
-bool WriteAllFd(int fd, const void* data, size_t n) {
-    const char* p = static_cast<const char*>(data);
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
 
 File::~File() {
     Close();
@@ -188,10 +166,7 @@ bool File::Fill() {
     pos_ = 0;
     size_t had = buf_.size();
     buf_.resize(had + kBufferSize);
-    ssize_t r;
-    do {
-        r = ::read(fd_, buf_.data() + had, kBufferSize);
-    } while (r < 0 && errno == EINTR);
+    ssize_t r = ReadSomeFd(fd_, buf_.data() + had, kBufferSize);
     if (r < 0) {
         error_ = true;
         r = 0;
@@ -387,7 +362,7 @@ bool File::Flush(bool sync) {
     if (fd_ < 0)
         return false;
     bool ok = FlushWrite();
-    if (sync && ::fsync(fd_) != 0) {
+    if (sync && !SyncFd(fd_)) {
         error_ = true;
         ok = false;
     }
@@ -471,9 +446,10 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
     std::string templ = fsPath + ".tmpXXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
-    int fd = mkstemp(buf.data());
-    if (fd < 0)
+    UniqueFd file(mkstemp(buf.data()));
+    if (!file.Valid())
         return false;
+    const int fd = file.Get();
     std::string tmp(buf.data());
     // Keep the permissions an existing file had; otherwise the usual ones.
     struct stat st;
@@ -484,8 +460,8 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
         umask(mask);
         fchmod(fd, 0666 & ~mask);
     }
-    bool ok = WriteAllFd(fd, data.data(), data.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    bool ok = WriteAllFd(fd, data.data(), data.size()) && SyncFd(fd);
+    ok = file.Reset() && ok;
     if (ok)
         ok = ::rename(tmp.c_str(), fsPath.c_str()) == 0;
     if (!ok) {
@@ -530,13 +506,7 @@ int64_t FileSize(std::string_view path) {
 }
 
 bool SyncParentDirectory(std::string_view path) {
-    std::string dir = DirectoryOf(ToFsName(path));
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    return SyncDirectoryOf(ToFsName(path));
 }
 
 }  // namespace mavo

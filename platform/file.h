@@ -106,10 +106,6 @@ class File {
     bool error_ = false;
 };
 
-// Writes all of `n` bytes to a descriptor, going on after short writes and
-// interruptions; false on an error.
-bool WriteAllFd(int fd, const void* data, size_t n);
-
 // Whole-file helpers over program paths.
 bool ReadFile(std::string_view path, std::string& out);
 // Writes atomically: temporary file beside it, fsync, rename.

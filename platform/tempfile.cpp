@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace mavo {
 
 std::string TempDirectory() {
@@ -20,10 +22,9 @@ std::string CreateTempFileName(std::string_view prefix) {
     std::string templ = TempDirectory() + "/" + std::string(prefix) + "XXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
-    int fd = mkstemp(buf.data());
-    if (fd < 0)
+    UniqueFd created(mkstemp(buf.data()));
+    if (!created.Valid())
         return {};
-    close(fd);
     return std::string(buf.data());
 }
 

@@ -44,33 +44,28 @@ bool ProcessWatch::Start(pid_t pid, std::function<void()> ended, bool poll) {
     Stop();
     if (pid <= 0)
         return false;
-    int pidfd = -1;
+    mavo::UniqueFd pidfd;
     int err = 0;
     if (!poll) {
-        pidfd = PidfdOpen(pid);
-        err = pidfd < 0 ? errno : 0;
+        pidfd.Reset(PidfdOpen(pid));
+        err = pidfd.Valid() ? 0 : errno;
     } else if (kill(pid, 0) != 0 && errno == ESRCH) {
         err = ESRCH;
     } else {
         err = ENOSYS;
     }
-    if (pidfd < 0 && err != ENOSYS && err != ESRCH)
+    if (!pidfd.Valid() && err != ENOSYS && err != ESRCH)
         return false;
     // ESRCH: the process has already gone; the thread reports that at once.
     bool gone = err == ESRCH;
-    wakeFd_ = eventfd(0, EFD_CLOEXEC);
-    if (wakeFd_ < 0) {
-        if (pidfd >= 0)
-            ::close(pidfd);
+    wakeFd_.Reset(eventfd(0, EFD_CLOEXEC));
+    if (!wakeFd_.Valid())
         return false;
-    }
     try {
-        thread_ = std::thread(&ProcessWatch::Run, this, gone ? 0 : pid, pidfd, std::move(ended));
+        thread_ = std::thread(&ProcessWatch::Run, this, gone ? 0 : pid, std::move(pidfd),
+                              std::move(ended));
     } catch (...) {
-        if (pidfd >= 0)
-            ::close(pidfd);
-        ::close(wakeFd_);
-        wakeFd_ = -1;
+        wakeFd_.Reset();
         return false;
     }
     return true;
@@ -79,25 +74,23 @@ bool ProcessWatch::Start(pid_t pid, std::function<void()> ended, bool poll) {
 void ProcessWatch::Stop() {
     if (thread_.joinable()) {
         uint64_t one = 1;
-        ssize_t w = ::write(wakeFd_, &one, sizeof one);
+        ssize_t w = ::write(wakeFd_.Get(), &one, sizeof one);
         (void)w;
         if (thread_.get_id() == std::this_thread::get_id())
             thread_.detach();
         else
             thread_.join();
     }
-    if (wakeFd_ >= 0)
-        ::close(wakeFd_);
-    wakeFd_ = -1;
+    wakeFd_.Reset();
 }
 
-void ProcessWatch::Run(pid_t pid, int pidfd, std::function<void()> ended) {
-    int wake = wakeFd_;
+void ProcessWatch::Run(pid_t pid, mavo::UniqueFd pidfd, std::function<void()> ended) {
+    int wake = wakeFd_.Get();
     bool fire = false;
     if (pid == 0) {
         fire = true;  // gone before the watch began
-    } else if (pidfd >= 0) {
-        pollfd p[2] = {{pidfd, POLLIN, 0}, {wake, POLLIN, 0}};
+    } else if (pidfd.Valid()) {
+        pollfd p[2] = {{pidfd.Get(), POLLIN, 0}, {wake, POLLIN, 0}};
         for (;;) {
             int n = ::poll(p, 2, -1);
             if (n < 0 && errno == EINTR)
@@ -111,7 +104,7 @@ void ProcessWatch::Run(pid_t pid, int pidfd, std::function<void()> ended) {
                 break;
             }
         }
-        ::close(pidfd);
+        pidfd.Reset();
     } else {
         pollfd p{wake, POLLIN, 0};
         for (;;) {

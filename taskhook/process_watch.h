@@ -6,6 +6,8 @@
 #include <functional>
 #include <thread>
 
+#include "platform/unique_fd.h"
+
 namespace taskhook {
 
 class ProcessWatch {
@@ -26,10 +28,10 @@ class ProcessWatch {
     void Stop();
 
   private:
-    void Run(pid_t pid, int pidfd, std::function<void()> ended);
+    void Run(pid_t pid, mavo::UniqueFd pidfd, std::function<void()> ended);
 
     std::thread thread_;
-    int wakeFd_ = -1;  // eventfd that tells the thread to stop
+    mavo::UniqueFd wakeFd_;  // eventfd that tells the thread to stop
 };
 
 }  // namespace taskhook

@@ -422,7 +422,7 @@ CommandContext MainFrame::Context() const {
     c.databaseLoaded = owner_.DatabaseLoaded();
     c.listMode = owner_.ComposeListMode();
     c.recipientsNotEmpty = owner_.RecipientsNotEmpty();
-    c.shownHasAttachments = folder.IsOpen() && folder.AttachmentCount() > 0;
+    c.shownHasAttachments = folder.IsOpen() && panes_->ShownAttachmentCount() > 0;
     c.openFolderIsOutbox =
         folder.IsOpen() && folder.FolderName() == store::SystemFolderName(store::kOutbox);
     c.dataBaseSet = s.IsDatabaseSet();

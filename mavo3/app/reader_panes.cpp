@@ -84,6 +84,9 @@ int ReaderPanes::Caret() const {
 bool ReaderPanes::BodyHasSelection() const {
     return body_->textCursor().hasSelection();
 }
+int ReaderPanes::ShownAttachmentCount() const {
+    return reader_->Shown().AttachmentCount(host_.CurrentFolder());
+}
 
 store::MailStore& ReaderPanes::Store() {
     return host_.CurrentFolder();

@@ -34,6 +34,7 @@ class ReaderPanes : public ReadingPanes, public ReaderHost {
     int SelectedCount() const override;
     int Caret() const override;
     bool BodyHasSelection() const override;
+    int ShownAttachmentCount() const override;
 
     // ReaderHost
     store::MailStore& Store() override;

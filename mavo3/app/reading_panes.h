@@ -53,6 +53,8 @@ class ReadingPanes {
     virtual int SelectedCount() const = 0;
     virtual int Caret() const = 0;
     virtual bool BodyHasSelection() const = 0;
+    // Attachments of the message on show in the body pane.
+    virtual int ShownAttachmentCount() const = 0;
 };
 
 }  // namespace mavo

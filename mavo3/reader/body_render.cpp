@@ -6,6 +6,7 @@
 #include "jcodec/jcodec.hpp"
 #include "mavo3/reader/header_filter.h"
 #include "mavo3/reader/reader_texts.h"
+#include "mavo3/reader/shown_message.h"
 #include "mavo3/store/header_reader.h"
 #include "mavo3/store/list_entry.h"
 #include "mavo3/store/mail_store.h"
@@ -83,7 +84,8 @@ std::string PartAttachmentName(std::string_view line) {
 }
 
 void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_view delimiter,
-                   const HeaderFilter& filter, int capacity, std::string& text) {
+                   const HeaderFilter& filter, int capacity, std::string& text,
+                   ShownMessage& shown) {
     const bool multipart = kind == store::kKindMultipart && delimiter.size() > 2;
     const size_t limit = capacity > kCapacityReserve ? size_t(capacity - kCapacityReserve) : 0;
 
@@ -109,7 +111,7 @@ void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_vie
             if (kind == store::kKindBase64) {
                 text += "\r\n";
                 text += reader_texts::kAttachmentMarker;
-                store.AddAttachmentTag({});
+                shown.AddAttachmentTag({});
                 break;
             }
         }
@@ -128,7 +130,7 @@ void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_vie
                 if (raw != "\n")
                     continue;
                 part.skipping = false;
-                store.AddAttachmentTag(
+                shown.AddAttachmentTag(
                     AttachmentTag(part.start, part.pos, part.name, (part.flags & 4) ? 2 : 1));
                 line = reader_texts::kAttachmentMarker;
             } else {
@@ -189,12 +191,11 @@ int FromLineOf(std::string_view text) {
     return -1;
 }
 
-void Render(BodyControl& control, int32_t m, store::MailStore& store, const HeaderFilter& filter,
-            bool minimised) {
-    if (m == store.ShownMessage())
+void Render(BodyControl& control, int32_t m, store::MailStore& store, ShownMessage& shown,
+            const HeaderFilter& filter, bool minimised) {
+    if (m == shown.Message(store))
         return;
-    store.ClearAttachments();
-    store.SetShownMessage(m);
+    shown.Show(store, m);
     control.SetRedraw(false);
     control.SetText(std::string());
     if (m < 0 || m >= store.Count()) {
@@ -207,9 +208,9 @@ void Render(BodyControl& control, int32_t m, store::MailStore& store, const Head
         delimiter = "--" + store::Boundary(store, m);
 
     std::string text;
-    bool shown = false;
+    bool accepted = false;
     for (int capacity = kBodyCapacity; capacity >= 0; capacity -= kCapacityStep) {
-        store.ClearAttachments();
+        shown.ClearAttachments();
         try {
             text.clear();
             text.shrink_to_fit();
@@ -217,14 +218,14 @@ void Render(BodyControl& control, int32_t m, store::MailStore& store, const Head
         } catch (const std::bad_alloc&) {
             break;
         }
-        BuildBodyText(store, m, kind, delimiter, filter, capacity, text);
+        BuildBodyText(store, m, kind, delimiter, filter, capacity, text, shown);
         if (control.SetText(text)) {
-            shown = true;
+            accepted = true;
             break;
         }
     }
-    if (!shown) {
-        store.ClearAttachments();
+    if (!accepted) {
+        shown.ClearAttachments();
         control.SetText(reader_texts::MemoryNotice());
         control.SetRedraw(true);
         return;

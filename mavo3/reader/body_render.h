@@ -1,7 +1,7 @@
 // Turns one stored message into the text of the body pane: header lines
 // chosen by the header filter (folded lines joined, encoded-words decoded),
 // the body, and a marker in place of each encoded attachment, whose place in
-// the mailbox is recorded as an attachment tag in the store.
+// the mailbox is recorded as an attachment tag of the shown message.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 namespace mavo {
 
 class HeaderFilter;
+class ShownMessage;
 namespace store {
 class MailStore;
 }
@@ -44,20 +45,22 @@ std::string AttachmentTag(int64_t start, int64_t pos, std::string_view name, int
 // missing.
 std::string PartAttachmentName(std::string_view line);
 
-// Builds the text of message m into `text` with the given capacity, filling
-// the store's attachment count and tags. The store must have m's kind and
-// delimiter worked out by the caller ("" unless kind is multipart).
+// Builds the text of message m into `text` with the given capacity, adding
+// its attachment tags to `shown`. The caller works out m's kind and
+// delimiter ("" unless kind is multipart).
 void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_view delimiter,
-                   const HeaderFilter& filter, int capacity, std::string& text);
+                   const HeaderFilter& filter, int capacity, std::string& text,
+                   ShownMessage& shown);
 
 // The text line that scrolling brings to the top: the first line whose
 // first five characters are "From:", searched up to the first empty line;
 // -1 when there is none.
 int FromLineOf(std::string_view text);
 
-// Shows message m (-1 or -2: none) in the control. Does nothing when m is the
-// store's shown message. `minimised`: the window is minimised (no scrolling).
-void Render(BodyControl& control, int32_t m, store::MailStore& store, const HeaderFilter& filter,
-            bool minimised = false);
+// Shows message m (-1 or -2: none) of the store in the control and records
+// it in `shown`. Does nothing when m is on show already. `minimised`: the
+// window is minimised (no scrolling).
+void Render(BodyControl& control, int32_t m, store::MailStore& store, ShownMessage& shown,
+            const HeaderFilter& filter, bool minimised = false);
 
 }  // namespace mavo

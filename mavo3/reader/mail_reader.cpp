@@ -128,7 +128,7 @@ void MailReader::ShowMail(int position) {
     }
     {
         WaitCursorScope wait;
-        Render(body_, m, store, host_.Filter(), host_.IsMinimised());
+        Render(body_, m, store, shown_, host_.Filter(), host_.IsMinimised());
         list_.setFocus();
     }
     std::string_view subject;
@@ -200,9 +200,9 @@ void MailReader::ShowAgain() {
     if (store.Count() == 0)
         return;
     WaitCursorScope wait;
-    store.SetShownMessage(store::MailStore::kNoMessage);
+    shown_.Forget();
     const int caret = list_.Caret();
-    Render(body_, caret >= 0 ? store.MessageAt(caret) : -1, store, host_.Filter(),
+    Render(body_, caret >= 0 ? store.MessageAt(caret) : -1, store, shown_, host_.Filter(),
            host_.IsMinimised());
     list_.setFocus();
 }

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "mavo3/reader/shown_message.h"
+
 namespace mavo {
 
 class CMBodyView;
@@ -66,6 +68,9 @@ class MailReader {
     // the header filter changed).
     void ShowAgain();
 
+    // The message on show in the body pane.
+    const ShownMessage& Shown() const { return shown_; }
+
   private:
     void PostShowMail(int position);
 
@@ -74,6 +79,7 @@ class MailReader {
     CMBodyView& body_;
     QMetaObject::Connection selection_;
     std::string folderTitle_;  // the title MSG_LIST_LOADED set
+    ShownMessage shown_;
 };
 
 // The list position carried in wParam of MSG_SHOW_MAIL and MSG_LIST_LOADED

@@ -8,7 +8,8 @@
 #include "mavo3/store/index_entry.h"
 #include "mavo3/store/mailbox_scan.h"
 #include "mavo3/store/switch_journal.h"
-#include "mavo3/store/unique_fd.h"
+#include "platform/fd_io.h"
+#include "platform/unique_fd.h"
 
 namespace mavo::store {
 
@@ -63,8 +64,7 @@ FolderCheck CheckFolder(const HomeLayout& layout, std::string_view folder) {
     c.indexSize = st.st_size;
     c.entries = static_cast<int32_t>(c.indexSize / kIndexEntrySize);
     std::string raw(static_cast<size_t>(c.entries) * kIndexEntrySize, '\0');
-    if (!raw.empty() &&
-        ::pread(x.Get(), raw.data(), raw.size(), 0) != static_cast<ssize_t>(raw.size())) {
+    if (!raw.empty() && !PreadAll(x.Get(), raw.data(), raw.size(), 0)) {
         c.problems.push_back("the index cannot be read");
         return c;
     }

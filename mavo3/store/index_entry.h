@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace mavo::store {
 
@@ -45,6 +49,37 @@ inline void EncodeEntry(IndexEntry e, unsigned char* p) {
     p[1] = static_cast<unsigned char>(e >> 8);
     p[2] = static_cast<unsigned char>(e >> 16);
     p[3] = static_cast<unsigned char>(e >> 24);
+}
+
+// The bytes of a run of entries as the index file holds them.
+inline std::string EncodeEntries(std::span<const IndexEntry> entries) {
+    std::string raw(entries.size() * kIndexEntrySize, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(raw.data());
+    for (IndexEntry e : entries) {
+        EncodeEntry(e, p);
+        p += kIndexEntrySize;
+    }
+    return raw;
+}
+// The whole entries in index file bytes (a trailing piece is left out).
+inline std::vector<IndexEntry> DecodeEntries(std::string_view raw) {
+    std::vector<IndexEntry> out(raw.size() / kIndexEntrySize);
+    const auto* p = reinterpret_cast<const unsigned char*>(raw.data());
+    for (IndexEntry& e : out) {
+        e = DecodeEntry(p);
+        p += kIndexEntrySize;
+    }
+    return out;
+}
+// Entries without flags for the messages starting at `starts`, up to the
+// first one past the offsets an entry can hold.
+inline void AppendEntries(std::vector<IndexEntry>& entries, const std::vector<int64_t>& starts) {
+    for (int64_t s : starts) {
+        if (s >= kMaxMailboxSize) {
+            break;
+        }
+        entries.push_back(MakeEntry(static_cast<uint32_t>(s)));
+    }
 }
 
 }  // namespace mavo::store

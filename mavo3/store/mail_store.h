@@ -26,7 +26,7 @@
 #include "mavo3/store/line_sink.h"
 #include "mavo3/store/list_entry.h"
 #include "mavo3/store/mailbox_reader.h"
-#include "mavo3/store/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace mavo::store {
 
@@ -37,9 +37,6 @@ class MailStore {
         ReadOnly,   // changes nothing on disk: a missing index is rebuilt in
                     // memory only, changing operations fail
     };
-    // No message shown (the shown-message field after any change).
-    static constexpr int32_t kNoMessage = -2;
-
     explicit MailStore(std::string_view home = {});
     ~MailStore();
     MailStore(const MailStore&) = delete;
@@ -150,13 +147,11 @@ class MailStore {
     // held 2 messages.
     void RemoveListKey(int32_t message);
 
-    // The message last rendered in the body pane and its attachment tags.
-    int32_t ShownMessage() const { return shown_; }
-    void SetShownMessage(int32_t m) { shown_ = m; }
-    int AttachmentCount() const { return attachmentCount_; }
-    const std::string& AttachmentTags() const { return attachmentTags_; }
-    void AddAttachmentTag(std::string_view tag);
-    void ClearAttachments();
+    // Counts the changes of what the store holds: every open and close,
+    // append, delete, clear and index rebuild adds one. What a reader made
+    // of a message stays current while this stays the same. (Flags set by
+    // SetFlag do not count.)
+    uint64_t Changes() const { return changes_; }
 
     // Writes a new index from the mailbox, keeping the flags of entries that
     // already point at a message start. Not for read-only folders.
@@ -174,7 +169,6 @@ class MailStore {
     bool AppendBytes(std::string_view text, const std::vector<uint32_t>& starts,
                      const std::vector<uint32_t>& flags, bool writeEntries);
     bool Fail(std::string why);
-    void ResetShown();
     bool CheckWritable();
     bool ReplaceFiles(int32_t i);
 
@@ -190,9 +184,7 @@ class MailStore {
     int64_t mailboxSize_ = 0;
     MailboxReader reader_;
     std::unique_ptr<ListKeyTable> listKeys_;
-    int32_t shown_ = kNoMessage;
-    int attachmentCount_ = 0;
-    std::string attachmentTags_;
+    uint64_t changes_ = 0;
     std::string error_;
 };
 

@@ -1,9 +1,8 @@
 #include "mavo3/store/mailbox_reader.h"
 
-#include <errno.h>
-#include <unistd.h>
-
 #include <cstring>
+
+#include "platform/fd_io.h"
 
 namespace mavo::store {
 
@@ -31,16 +30,13 @@ bool MailboxReader::Fill() {
         return false;
     }
     buf_.resize(kBlock);
-    ssize_t n;
-    do {
-        n = ::pread(fd_, buf_.data(), kBlock, pos_);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
+    size_t n = 0;
+    if (!PreadFull(fd_, buf_.data(), kBlock, pos_, n)) {
         error_ = true;
         buf_.clear();
         return false;
     }
-    buf_.resize(static_cast<size_t>(n));
+    buf_.resize(n);
     bufStart_ = pos_;
     return n > 0;
 }

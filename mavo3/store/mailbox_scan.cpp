@@ -1,32 +1,12 @@
 #include "mavo3/store/mailbox_scan.h"
 
-#include <errno.h>
 #include <string.h>
-#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/fd_io.h"
 
 namespace mavo::store {
-
-namespace {
-
-bool PreadAll(int fd, char* buf, size_t n, int64_t off, size_t& got) {
-    got = 0;
-    while (got < n) {
-        ssize_t r = ::pread(fd, buf + got, n - got, off + static_cast<int64_t>(got));
-        if (r < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (r == 0) {
-            break;
-        }
-        got += static_cast<size_t>(r);
-    }
-    return true;
-}
-
-}  // namespace
 
 bool ForEachLineBlock(int fd, int64_t from, int64_t to,
                       const std::function<bool(int64_t, std::string_view)>& fn, size_t blockSize) {
@@ -37,7 +17,7 @@ bool ForEachLineBlock(int fd, int64_t from, int64_t to,
         size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), to - off));
         buf.resize(n);
         size_t got;
-        if (!PreadAll(fd, buf.data(), n, off, got)) {
+        if (!PreadFull(fd, buf.data(), n, off, got)) {
             return false;
         }
         if (got == 0) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "platform/encoding.h"
+#include "platform/fd_io.h"
+#include "platform/unique_fd.h"
 
 namespace mavo::store {
 
@@ -13,21 +15,6 @@ namespace {
 bool Exists(const std::string& fs) {
     struct stat st;
     return ::lstat(fs.c_str(), &st) == 0;
-}
-
-std::string Dir(const std::string& fs) {
-    size_t slash = fs.rfind('/');
-    return slash == std::string::npos ? std::string(".") : fs.substr(0, slash);
-}
-
-bool SyncDir(const std::string& fsFile) {
-    int fd = ::open(Dir(fsFile).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 }  // namespace
@@ -66,33 +53,32 @@ bool RecoverSwitch(const SwitchPaths& p) {
         case SwitchState::NotDone:
             ::unlink(p.newMailbox.c_str());
             ::unlink(p.newIndex.c_str());
-            SyncDir(p.newMailbox);
+            SyncDirectoryOf(p.newMailbox);
             break;
         case SwitchState::Done:
             if (Exists(p.newIndex)) {
                 if (::rename(p.newIndex.c_str(), p.index.c_str()) != 0) {
                     return false;
                 }
-                SyncDir(p.index);
+                SyncDirectoryOf(p.index);
             }
             break;
     }
     ::unlink(p.journal.c_str());
-    SyncDir(p.journal);
+    SyncDirectoryOf(p.journal);
     return true;
 }
 
 bool WriteJournal(const SwitchPaths& p) {
-    int fd = ::open(p.journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    UniqueFd fd(::open(p.journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!fd.Valid()) {
         return false;
     }
     static const char kText[] = "mavo3 folder switch\n";
-    bool ok = ::write(fd, kText, sizeof kText - 1) == static_cast<ssize_t>(sizeof kText - 1);
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
+    bool ok = WriteAllFd(fd.Get(), kText, sizeof kText - 1) && SyncFd(fd.Get());
+    ok = fd.Reset() && ok;
     if (ok) {
-        ok = SyncDir(p.journal);
+        ok = SyncDirectoryOf(p.journal);
     }
     if (!ok) {
         ::unlink(p.journal.c_str());

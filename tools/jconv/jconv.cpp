@@ -24,7 +24,8 @@
 
 #include "jcodec/jcodec.h"
 #include "jcodec/jcodec.hpp"
-#include "platform/file.h"
+#include "platform/fd_io.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -41,39 +42,24 @@ int Usage() {
     return 2;
 }
 
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ > 2)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
+bool IsStandard(const char* path) {
+    return path == nullptr || std::strcmp(path, "-") == 0;
+}
 
-  private:
-    int fd_;
-};
-
-int OpenIn(const char* path) {
-    if (path == nullptr || std::strcmp(path, "-") == 0)
+// Standard input for "-" or no path (left open), else the file, held by `owned`.
+int OpenIn(const char* path, mavo::UniqueFd& owned) {
+    if (IsStandard(path))
         return 0;
-    return ::open(path, O_RDONLY | O_CLOEXEC);
+    owned.Reset(::open(path, O_RDONLY | O_CLOEXEC));
+    return owned.Get();
 }
 
-int OpenOut(const char* path) {
-    if (path == nullptr || std::strcmp(path, "-") == 0)
+// Standard output for "-" or no path (left open), else the file, held by `owned`.
+int OpenOut(const char* path, mavo::UniqueFd& owned) {
+    if (IsStandard(path))
         return 1;
-    return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-}
-
-ssize_t ReadSome(int fd, char* p, size_t n) {
-    ssize_t r;
-    do {
-        r = ::read(fd, p, n);
-    } while (r < 0 && errno == EINTR);
-    return r;
+    owned.Reset(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    return owned.Get();
 }
 
 // The conversion steps from one code to another, through Shift_JIS.
@@ -97,24 +83,22 @@ std::vector<jcodec::Conversion> Plan(char from, char to) {
 class Input {
   public:
     bool Load(const char* path) {
-        Fd fd(OpenIn(path));
-        if (fd.Get() < 0)
+        mavo::UniqueFd owned;
+        int fd = OpenIn(path, owned);
+        if (fd < 0)
             return false;
         struct stat st;
-        if (fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
             size_ = static_cast<size_t>(st.st_size);
-            void* p = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.Get(), 0);
+            void* p = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
             if (p != MAP_FAILED) {
                 map_ = p;
                 return true;
             }
         }
-        char buf[65536];
-        ssize_t r;
-        while ((r = ReadSome(fd.Get(), buf, sizeof buf)) > 0)
-            copy_.append(buf, static_cast<size_t>(r));
+        bool ok = mavo::ReadAllFd(fd, copy_);
         size_ = copy_.size();
-        return r == 0;
+        return ok;
     }
     ~Input() {
         if (map_ != nullptr)
@@ -136,8 +120,9 @@ int Convert(char from, char to, const char* inPath, const char* outPath) {
         std::perror(inPath ? inPath : "stdin");
         return 1;
     }
-    Fd out(OpenOut(outPath));
-    if (out.Get() < 0) {
+    mavo::UniqueFd owned;
+    const int out = OpenOut(outPath, owned);
+    if (out < 0) {
         std::perror(outPath);
         return 1;
     }
@@ -164,7 +149,7 @@ int Convert(char from, char to, const char* inPath, const char* outPath) {
             data = stage[i].data();
             n = w;
         }
-        if (!mavo::WriteAllFd(out.Get(), data, n)) {
+        if (!mavo::WriteAllFd(out, data, n)) {
             std::perror(outPath ? outPath : "stdout");
             return 1;
         }

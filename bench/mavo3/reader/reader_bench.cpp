@@ -22,6 +22,7 @@
 #include "mavo3/reader/header_filter.h"
 #include "mavo3/reader/mail_reader.h"
 #include "mavo3/reader/reader_host.h"
+#include "mavo3/reader/shown_message.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/file.h"
 #include "platform/ui.h"
@@ -128,11 +129,12 @@ void RenderLoop(benchmark::State& state, const std::string& folder, const std::s
         return;
     }
     mavo::HeaderFilter filter;
+    mavo::ShownMessage shown;
     for (auto _ : state) {
-        store.SetShownMessage(MailStore::kNoMessage);
-        mavo::Render(control, 0, store, filter);
+        shown.Forget();
+        mavo::Render(control, 0, store, shown, filter);
     }
-    state.counters["attachments"] = store.AttachmentCount();
+    state.counters["attachments"] = shown.AttachmentCount(store);
     state.counters["text_bytes"] = double(*textSize);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(message.size()));
 }

@@ -6,6 +6,7 @@
 
 #include "mavo3/reader/header_filter.h"
 #include "mavo3/reader/reader_texts.h"
+#include "mavo3/reader/shown_message.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/encoding.h"
 #include "reader_fixture.h"
@@ -56,14 +57,15 @@ class BodyRenderTest : public ::testing::Test {
         ASSERT_EQ(store_.Count(), int32_t(messages.size()));
     }
     std::string Show(int32_t m) {
-        store_.SetShownMessage(store::MailStore::kNoMessage);
-        Render(control_, m, store_, filter_);
+        shown_.Forget();
+        Render(control_, m, store_, shown_, filter_);
         return control_.text;
     }
     long Offset(size_t k, size_t line) const { return TestHome::OffsetOf(messages_, k, line); }
 
     TestHome home_;
     store::MailStore store_;
+    ShownMessage shown_;
     HeaderFilter filter_;
     FakeControl control_;
     std::vector<std::string> messages_;
@@ -99,13 +101,14 @@ TEST_F(BodyRenderTest, MultipartAttachmentBecomesTagAndMarker) {
               "--XYZ\r\nContent-Type: application/octet-stream; name=\"a.lzh\"\r\n"
               "Content-Transfer-Encoding: base64\r\n\r\n" +
                   kMarker + "--XYZ--\r\n");
-    EXPECT_EQ(store_.AttachmentCount(), 1);
-    EXPECT_EQ(store_.AttachmentTags(), AttachmentTag(Offset(1, 9), Offset(1, 12), "a.lzh", 1));
+    EXPECT_EQ(shown_.AttachmentCount(store_), 1);
+    EXPECT_EQ(shown_.AttachmentTags(store_),
+              AttachmentTag(Offset(1, 9), Offset(1, 12), "a.lzh", 1));
     char expected[80];
     snprintf(expected, sizeof expected, "[Start=%08lx, Pos=%08lx, Name=\"a.lzh\", Type=1]",
              Offset(1, 9), Offset(1, 12));
-    EXPECT_EQ(store_.AttachmentTags(), expected);
-    EXPECT_EQ(store_.ShownMessage(), 1);
+    EXPECT_EQ(shown_.AttachmentTags(store_), expected);
+    EXPECT_EQ(shown_.Message(store_), 1);
 }
 
 TEST_F(BodyRenderTest, PartCases) {
@@ -155,16 +158,16 @@ TEST_F(BodyRenderTest, PartCases) {
         const std::string mainHeader =
             "From: a@b\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n";
         EXPECT_EQ(Show(0), mainHeader + c.shown);
-        EXPECT_EQ(store_.AttachmentCount(), c.count);
+        EXPECT_EQ(shown_.AttachmentCount(store_), c.count);
         if (c.count == 1) {
             // Start is the line after the delimiter (line 3), Pos the first data
             // line (after the part header's three lines and its empty line).
             std::vector<std::string> m{head + c.body};
-            EXPECT_EQ(store_.AttachmentTags(),
+            EXPECT_EQ(shown_.AttachmentTags(store_),
                       AttachmentTag(TestHome::OffsetOf(m, 0, 4), TestHome::OffsetOf(m, 0, 7),
                                     c.tagName, c.type));
         } else {
-            EXPECT_EQ(store_.AttachmentTags(), "");
+            EXPECT_EQ(shown_.AttachmentTags(store_), "");
         }
         store_.Close();
     }
@@ -177,7 +180,7 @@ TEST_F(BodyRenderTest, BoundaryWithoutQuotesShowsEverythingAsText) {
     std::string text = Show(0);
     EXPECT_NE(text.find("QUJD\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.find(kMarker), std::string::npos);
-    EXPECT_EQ(store_.AttachmentCount(), 0);
+    EXPECT_EQ(shown_.AttachmentCount(store_), 0);
 }
 
 TEST_F(BodyRenderTest, BinaryMessageShowsHeaderAndMarkerUnlessHeadersAreHidden) {
@@ -187,13 +190,17 @@ TEST_F(BodyRenderTest, BinaryMessageShowsHeaderAndMarkerUnlessHeadersAreHidden) 
               "From: a@b\r\nContent-Type: application/octet-stream; name=\"x.bin\"\r\n"
               "Content-Transfer-Encoding: base64\r\n\r\n" +
                   kMarker);
-    EXPECT_EQ(store_.AttachmentCount(), 1);
-    EXPECT_EQ(store_.AttachmentTags(), "");
+    EXPECT_EQ(shown_.AttachmentCount(store_), 1);
+    EXPECT_EQ(shown_.AttachmentTags(store_), "");
+    // A change of the folder ends the showing, attachments with it.
+    ASSERT_TRUE(store_.RebuildIndex());
+    EXPECT_EQ(shown_.Message(store_), ShownMessage::kNone);
+    EXPECT_EQ(shown_.AttachmentCount(store_), 0);
 
     // Hiding the header block means its end is never seen: the data shows.
     filter_.SetHideAll(true);
     EXPECT_EQ(Show(0), "QUJD\r\nREVG\r\n");
-    EXPECT_EQ(store_.AttachmentCount(), 0);
+    EXPECT_EQ(shown_.AttachmentCount(store_), 0);
 }
 
 TEST_F(BodyRenderTest, HeaderLinesAreFilteredJoinedAndDecoded) {
@@ -226,8 +233,8 @@ TEST_F(BodyRenderTest, ScrollsToTheFirstFromLine) {
     Show(1);  // already at the top
     EXPECT_TRUE(control_.scrolled.empty());
 
-    store_.SetShownMessage(store::MailStore::kNoMessage);
-    Render(control_, 0, store_, filter_, /*minimised=*/true);
+    shown_.Forget();
+    Render(control_, 0, store_, shown_, filter_, /*minimised=*/true);
     EXPECT_TRUE(control_.scrolled.empty());
 
     struct Case {
@@ -265,7 +272,7 @@ TEST_F(BodyRenderTest, LargeBodyEndsWithTheSizeNotice) {
     const size_t shown = text.size() - notice.size();
     EXPECT_LE(shown, 30000u);
     EXPECT_GT(shown, 30000u - 101u);  // stopped at the first line that did not fit
-    EXPECT_EQ(store_.AttachmentCount(), 0);
+    EXPECT_EQ(shown_.AttachmentCount(store_), 0);
 }
 
 TEST_F(BodyRenderTest, RefusedTextIsRebuiltSmallerThenGivesUp) {
@@ -275,7 +282,7 @@ TEST_F(BodyRenderTest, RefusedTextIsRebuiltSmallerThenGivesUp) {
     Folder({Message(lines)});
 
     FakeControl tight(20000);
-    Render(tight, 0, store_, filter_);
+    Render(tight, 0, store_, shown_, filter_);
     // The empty text, then 30,000 and 24,880 refused, then 19,760 taken.
     ASSERT_EQ(tight.offered.size(), 4u);
     EXPECT_EQ(tight.offered[0], 0u);
@@ -287,33 +294,34 @@ TEST_F(BodyRenderTest, RefusedTextIsRebuiltSmallerThenGivesUp) {
     // A control that takes next to nothing: six tries, then the memory notice.
     Folder({kMultipart});
     FakeControl tiny(80);
-    Render(tiny, 0, store_, filter_);
+    Render(tiny, 0, store_, shown_, filter_);
     EXPECT_EQ(tiny.offered.size(), 1u + 6u + 1u);
     EXPECT_EQ(tiny.text, reader_texts::MemoryNotice());
-    EXPECT_EQ(store_.AttachmentCount(), 0);
-    EXPECT_EQ(store_.AttachmentTags(), "");
+    EXPECT_EQ(shown_.AttachmentCount(store_), 0);
+    EXPECT_EQ(shown_.AttachmentTags(store_), "");
     EXPECT_EQ(tiny.redraw, (std::vector<bool>{false, true}));
 }
 
 TEST_F(BodyRenderTest, ShownMessageIsNotRenderedAgainUntilTheFolderChanges) {
     Folder({Message({"From: a@b", "", "one"}), Message({"From: c@d", "", "two"})});
-    Render(control_, 1, store_, filter_);
-    Render(control_, 1, store_, filter_);
+    Render(control_, 1, store_, shown_, filter_);
+    Render(control_, 1, store_, shown_, filter_);
     EXPECT_EQ(control_.accepted, 2);  // the empty text and the message, once
     EXPECT_EQ(control_.text, "From: c@d\r\n\r\ntwo\r\n");
 
-    Render(control_, -1, store_, filter_);
+    Render(control_, -1, store_, shown_, filter_);
     EXPECT_EQ(control_.text, "");
-    EXPECT_EQ(store_.ShownMessage(), -1);
-    EXPECT_EQ(store_.AttachmentCount(), 0);
+    EXPECT_EQ(shown_.Message(store_), -1);
+    EXPECT_EQ(shown_.AttachmentCount(store_), 0);
 
-    Render(control_, 0, store_, filter_);
+    Render(control_, 0, store_, shown_, filter_);
     const int before = control_.accepted;
     // Appending mail is a change of the folder: the same message renders again.
     testing::TempDir spool;
     std::string path = spool.Write("spool", "From: e@f\r\n\r\nthree\r\n.\r\n");
     ASSERT_TRUE(store_.AppendSpool(path));
-    Render(control_, 0, store_, filter_);
+    EXPECT_EQ(shown_.Message(store_), ShownMessage::kNone);
+    Render(control_, 0, store_, shown_, filter_);
     EXPECT_GT(control_.accepted, before);
     EXPECT_EQ(control_.text, "From: a@b\r\n\r\none\r\n");
 }

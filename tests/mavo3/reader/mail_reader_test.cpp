@@ -86,7 +86,7 @@ TEST_F(MailReaderTest, SelectionToOpenWith) {
         ReaderWindow w(home.Home(), {"inbox"});
         w.Open(0, c.select);
         EXPECT_EQ(w.list->Caret(), c.caret) << c.select;
-        EXPECT_EQ(w.host.store.ShownMessage(), c.caret) << c.select;
+        EXPECT_EQ(w.reader->Shown().Message(w.host.store), c.caret) << c.select;
     }
 }
 
@@ -177,7 +177,7 @@ TEST_F(MailReaderTest, ReSortKeepsTheCaretMessageAndLeavesTheBody) {
     w.Open(0);
     w.Click(1);
     w.Pump();
-    ASSERT_EQ(w.host.store.ShownMessage(), 1);
+    ASSERT_EQ(w.reader->Shown().Message(w.host.store), 1);
     const std::string body = w.body->Text();
     const std::string title = w.host.title;
     const size_t posted = w.posted.size();
@@ -230,7 +230,7 @@ TEST_F(MailReaderTest, NextAndPreviousStopAtTheEndsAndClearSelection) {
     w.Pump();
     EXPECT_EQ(w.list->SelectedPositions(), std::vector<int32_t>{1});
     EXPECT_EQ(w.list->Caret(), 1);
-    EXPECT_EQ(w.host.store.ShownMessage(), 1);
+    EXPECT_EQ(w.reader->Shown().Message(w.host.store), 1);
     EXPECT_NE(w.host.title.find("subject 1"), std::string::npos);
 
     w.Click(2, /*add=*/true);
@@ -238,7 +238,7 @@ TEST_F(MailReaderTest, NextAndPreviousStopAtTheEndsAndClearSelection) {
     w.reader->HandleCommand(cmd::kPrevMail);
     w.Pump();
     EXPECT_EQ(w.list->SelectedPositions(), std::vector<int32_t>{1});
-    EXPECT_EQ(w.host.store.ShownMessage(), 1);
+    EXPECT_EQ(w.reader->Shown().Message(w.host.store), 1);
 }
 
 TEST_F(MailReaderTest, PagingRunsIntoTheNextAndPreviousMessage) {
@@ -249,7 +249,7 @@ TEST_F(MailReaderTest, PagingRunsIntoTheNextAndPreviousMessage) {
                            SimpleMessage("b@x", "short", Date(2, 1, 0))});
     ReaderWindow w(home.Home(), {"f"});
     w.Open(0, 0);
-    ASSERT_EQ(w.host.store.ShownMessage(), 0);
+    ASSERT_EQ(w.reader->Shown().Message(w.host.store), 0);
     const int rows = w.body->PaneHeight() / w.host.listFontHeight;
     ASSERT_GT(rows, 4);
 
@@ -257,11 +257,11 @@ TEST_F(MailReaderTest, PagingRunsIntoTheNextAndPreviousMessage) {
     w.Pump();
     EXPECT_EQ(w.body->FirstVisibleLine(), rows - 3);
     int guard = 0;
-    while (w.host.store.ShownMessage() == 0 && ++guard < 100) {
+    while (w.reader->Shown().Message(w.host.store) == 0 && ++guard < 100) {
         w.reader->HandleCommand(cmd::kPageDown);
         w.Pump();
     }
-    EXPECT_EQ(w.host.store.ShownMessage(), 1);
+    EXPECT_EQ(w.reader->Shown().Message(w.host.store), 1);
     EXPECT_EQ(w.list->Caret(), 1);
     EXPECT_EQ(w.list->SelectedPositions(), std::vector<int32_t>{1});
     EXPECT_TRUE(IsRead(w.host.store, 1));
@@ -275,12 +275,12 @@ TEST_F(MailReaderTest, PagingRunsIntoTheNextAndPreviousMessage) {
     // Page up at the top goes back to the long message, shown from its top.
     w.reader->HandleCommand(cmd::kPageUp);
     w.Pump();
-    EXPECT_EQ(w.host.store.ShownMessage(), 0);
+    EXPECT_EQ(w.reader->Shown().Message(w.host.store), 0);
     EXPECT_EQ(w.body->FirstVisibleLine(), 0);
     // At the top of the first message page up does nothing.
     w.reader->HandleCommand(cmd::kPageUp);
     w.Pump();
-    EXPECT_EQ(w.host.store.ShownMessage(), 0);
+    EXPECT_EQ(w.reader->Shown().Message(w.host.store), 0);
 }
 
 TEST_F(MailReaderTest, ClickShowsTheLineAndTheReadMarkDoesNotMoveTheList) {
@@ -294,7 +294,7 @@ TEST_F(MailReaderTest, ClickShowsTheLineAndTheReadMarkDoesNotMoveTheList) {
     ASSERT_EQ(top, 20);
     w.Click(24);
     w.Pump();
-    EXPECT_EQ(w.host.store.ShownMessage(), 24);
+    EXPECT_EQ(w.reader->Shown().Message(w.host.store), 24);
     EXPECT_EQ(w.list->LineText(24).substr(0, 1), "R");
     EXPECT_EQ(w.list->Model().data(w.list->Model().index(24), Qt::DisplayRole).toString().left(1),
               "R");
@@ -304,7 +304,7 @@ TEST_F(MailReaderTest, ClickShowsTheLineAndTheReadMarkDoesNotMoveTheList) {
     // Keyboard moves show the new caret line too.
     QTest::keyClick(w.list, Qt::Key_Down);
     w.Pump();
-    EXPECT_EQ(w.host.store.ShownMessage(), 25);
+    EXPECT_EQ(w.reader->Shown().Message(w.host.store), 25);
 }
 
 TEST_F(MailReaderTest, LargeFolderBuildsOnlyTheLinesOnShow) {

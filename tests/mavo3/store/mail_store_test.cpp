@@ -1,7 +1,9 @@
 #include "mavo3/store/mail_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,15 +66,13 @@ TEST(MailStoreOpen, SameFolderKeepsStateAndCaseVariantOpensExistingFile) {
     h.Folder("Work", Three());
     MailStore s(h.Path());
     ASSERT_TRUE(s.Open("Work"));
-    s.SetShownMessage(1);
-    s.AddAttachmentTag("[tag]");
+    const uint64_t opened = s.Changes();
     ASSERT_TRUE(s.Open("WORK"));
-    EXPECT_EQ(s.ShownMessage(), 1);
-    EXPECT_EQ(s.AttachmentCount(), 1);
+    EXPECT_EQ(s.Changes(), opened);
     s.Close();
     ASSERT_TRUE(s.Open("work"));
     EXPECT_EQ(s.FolderName(), "Work");
-    EXPECT_EQ(s.ShownMessage(), MailStore::kNoMessage);
+    EXPECT_NE(s.Changes(), opened);
 }
 
 TEST(MailStoreOpen, RefusesNamesThatLeaveTheFolderDirectory) {
@@ -147,8 +147,10 @@ TEST_P(MailStoreDelete, RemovesOneMessageKeepingOthersAndTheirFlags) {
     EXPECT_FALSE(mavo::FileExists(h.File("IDX/F.IDX.mavo-jnl")));
     // The store reads the new files.
     std::string text;
-    ASSERT_TRUE(s.MessageText(c.count - 2 < 0 ? 0 : 0, text) || c.count == 1);
-    if (c.count > 1) {
+    if (c.count == 1) {
+        EXPECT_FALSE(s.MessageText(0, text));
+    } else {
+        ASSERT_TRUE(s.MessageText(0, text)) << s.LastError();
         EXPECT_EQ(text, c.victim == 0 ? msgs[1] : msgs[0]);
         ASSERT_TRUE(s.MessageText(s.Count() - 1, text));
         EXPECT_EQ(text, c.victim == c.count - 1 ? msgs[c.count - 2] : msgs[c.count - 1]);
@@ -217,6 +219,7 @@ TEST(MailStoreAppend, SpoolLinesDotsAndAMissingTerminator) {
     Home h;
     MailStore s(h.Path());
     ASSERT_TRUE(s.Open("F"));
+    const uint64_t opened = s.Changes();
     // LF lines, a stuffed "." line and a stuffed ".." line, a line of 300
     // characters, and a last message without its "." line.
     std::string longLine(300, 'L');
@@ -226,7 +229,7 @@ TEST(MailStoreAppend, SpoolLinesDotsAndAMissingTerminator) {
     std::string first = "Subject: a\r\n\r\n..\r\n...x\r\n" + longLine + "\r\n.\r\n";
     EXPECT_EQ(h.Mailbox("F"), first + "Subject: b\r\n\r\nend\r\n.\r\n");
     EXPECT_EQ(s.Offset(1), first.size());
-    EXPECT_EQ(s.ShownMessage(), MailStore::kNoMessage);
+    EXPECT_NE(s.Changes(), opened);
 
     StringLineSink body;
     ASSERT_TRUE(s.CopyBody(0, body, false));
@@ -365,12 +368,24 @@ TEST(MailStoreFlags, SetFlagWritesOnceAndHandsBackTheLine) {
     u = s.SetFlag(2, kFlagReplied);
     EXPECT_EQ(u.line.substr(0, 3), "RS ");
 
-    // Already set: nothing is written (the file is made read-only to prove it).
+    // Already set: nothing is written. Writing the same bytes again would
+    // leave them as they are, so the proof is the modification time, set
+    // back to 2000 (any write sets it to now; that holds for root too).
     std::string before = h.IndexBytes("F");
+    const std::string fsIndex = h.File("IDX/F.IDX");
+    const timespec old[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, fsIndex.c_str(), old, 0), 0);
     u = s.SetFlag(2, kFlagRead);
     EXPECT_TRUE(u.ok);
     EXPECT_FALSE(u.changed);
     EXPECT_EQ(h.IndexBytes("F"), before);
+    struct stat st;
+    ASSERT_EQ(::stat(fsIndex.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 946684800);
+    // The control: a flag that is not set yet is written, and moves the time.
+    ASSERT_TRUE(s.SetFlag(1, kFlagRead).changed);
+    ASSERT_EQ(::stat(fsIndex.c_str(), &st), 0);
+    EXPECT_NE(st.st_mtim.tv_sec, 946684800);
     EXPECT_FALSE(s.SetFlag(3, kFlagRead).ok);
     EXPECT_FALSE(s.SetFlag(0, 3).ok);
 }

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace mavo::store {
+namespace mavo {
 
 class UniqueFd {
   public:
@@ -24,7 +24,9 @@ class UniqueFd {
 
     int Get() const { return fd_; }
     bool Valid() const { return fd_ >= 0; }
-    // Closes the held descriptor; false when close reported an error.
+    // Closes the held descriptor and holds `fd` instead; false when close
+    // reported an error. The descriptor is gone either way (also after
+    // EINTR, so it is never closed twice).
     bool Reset(int fd = -1) {
         bool ok = true;
         if (fd_ >= 0) {
@@ -39,4 +41,4 @@ class UniqueFd {
     int fd_ = -1;
 };
 
-}  // namespace mavo::store
+}  // namespace mavo

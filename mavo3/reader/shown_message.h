@@ -1,0 +1,47 @@
+// The message on show in the body pane and the attachment tags its
+// rendering recorded (where each encoded attachment lies in the mailbox).
+//
+// What is on show belongs to one state of one store: once the store has
+// changed (another folder, an append, a delete, ...), nothing is on show and
+// the next rendering draws again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mavo {
+
+namespace store {
+class MailStore;
+}
+
+class ShownMessage {
+  public:
+    // Nothing on show.
+    static constexpr int32_t kNone = -2;
+
+    // The message on show from `store` (-1 for the empty pane), or kNone.
+    int32_t Message(const store::MailStore& store) const;
+    // The attachments of the message on show (none when nothing is).
+    int AttachmentCount(const store::MailStore& store) const;
+    const std::string& AttachmentTags(const store::MailStore& store) const;
+
+    // Message m of `store` is now on show, with no attachment tags yet.
+    void Show(const store::MailStore& store, int32_t m);
+    // Nothing is on show: the next rendering draws even the same message.
+    void Forget();
+    void AddAttachmentTag(std::string_view tag);
+    void ClearAttachments();
+
+  private:
+    bool Current(const store::MailStore& store) const;
+
+    const store::MailStore* store_ = nullptr;
+    uint64_t changes_ = 0;  // the store's change count when shown
+    int32_t message_ = kNone;
+    int attachmentCount_ = 0;
+    std::string attachmentTags_;
+};
+
+}  // namespace mavo

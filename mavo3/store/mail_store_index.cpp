@@ -1,0 +1,124 @@
+// The index side of MailStore: reading and writing the index file, flags,
+// and rebuilding the index from the mailbox.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <span>
+#include <unordered_map>
+
+#include "mavo3/store/mail_store.h"
+#include "mavo3/store/mailbox_scan.h"
+#include "mavo3/store/switch_journal.h"
+#include "platform/fd_io.h"
+#include "platform/unique_fd.h"
+
+namespace mavo::store {
+
+bool MailStore::LoadIndex() {
+    struct stat st;
+    if (::fstat(index_.Get(), &st) != 0) {
+        return Fail("cannot read the index: " + ErrnoText());
+    }
+    size_t n = static_cast<size_t>(st.st_size / kIndexEntrySize);
+    std::string raw(n * kIndexEntrySize, '\0');
+    if (n > 0 && !PreadAll(index_.Get(), raw.data(), raw.size(), 0)) {
+        return Fail("cannot read the index: " + ErrnoText());
+    }
+    entries_ = DecodeEntries(raw);
+    return true;
+}
+
+// Writes entries [first, count) to the index file and cuts it after them (a
+// trailing piece of an entry is dropped, never appended after).
+bool MailStore::WriteIndexFrom(int32_t first) {
+    std::string raw = EncodeEntries(std::span(entries_).subspan(static_cast<size_t>(first)));
+    int64_t at = int64_t{first} * kIndexEntrySize;
+    if (!PwriteAll(index_.Get(), raw.data(), raw.size(), at) ||
+        ::ftruncate(index_.Get(), at + static_cast<int64_t>(raw.size())) != 0) {
+        return Fail("cannot write the index: " + ErrnoText());
+    }
+    return true;
+}
+
+// Messages whose text is complete after the last indexed one (an append cut
+// off before its entries) get their entries; an unfinished message text at
+// the end is cut off. An index that points past the end is kept as it is.
+MailStore::FlagUpdate MailStore::SetFlag(int32_t i, int flag) {
+    FlagUpdate u;
+    if (!IsOpen() || i < 0 || i >= Count() || (flag != kFlagRead && flag != kFlagReplied)) {
+        Fail("no such message or flag");
+        return u;
+    }
+    u.position = PositionOf(i);
+    uint32_t bit = flag == kFlagRead ? ReadFlag : RepliedFlag;
+    if (entries_[i] & bit) {
+        u.ok = true;
+        return u;
+    }
+    if (!CheckWritable()) {
+        return u;
+    }
+    unsigned char raw[kIndexEntrySize];
+    EncodeEntry(entries_[i] | bit, raw);
+    if (!PwriteAll(index_.Get(), raw, sizeof raw, int64_t{i} * kIndexEntrySize)) {
+        Fail("cannot write the index: " + ErrnoText());
+        return u;
+    }
+    entries_[i] |= bit;
+    u.ok = true;
+    u.changed = true;
+    u.line = ListLine(u.position);
+    return u;
+}
+
+bool MailStore::RebuildIndex() {
+    if (!CheckWritable()) {
+        return false;
+    }
+    std::vector<int64_t> starts;
+    int64_t end;
+    if (!ScanMessages(mailbox_.Get(), 0, mailboxSize_, starts, end)) {
+        return Fail("cannot read the mailbox: " + ErrnoText());
+    }
+    std::unordered_map<uint32_t, uint32_t> flags;
+    for (IndexEntry e : entries_) {
+        flags.emplace(EntryOffset(e), EntryFlagBits(e));
+    }
+    std::vector<IndexEntry> next;
+    AppendEntries(next, starts);
+    for (IndexEntry& e : next) {
+        auto it = flags.find(EntryOffset(e));
+        if (it != flags.end()) {
+            e = MakeEntry(EntryOffset(e), it->second);
+        }
+    }
+    // The new index is written beside the old one and renamed over it, so a
+    // crash leaves one or the other.
+    std::string raw = EncodeEntries(next);
+    SwitchPaths sp = MakeSwitchPaths(layout_, folder_);
+    UniqueFd t(::open(sp.newIndex.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    bool ok = t.Valid() && PwriteAll(t.Get(), raw.data(), raw.size(), 0) && SyncFd(t.Get());
+    ok = t.Reset() && ok;
+    if (!ok || ::rename(sp.newIndex.c_str(), sp.index.c_str()) != 0) {
+        std::string why = ErrnoText();
+        ::unlink(sp.newIndex.c_str());
+        return Fail("cannot write the index: " + why);
+    }
+    SyncDirectoryOf(sp.index);
+    UniqueFd x(::open(sp.index.c_str(), O_RDWR | O_CLOEXEC));
+    if (!x.Valid()) {
+        std::string why = ErrnoText();
+        std::string name = folder_;
+        Close();
+        return Fail("the index of " + name + " was rebuilt but cannot be reopened: " + why);
+    }
+    index_ = std::move(x);
+    entries_ = std::move(next);
+    hasIndexFile_ = true;
+    listKeys_.reset();
+    ++changes_;
+    return true;
+}
+
+}  // namespace mavo::store
