@@ -37,12 +37,12 @@ TEST(Connection, FtpGetsASecondSocket) {
     int slot = mailnet::Slots().Allocate("u", "p", "127.0.0.1");
     mailnet::SockControl& s = *mailnet::Slots().InUse(slot);
     ASSERT_EQ(mailnet::Connect(s, nullptr, "ftp"), 0);
-    EXPECT_GE(s.controlSocket, 0);
-    EXPECT_GE(s.dataSocket, 0);
-    EXPECT_NE(s.dataSocket, s.controlSocket);
+    EXPECT_TRUE(s.control.Valid());
+    EXPECT_TRUE(s.data.Valid());
+    EXPECT_NE(s.data.Fd(), s.control.Fd());
     mailnet::CloseSockets(s);
-    EXPECT_EQ(s.controlSocket, -1);
-    EXPECT_EQ(s.dataSocket, -1);
+    EXPECT_FALSE(s.control.Valid());
+    EXPECT_FALSE(s.data.Valid());
     mailnet::Slots().Free(slot);
 }
 
