@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
 #include <string>
 
+#include "platform/export_guard.h"
 #include "platform/types.h"
 
 namespace jcodec::internal {
@@ -27,14 +27,12 @@ void ShowFileMessage(MAVO_HWND owner, FileMessage message);
 // the read/write one, so nothing escapes into the C caller.
 template <typename Body>
 int16_t RunFileFunction(MAVO_HWND owner, Body body) {
-    try {
-        return body() ? 1 : 0;
-    } catch (const std::bad_alloc&) {
-        ShowFileMessage(owner, FileMessage::kNoMemory);
-    } catch (...) {
-        ShowFileMessage(owner, FileMessage::kIoFailed);
-    }
-    return 0;
+    return mavo::GuardExport<int16_t>(
+        0, [&] { return static_cast<int16_t>(body() ? 1 : 0); },
+        [&](mavo::ExportFault fault) {
+            ShowFileMessage(owner, fault == mavo::ExportFault::kNoMemory ? FileMessage::kNoMemory
+                                                                         : FileMessage::kIoFailed);
+        });
 }
 
 }  // namespace jcodec::internal

@@ -1,20 +1,15 @@
 #include "mailnet/connection.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "mailnet/cause_messages.h"
 #include "mailnet/notice.h"
 #include "mailnet/replies.h"
-#include "mailnet/texts.h"
+#include "mailnet/stream_socket.h"
 
 namespace mailnet {
 namespace {
@@ -32,99 +27,60 @@ bool Resolve(const std::string& host, sockaddr_in& out) {
     return true;
 }
 
-// connect() that gives up after the time-out.
-bool ConnectWithin(int sock, const sockaddr_in& addr, int timeoutMs) {
-    int flags = fcntl(sock, F_GETFL, 0);
-    if (flags < 0 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) < 0)
-        return false;
-    int rc = ::connect(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-    if (rc != 0) {
-        if (errno != EINPROGRESS)
-            return false;
-        pollfd p{sock, POLLOUT, 0};
-        int n;
-        do {
-            n = ::poll(&p, 1, timeoutMs);
-        } while (n < 0 && errno == EINTR);
-        if (n <= 0)
-            return false;
-        int err = 0;
-        socklen_t len = sizeof err;
-        if (getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0)
-            return false;
-    }
-    return fcntl(sock, F_SETFL, flags) == 0;
-}
-
 }  // namespace
 
-int NewStreamSocket() {
-    return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-}
+Failure Open(SockControl& s, std::string_view service) {
+    if (!s.inUse)
+        return {Step::kConnect, Cause::kSlotNotInUse};
+    // A connection left open by an earlier call is not carried over.
+    CloseSockets(s);
+    s.ResetReceive();
 
-void ApplySocketOptions(int socket) {
-    int ms = TimeoutMs();
-    timeval tv{ms / 1000, (ms % 1000) * 1000};
-    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    int one = 1;
-    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    auto svc = FindService(service);
+    if (!svc)
+        return {Step::kConnect, Cause::kUnknownService};
+    sockaddr_in addr{};
+    if (!Resolve(s.host, addr))
+        return {Step::kConnect, Cause::kHostNotFound};
+    addr.sin_port = htons(svc->port);
+    StreamSocket sock = StreamSocket::Open();
+    if (!sock.Valid())
+        return {Step::kConnect, Cause::kNoSocket};
+    if (Cause why = sock.Connect(addr, TimeoutMs()); why != Cause::kNone)
+        return {Step::kConnect, why};
+    sock.ApplyOptions(TimeoutMs());
+    s.control = std::move(sock);
+
+    Cause greeting = svc->greeting == Greeting::kPlus ? ExpectOk(s) : ExpectReply(s, 220);
+    if (greeting != Cause::kNone) {
+        CloseSockets(s);
+        return {Step::kGreeting, greeting};
+    }
+    if (service == "ftp") {
+        s.data = StreamSocket::Open();
+        if (!s.data.Valid()) {
+            CloseSockets(s);
+            return {Step::kGreeting, Cause::kNoSocket};
+        }
+    }
+    return {Step::kGreeting, Cause::kNone};
 }
 
 int Connect(SockControl& s, MAVO_HWND owner, std::string_view service) {
     if (!s.inUse)
         return -1;
     BusyCursor cursor;
-    // A connection left open by an earlier call is not carried over.
-    CloseSockets(s);
-    s.ResetReceive();
-    auto fail = [&](const std::string& text) {
-        cursor.End();
-        Warn(owner, text);
-        return -1;
-    };
-
-    auto svc = FindService(service);
-    if (!svc)
-        return fail(text::NoPortForProtocol());
-    sockaddr_in addr{};
-    if (!Resolve(s.host, addr))
-        return fail(text::Format(text::ServerNotFound(), {service, s.host}));
-    addr.sin_port = htons(svc->port);
-    int sock = NewStreamSocket();
-    if (sock < 0)
-        return fail(text::SocketCreateFailed());
-    if (!ConnectWithin(sock, addr, TimeoutMs())) {
-        ::close(sock);
-        return fail(text::Format(text::ConnectFailed(), {service, s.host}));
-    }
-    ApplySocketOptions(sock);
-    s.controlSocket = sock;
-    s.dataSocket = sock;
-
-    int greeting = svc->greeting == Greeting::kPlus ? ExpectOk(s) : ExpectReply(s, 220);
-    if (greeting != 0) {
-        CloseSockets(s);
-        return fail(text::Format(text::ConnectFailed(), {service, s.host}));
-    }
-    if (service == "ftp") {
-        int data = NewStreamSocket();
-        if (data < 0) {
-            CloseSockets(s);
-            return fail(text::SocketCreateFailed());
-        }
-        s.dataSocket = data;
-    }
-    return 0;
+    Failure f = Open(s, service);
+    cursor.End();
+    if (f.cause == Cause::kNone)
+        return 0;
+    Report(owner, f, {service, s.host, {}});
+    return -1;
 }
 
 void CloseSockets(SockControl& s) {
-    if (s.controlSocket >= 0)
-        ::close(s.controlSocket);
-    if (s.dataSocket >= 0 && s.dataSocket != s.controlSocket)
-        ::close(s.dataSocket);
-    s.controlSocket = -1;
-    s.dataSocket = -1;
+    s.control.Close();
+    s.data.Close();
 }
 
 }  // namespace mailnet

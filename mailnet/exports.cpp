@@ -1,81 +1,148 @@
-// The exported C functions of MAILNET.
+// The exported C functions of MAILNET. Each runs inside the export guard:
+// an exception ends the call with the failure result (and, where the call
+// shows its failures, with its failure box), never in the C caller.
 #include <atomic>
+#include <string>
 
+#include "mailnet/cause_messages.h"
+#include "mailnet/connection.h"
 #include "mailnet/ftp_client.h"
 #include "mailnet/mailnet.h"
 #include "mailnet/pop3_client.h"
 #include "mailnet/slot_table.h"
 #include "mailnet/smtp_client.h"
+#include "platform/export_guard.h"
 
 namespace {
 
+using mailnet::Cause;
+using mailnet::Step;
+
 // The socket service: POSIX sockets need no start, so this only keeps the
-// version handshake and the start/stop pairing of the design.
+// version handshake and the pairing of starts and stops.
 constexpr uint16_t kHighestVersion = 0x0202;
 std::atomic<int> gStarted{0};
+
+Cause FaultCause(mavo::ExportFault fault) {
+    return fault == mavo::ExportFault::kNoMemory ? Cause::kNoMemory : Cause::kInternal;
+}
+
+// Runs an export that shows no box of its own: `failure` on an exception.
+template <typename Result, typename Body>
+Result Guarded(Result failure, Body&& body) noexcept {
+    return mavo::GuardExport(failure, body, [](mavo::ExportFault) {});
+}
+
+// Runs a conversation on a slot. An exception is reported as a failure of
+// `step`; unless the connection outlives the call (SMTP), the slot's
+// sockets are closed, as the call itself would have done.
+template <typename Body>
+int16_t GuardedOnSlot(int16_t slot, MAVO_HWND owner, Step step, const char* service,
+                      bool closeOnFault, const char* to, Body&& body) noexcept {
+    return mavo::GuardExport<int16_t>(-1, body, [&](mavo::ExportFault fault) {
+        mailnet::SockControl* s = mailnet::Slots().InUse(slot);
+        if (!s)
+            return;
+        if (closeOnFault)
+            mailnet::CloseSockets(*s);
+        mailnet::Report(owner, {step, FaultCause(fault)},
+                        {service, s->host, to ? std::string_view(to) : std::string_view()});
+    });
+}
+
+mailnet::PopReadMode ToPopReadMode(int16_t readMode) {
+    switch (readMode) {
+        case mailnet::kFetchAll:
+            return mailnet::kFetchAll;
+        case mailnet::kDeleteReadOnly:
+            return mailnet::kDeleteReadOnly;
+        default:
+            return mailnet::kSkipRead;
+    }
+}
 
 }  // namespace
 
 extern "C" {
 
 int16_t INITWINSOCKDLL(int16_t minor, int16_t major) {
-    uint16_t requested = static_cast<uint16_t>((static_cast<uint16_t>(minor) << 8) |
-                                               (static_cast<uint16_t>(major) & 0xFF));
-    uint16_t offered = requested < kHighestVersion ? requested : kHighestVersion;
-    if (requested > offered)
-        return -1;
-    ++gStarted;
-    return 0;
+    return Guarded<int16_t>(-1, [&]() -> int16_t {
+        uint16_t requested = static_cast<uint16_t>((static_cast<uint16_t>(minor) << 8) |
+                                                   (static_cast<uint16_t>(major) & 0xFF));
+        uint16_t offered = requested < kHighestVersion ? requested : kHighestVersion;
+        if (requested > offered)
+            return -1;
+        ++gStarted;
+        return 0;
+    });
 }
 
 int16_t ENDWINSOCKDLL(void) {
-    int n = gStarted.load();
-    while (n > 0 && !gStarted.compare_exchange_weak(n, n - 1)) {
-    }
-    return n > 0 ? 0 : -1;
+    return Guarded<int16_t>(-1, [&]() -> int16_t {
+        int n = gStarted.load();
+        while (n > 0 && !gStarted.compare_exchange_weak(n, n - 1)) {
+        }
+        return n > 0 ? 0 : -1;
+    });
 }
 
 int16_t INITSOCKCTRL(const char* user, const char* pass, const char* host) {
-    return static_cast<int16_t>(mailnet::Slots().Allocate(user, pass, host));
+    return Guarded<int16_t>(
+        -1, [&] { return static_cast<int16_t>(mailnet::Slots().Allocate(user, pass, host)); });
 }
 
 int16_t ENDSOCKCTRL(int16_t slot) {
-    mailnet::Slots().Free(slot);
-    return 0;
+    return Guarded<int16_t>(0, [&]() -> int16_t {
+        mailnet::Slots().Free(slot);
+        return 0;
+    });
 }
 
 int16_t POPREAD(int16_t slot, MAVO_HWND owner, const char* spool, int16_t deleteFlag,
                 int16_t readMode, int16_t* count) {
-    return mailnet::PopRead(slot, owner, spool, deleteFlag != 0, readMode, count);
+    return GuardedOnSlot(slot, owner, Step::kPopFetch, "pop3", true, nullptr, [&] {
+        return mailnet::PopRead(slot, owner, spool, deleteFlag != 0, ToPopReadMode(readMode),
+                                count);
+    });
 }
 
 int16_t FTPTEXTFILE(int16_t slot, MAVO_HWND owner, const char* remote, const char* local) {
-    return mailnet::FtpTextFile(slot, owner, remote, local);
+    return GuardedOnSlot(slot, owner, Step::kFtpTransfer, "ftp", true, nullptr,
+                         [&] { return mailnet::FtpTextFile(slot, owner, remote, local); });
 }
 
 int16_t SMTPLOGIN(int16_t slot, MAVO_HWND owner) {
-    return mailnet::SmtpLogin(slot, owner);
+    return GuardedOnSlot(slot, owner, Step::kConnect, "smtp", true, nullptr,
+                         [&] { return mailnet::SmtpLogin(slot, owner); });
 }
 
 int16_t SMTPMAIL(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const char* mailer) {
-    return mailnet::SmtpMail(slot, owner, rec, mailer);
+    return GuardedOnSlot(slot, owner, Step::kSmtpSubmit, "smtp", false, rec ? rec->to : nullptr,
+                         [&] { return mailnet::SmtpMail(slot, owner, rec, mailer); });
 }
 
 void SMTPLOGOUT(int16_t slot) {
-    mailnet::SmtpLogout(slot);
+    Guarded<int>(0, [&] {
+        mailnet::SmtpLogout(slot);
+        return 0;
+    });
 }
 
 int16_t SETSERVICEPORT(const char* service, uint16_t port) {
-    if (!service || port == 0)
-        return -1;
-    return mailnet::SetServicePort(service, port) ? 0 : -1;
+    return Guarded<int16_t>(-1, [&]() -> int16_t {
+        if (!service || port == 0)
+            return -1;
+        return mailnet::SetServicePort(service, port) ? 0 : -1;
+    });
 }
 
 int16_t SETSOCKTIMEOUT(int32_t milliseconds) {
-    if (milliseconds < 1)
-        return -1;
-    mailnet::SetTimeoutMs(milliseconds);
-    return 0;
+    return Guarded<int16_t>(-1, [&]() -> int16_t {
+        if (milliseconds < 1)
+            return -1;
+        mailnet::SetTimeoutMs(milliseconds);
+        return 0;
+    });
 }
 
 }  // extern "C"

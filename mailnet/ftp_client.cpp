@@ -12,12 +12,13 @@
 #include <string>
 #include <string_view>
 
+#include "mailnet/cause_messages.h"
 #include "mailnet/connection.h"
 #include "mailnet/kanji.h"
 #include "mailnet/line_io.h"
 #include "mailnet/notice.h"
 #include "mailnet/replies.h"
-#include "mailnet/texts.h"
+#include "mailnet/stream_socket.h"
 #include "platform/file.h"
 #include "platform/tempfile.h"
 
@@ -44,116 +45,114 @@ int PollIn(int fd, int timeoutMs) {
 
 class Retrieval {
   public:
-    Retrieval(SockControl& s, MAVO_HWND owner, BusyCursor& cursor)
-        : s_(s), owner_(owner), cursor_(cursor) {}
+    explicit Retrieval(SockControl& s) : s_(s) {}
 
-    int Run(const char* remote, const char* local) {
-        if (!Command("USER " + s_.user))
-            return Fail(text::FtpConnectionLost());
-        if (ExpectReply(s_, 331) != 0)
-            return Fail(text::FtpLoginFailed());
+    Failure Run(const char* remote, const char* local) {
+        if (Cause why = Command("USER " + s_.user, 331); why != Cause::kNone)
+            return {Step::kFtpUser, why};
         std::string pass = "PASS " + s_.password;
-        bool sent = Command(pass);
+        Cause login = Command(pass, 230);
         explicit_bzero(pass.data(), pass.size());
-        if (!sent)
-            return Fail(text::FtpConnectionLost());
-        if (ExpectReply(s_, 230) != 0)
-            return Fail(text::FtpLoginFailed());
+        if (login != Cause::kNone)
+            return {Step::kFtpPass, login};
 
         // The data connection listens on the address the control connection
         // uses, which the server can always reach.
         sockaddr_in local4{};
         socklen_t len = sizeof local4;
-        if (getsockname(s_.controlSocket, reinterpret_cast<sockaddr*>(&local4), &len) != 0 ||
+        if (getsockname(s_.control.Fd(), reinterpret_cast<sockaddr*>(&local4), &len) != 0 ||
             local4.sin_family != AF_INET)
-            return Fail(text::LocalAddressFailed());
+            return {Step::kFtpLocalAddress, Cause::kLocalSocket};
         local4.sin_port = 0;
-        if (bind(s_.dataSocket, reinterpret_cast<sockaddr*>(&local4), sizeof local4) != 0)
-            return Fail(text::BindFailed());
+        if (bind(s_.data.Fd(), reinterpret_cast<sockaddr*>(&local4), sizeof local4) != 0)
+            return {Step::kFtpBind, Cause::kLocalSocket};
         len = sizeof local4;
-        if (getsockname(s_.dataSocket, reinterpret_cast<sockaddr*>(&local4), &len) != 0)
-            return Fail(text::PortFailed());
-        if (listen(s_.dataSocket, 5) != 0)
-            return Fail(text::FtpDataFailed());
+        if (getsockname(s_.data.Fd(), reinterpret_cast<sockaddr*>(&local4), &len) != 0)
+            return {Step::kFtpDataPort, Cause::kLocalSocket};
+        if (listen(s_.data.Fd(), 5) != 0)
+            return {Step::kFtpListen, Cause::kLocalSocket};
 
         const auto* a = reinterpret_cast<const unsigned char*>(&local4.sin_addr.s_addr);
         unsigned port = ntohs(local4.sin_port);
         std::string portLine = "PORT " + std::to_string(a[0]) + "," + std::to_string(a[1]) + "," +
                                std::to_string(a[2]) + "," + std::to_string(a[3]) + "," +
                                std::to_string(port >> 8) + "," + std::to_string(port & 0xFF);
-        if (!Command(portLine))
-            return Fail(text::FtpConnectionLost());
-        if (ExpectReply(s_, 200) != 0)
-            return Fail(text::FtpDataFailed());
+        if (Cause why = Command(portLine, 200); why != Cause::kNone)
+            return {Step::kFtpPortCommand, why};
 
-        if (!remote || HasLineBreak(remote))
-            return Fail(text::FtpDataFailed());
-        if (!Command("RETR " + std::string(remote)))
-            return Fail(text::FtpConnectionLost());
-        bool answered = s_.readPos < s_.endPos || PollIn(s_.controlSocket, kRetrWaitMs) > 0;
-        // 150, or 125 when the server already holds the data connection.
-        if (!answered || ExpectReplyOf(s_, {150, 125}) < 0)
-            return Fail(text::FtpDataFailed());
-        if (!AcceptData())
-            return Fail(text::FtpDataFailed());
+        if (Cause why = Retr(remote); why != Cause::kNone)
+            return {Step::kFtpRetr, why};
 
         mavo::TempFile temp("ftp");
         if (!temp.Valid())
-            return Fail(text::TempCreateFailed());
+            return {Step::kFtpTempFile, Cause::kLocalFile};
         if (!ReceiveData(temp.Path()))
-            return Fail(text::DataReadFailed());
-        if (ExpectReply(s_, 226) != 0)
-            return Fail(text::DataReadFailed());
+            return {Step::kFtpTransfer, Cause::kLocalFile};
+        if (Cause why = ExpectReply(s_, 226); why != Cause::kNone)
+            return {Step::kFtpTransfer, why};
 
         std::string converted;
         if (!Convert(temp.Path(), converted))
-            return Fail(text::TempOpenFailed());
+            return {Step::kFtpConvert, Cause::kLocalFile};
         if (!local || !mavo::WriteFileAtomic(local, converted))
-            return Fail(text::FileCreateFailed());
-        return 0;
+            return {Step::kFtpStore, Cause::kLocalFile};
+        return {Step::kFtpStore, Cause::kNone};
     }
 
   private:
-    int Fail(const std::string& text) {
-        cursor_.End();
-        Warn(owner_, text);
-        return -1;
+    // Sends a command line and checks the reply's code. A line break would
+    // start another command: such a line is never sent.
+    Cause Command(const std::string& line, int code) {
+        if (HasLineBreak(line))
+            return Cause::kBadArgument;
+        if (Cause why = SendLine(s_.control, line); why != Cause::kNone)
+            return why;
+        return ExpectReply(s_, code);
     }
 
-    bool Command(const std::string& line) {
-        return !HasLineBreak(line) && SendLine(s_.controlSocket, line) == 0;
+    // RETR, its first reply within kRetrWaitMs, and the server's data
+    // connection.
+    Cause Retr(const char* remote) {
+        if (!remote || HasLineBreak(remote))
+            return Cause::kBadArgument;
+        if (Cause why = SendLine(s_.control, "RETR " + std::string(remote)); why != Cause::kNone)
+            return why;
+        bool answered = s_.readPos < s_.endPos || PollIn(s_.control.Fd(), kRetrWaitMs) > 0;
+        if (!answered)
+            return Cause::kTimedOut;
+        // 150, or 125 when the server already holds the data connection.
+        if (Cause why = ExpectReplyOf(s_, {150, 125}).cause; why != Cause::kNone)
+            return why;
+        return AcceptData() ? Cause::kNone : Cause::kNoDataConnection;
     }
 
-    // Takes the server's data connection; connections from any other address
-    // are turned away.
+    // Takes the server's data connection in place of the listening socket;
+    // connections from any other address are turned away.
     bool AcceptData() {
         sockaddr_in server{};
         socklen_t len = sizeof server;
-        if (getpeername(s_.controlSocket, reinterpret_cast<sockaddr*>(&server), &len) != 0)
+        if (getpeername(s_.control.Fd(), reinterpret_cast<sockaddr*>(&server), &len) != 0)
             return false;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs());
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                             deadline - std::chrono::steady_clock::now())
                             .count();
-            if (left <= 0 || PollIn(s_.dataSocket, static_cast<int>(left)) <= 0)
+            if (left <= 0 || PollIn(s_.data.Fd(), static_cast<int>(left)) <= 0)
                 return false;
             sockaddr_in peer{};
             len = sizeof peer;
-            int conn =
-                accept4(s_.dataSocket, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
-            if (conn < 0) {
+            StreamSocket conn(
+                accept4(s_.data.Fd(), reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC));
+            if (!conn.Valid()) {
                 if (errno == EINTR || errno == ECONNABORTED)
                     continue;
                 return false;
             }
-            if (peer.sin_addr.s_addr != server.sin_addr.s_addr) {
-                ::close(conn);
+            if (peer.sin_addr.s_addr != server.sin_addr.s_addr)
                 continue;
-            }
-            ::close(s_.dataSocket);
-            s_.dataSocket = conn;
-            ApplySocketOptions(conn);
+            conn.ApplyOptions(TimeoutMs());
+            s_.data = std::move(conn);
             return true;
         }
     }
@@ -166,12 +165,10 @@ class Retrieval {
             return false;
         char buf[4096];
         for (;;) {
-            ssize_t r = ::recv(s_.dataSocket, buf, sizeof buf, 0);
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
+            StreamSocket::Received r = s_.data.Receive(buf, sizeof buf);
+            if (r.cause != Cause::kNone)
                 break;
-            if (!out.Write(buf, static_cast<size_t>(r)))
+            if (!out.Write(buf, r.count))
                 return false;
         }
         return out.Close();
@@ -206,8 +203,6 @@ class Retrieval {
     }
 
     SockControl& s_;
-    MAVO_HWND owner_;
-    BusyCursor& cursor_;
 };
 
 }  // namespace
@@ -219,18 +214,16 @@ int16_t FtpTextFile(int16_t slot, MAVO_HWND owner, const char* remote, const cha
     if (Connect(*s, owner, "ftp") != 0)
         return -1;
     BusyCursor cursor;
-    Retrieval retrieval(*s, owner, cursor);
-    int result = retrieval.Run(remote, local);
+    Failure f = Retrieval(*s).Run(remote, local);
     cursor.End();
+    Report(owner, f, {"ftp", s->host, {}});
     // The data socket goes first: a server that has already opened the data
     // connection would otherwise hold back its answer to QUIT for it.
-    if (s->dataSocket >= 0 && s->dataSocket != s->controlSocket)
-        ::close(s->dataSocket);
-    s->dataSocket = -1;
-    SendLine(s->controlSocket, "QUIT");
+    s->data.Close();
+    SendLine(s->control, "QUIT");
     Drain(*s);
     CloseSockets(*s);
-    return static_cast<int16_t>(result);
+    return f.cause == Cause::kNone ? 0 : -1;
 }
 
 }  // namespace mailnet

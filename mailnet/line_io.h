@@ -1,14 +1,16 @@
-// Reading and writing protocol lines on a slot's connection.
+// Reading and writing protocol lines on a slot's control connection.
 //
 // Received bytes are buffered per slot (kReceiveBufferSize at a time); every
-// receive gives up after the slot time-out and then fails like a lost
-// connection.
+// receive gives up after the slot time-out. A failed read tells why:
+// kConnectionClosed, kConnectionLost or kTimedOut.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "mailnet/cause.h"
 #include "mailnet/slot_table.h"
+#include "mailnet/stream_socket.h"
 
 namespace mailnet {
 
@@ -19,24 +21,23 @@ int RecvChar(SockControl& s, char& c);
 // A line of at most n bytes taken from the connection (every byte counts, CR
 // included): CR bytes are dropped, the LF ends the line and is not stored. A
 // longer line comes in pieces; `ended` tells whether this piece ended the
-// line. 0, or -1 on close or error.
-int RecvLine(SockControl& s, std::string& line, size_t n, bool* ended = nullptr);
+// line. A close before the LF fails the read.
+Cause RecvLine(SockControl& s, std::string& line, size_t n, bool* ended = nullptr);
 
-// At most n bytes up to and including the LF, CR and LF kept. 0, or -1 on
-// close or error.
-int RecvRawLine(SockControl& s, std::string& unit, size_t n);
+// At most n bytes up to and including the LF, CR and LF kept.
+Cause RecvRawLine(SockControl& s, std::string& unit, size_t n);
 
 // A whole line of any length (CR dropped, LF not stored), of which the first
 // 255 bytes are kept in `line`; the rest of the line is read and dropped, so
-// the next read starts at the next line. 0, or -1 on close or error.
-int RecvReplyLine(SockControl& s, std::string& line);
+// the next read starts at the next line.
+Cause RecvReplyLine(SockControl& s, std::string& line);
 
 // Reads and drops bytes until the peer closes, an error or a time-out.
 void Drain(SockControl& s);
 
-// Sends the whole text. 0, or -1 on an error or time-out.
-int SendText(int socket, std::string_view text);
+// Sends the whole text: kNone, or kSendFailed on an error or time-out.
+Cause SendText(StreamSocket& socket, std::string_view text);
 // The text followed by CR LF, in one send. Lines of any length go out whole.
-int SendLine(int socket, std::string_view text);
+Cause SendLine(StreamSocket& socket, std::string_view text);
 
 }  // namespace mailnet

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "mailnet/cause_messages.h"
 #include "mailnet/connection.h"
 #include "mailnet/kanji.h"
 #include "mailnet/line_io.h"
 #include "mailnet/notice.h"
 #include "mailnet/replies.h"
-#include "mailnet/texts.h"
 #include "platform/file.h"
 #include "platform/tempfile.h"
 
@@ -20,10 +20,6 @@ namespace {
 
 // Message lines arrive in units of at most this many bytes.
 constexpr size_t kUnit = 256;
-
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
-}
 
 // The message count of a "+OK n size" reply: its second blank-separated word.
 int SecondWord(const std::string& line) {
@@ -39,7 +35,7 @@ int SecondWord(const std::string& line) {
 
 // A header line "Status:" whose value holds an "R" in any case.
 bool MarksRead(std::string_view unit) {
-    if (!StartsWith(unit, "Status:"))
+    if (!unit.starts_with("Status:"))
         return false;
     for (char c : unit.substr(7))
         if (c == 'R' || c == 'r')
@@ -53,77 +49,112 @@ bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
-int SendCommand(SockControl& s, const std::string& line) {
+Cause SendCommand(SockControl& s, const std::string& line) {
     if (HasLineBreak(line))
-        return -1;
-    return SendLine(s.controlSocket, line);
+        return Cause::kBadArgument;
+    return SendLine(s.control, line);
+}
+
+// USER and PASS.
+Failure Login(SockControl& s) {
+    if (HasLineBreak(s.user))
+        return {Step::kPopUser, Cause::kBadArgument};
+    if (Cause why = SendCommand(s, "USER " + s.user); why != Cause::kNone)
+        return {Step::kPopUser, why};
+    if (Cause why = ExpectOk(s); why != Cause::kNone)
+        return {Step::kPopUser, why};
+    if (HasLineBreak(s.password))
+        return {Step::kPopPass, Cause::kBadArgument};
+    std::string pass = "PASS " + s.password;
+    Cause sent = SendCommand(s, pass);
+    explicit_bzero(pass.data(), pass.size());
+    if (sent != Cause::kNone)
+        return {Step::kPopPass, sent};
+    return {Step::kPopPass, ExpectOk(s)};
+}
+
+// STAT: the message count of a "+" reply in `n`.
+Cause Stat(SockControl& s, int& n) {
+    std::string line;
+    if (Cause why = SendCommand(s, "STAT"); why != Cause::kNone)
+        return why;
+    if (Cause why = RecvReplyLine(s, line); why != Cause::kNone)
+        return why;
+    if (line.empty() || line[0] != '+')
+        return Cause::kServerRefused;
+    n = SecondWord(line);
+    return Cause::kNone;
 }
 
 class Fetch {
   public:
-    Fetch(SockControl& s, bool deleteFlag, int readMode)
+    Fetch(SockControl& s, bool deleteFlag, PopReadMode readMode)
         : s_(s), deleteFlag_(deleteFlag), readMode_(readMode) {}
 
-    // Fetches messages 1 to n into the spool. False on any failure; the
-    // messages written before it stay in the spool.
-    bool Run(int n, const char* spoolPath) {
+    // Fetches messages 1 to n into the spool; the messages written before a
+    // failure stay in the spool.
+    Cause Run(int n, const char* spoolPath) {
         if (!spool_.Open(spoolPath, mavo::File::kWriteText))
-            return false;
-        bool ok = true;
-        for (int i = 1; i <= n && ok; ++i)
-            ok = One(i);
+            return Cause::kLocalFile;
+        Cause why = Cause::kNone;
+        for (int i = 1; i <= n && why == Cause::kNone; ++i)
+            why = One(i);
         // QUIT makes the deletions final: what they depend on must be on disk
         // (and the file's name, where the file system can sync a directory).
-        if (ok)
-            ok = spool_.Flush(true);
-        if (ok)
+        if (why == Cause::kNone && !spool_.Flush(true))
+            why = Cause::kLocalFile;
+        if (why == Cause::kNone)
             mavo::SyncParentDirectory(spoolPath);
-        if (!spool_.Close())
-            ok = false;
-        return ok;
+        if (!spool_.Close() && why == Cause::kNone)
+            why = Cause::kLocalFile;
+        return why;
     }
 
   private:
-    bool One(int i) {
+    Cause One(int i) {
         // The temporary file is ready before RETR, so that a local failure
         // never leaves a message half read on the connection.
         mavo::TempFile temp("mail");
         mavo::File out;
         if (!temp.Valid() || !out.OpenFs(temp.Path(), mavo::File::kWriteBinary))
-            return false;
-        if (SendCommand(s_, "RETR " + std::to_string(i)) != 0 || ExpectOk(s_) != 0)
-            return false;
+            return Cause::kLocalFile;
+        if (Cause why = SendCommand(s_, "RETR " + std::to_string(i)); why != Cause::kNone)
+            return why;
+        if (Cause why = ExpectOk(s_); why != Cause::kNone)
+            return why;
         bool readMark = false;
         KanjiCode kind = kEuc;
-        if (!Receive(out, readMark, kind))
-            return false;
+        if (Cause why = Receive(out, readMark, kind); why != Cause::kNone)
+            return why;
 
         bool wanted = !(readMark && readMode_ != kFetchAll);
         if (wanted && !Copy(temp.Path(), kind))
-            return false;
+            return Cause::kLocalFile;
         temp.Remove();
 
         if ((deleteFlag_ && wanted) || (readMark && readMode_ == kDeleteReadOnly)) {
             std::string reply;
-            if (SendCommand(s_, "DELE " + std::to_string(i)) != 0 || RecvReplyLine(s_, reply) != 0)
-                return false;
+            if (Cause why = SendCommand(s_, "DELE " + std::to_string(i)); why != Cause::kNone)
+                return why;
+            if (Cause why = RecvReplyLine(s_, reply); why != Cause::kNone)
+                return why;
         }
-        return true;
+        return Cause::kNone;
     }
 
     // The message as received, byte for byte, up to and including the line
     // "." that ends it; notes the read mark and the kanji code on the way.
     // When the file cannot take it, the message is still read to its end
-    // (so the connection stays in step) and the result is false.
-    bool Receive(mavo::File& out, bool& readMark, KanjiCode& kind) {
+    // (so the connection stays in step) and the result is kLocalFile.
+    Cause Receive(mavo::File& out, bool& readMark, KanjiCode& kind) {
         bool stored = true;
         bool inHeader = true;
         bool atLineStart = true;
         std::string unit;
         std::string line;  // the current line, for detection
         for (;;) {
-            if (RecvRawLine(s_, unit, kUnit) != 0)
-                return false;
+            if (Cause why = RecvRawLine(s_, unit, kUnit); why != Cause::kNone)
+                return why;
             if (stored && !out.Write(unit))
                 stored = false;
             bool lineEnds = unit.back() == '\n';
@@ -148,7 +179,7 @@ class Fetch {
             }
             atLineStart = lineEnds;
         }
-        return out.Close() && stored;
+        return out.Close() && stored ? Cause::kNone : Cause::kLocalFile;
     }
 
     // Appends the message, converted to Shift_JIS, to the spool. A failed
@@ -174,14 +205,14 @@ class Fetch {
 
     SockControl& s_;
     bool deleteFlag_;
-    int readMode_;
+    PopReadMode readMode_;
     mavo::File spool_;
 };
 
 }  // namespace
 
-int16_t PopRead(int16_t slot, MAVO_HWND owner, const char* spool, bool deleteFlag, int readMode,
-                int16_t* count) {
+int16_t PopRead(int16_t slot, MAVO_HWND owner, const char* spool, bool deleteFlag,
+                PopReadMode readMode, int16_t* count) {
     if (count)
         *count = 0;
     SockControl* sp = Slots().InUse(slot);
@@ -192,49 +223,34 @@ int16_t PopRead(int16_t slot, MAVO_HWND owner, const char* spool, bool deleteFla
         return -1;
 
     BusyCursor cursor;
-    int result = -1;
-    auto lost = [&](const std::string& text) {
+    const NoticeContext context{"pop3", s.host, {}};
+    auto report = [&](Failure f) {
         cursor.End();
-        Warn(owner, text);
+        Report(owner, f, context);
     };
-    std::string line;
-    if (HasLineBreak(s.user)) {
-        lost(text::BadLoginName());
-    } else if (SendCommand(s, "USER " + s.user) != 0) {
-        lost(text::Pop3ConnectionLost());
-    } else if (ExpectOk(s) != 0) {
-        lost(text::BadLoginName());
-    } else if (HasLineBreak(s.password)) {
-        lost(text::BadLoginOrPassword());
+    int result = -1;
+    int n = 0;
+    if (Failure login = Login(s); login.cause != Cause::kNone) {
+        report(login);
+    } else if (Cause stat = Stat(s, n); stat != Cause::kNone) {
+        report({Step::kPopStat, stat});
     } else {
-        std::string pass = "PASS " + s.password;
-        int sent = SendCommand(s, pass);
-        explicit_bzero(pass.data(), pass.size());
-        if (sent != 0) {
-            lost(text::Pop3ConnectionLost());
-        } else if (ExpectOk(s) != 0) {
-            lost(text::BadLoginOrPassword());
-        } else if (SendCommand(s, "STAT") != 0 || RecvReplyLine(s, line) != 0) {
-            lost(text::Pop3ConnectionLost());
-        } else if (!line.empty() && line[0] == '+') {
-            int n = SecondWord(line);
-            result = static_cast<int16_t>(n);
+        result = static_cast<int16_t>(n);
+        if (count)
+            *count = static_cast<int16_t>(n);
+        if (spool) {
             if (count)
-                *count = static_cast<int16_t>(n);
-            if (spool) {
-                if (count)
-                    *count = 0;
-                Fetch fetch(s, deleteFlag, readMode);
-                if (!fetch.Run(n, spool)) {
-                    // Withdraws the deletions, so nothing is lost on the server.
-                    if (SendCommand(s, "RSET") == 0)
-                        RecvReplyLine(s, line);
-                    lost(text::MailReadFailed());
-                }
-                if (count && SendCommand(s, "STAT") == 0 && RecvReplyLine(s, line) == 0 &&
-                    !line.empty() && line[0] == '+')
-                    *count = static_cast<int16_t>(SecondWord(line));
+                *count = 0;
+            Fetch fetch(s, deleteFlag, readMode);
+            if (Cause why = fetch.Run(n, spool); why != Cause::kNone) {
+                // Withdraws the deletions, so nothing is lost on the server.
+                std::string line;
+                if (SendCommand(s, "RSET") == Cause::kNone)
+                    RecvReplyLine(s, line);
+                report({Step::kPopFetch, why});
             }
+            if (count && Stat(s, n) == Cause::kNone)
+                *count = static_cast<int16_t>(n);
         }
     }
     cursor.End();

@@ -18,7 +18,7 @@ enum PopReadMode : int {
 // every message converted to Shift_JIS into the spool (see POPREAD).
 // The server's message count, or -1 when the connection, the login or STAT
 // failed.
-int16_t PopRead(int16_t slot, MAVO_HWND owner, const char* spool, bool deleteFlag, int readMode,
-                int16_t* count);
+int16_t PopRead(int16_t slot, MAVO_HWND owner, const char* spool, bool deleteFlag,
+                PopReadMode readMode, int16_t* count);
 
 }  // namespace mailnet

@@ -15,13 +15,14 @@ bool IsDigit(char c) {
 
 }  // namespace
 
-int ExpectReplyOf(SockControl& s, std::initializer_list<int> codes) {
+Reply ExpectReplyOf(SockControl& s, std::initializer_list<int> codes) {
     int reply = -1;  // the code of the reply's first line
-    bool ok = true;
+    bool wanted = true;
+    bool sameCode = true;
     std::string line;
     for (;;) {
-        if (RecvReplyLine(s, line) != 0)
-            return -1;
+        if (Cause why = RecvReplyLine(s, line); why != Cause::kNone)
+            return {why, -1};
         if (line.empty() || !IsDigit(line[0]))
             continue;
         // The number at the start of the line, as a decimal conversion reads it.
@@ -32,28 +33,31 @@ int ExpectReplyOf(SockControl& s, std::initializer_list<int> codes) {
                 value = value * 10 + (line[i] - '0');
         if (reply < 0) {
             reply = static_cast<int>(value);
-            ok = std::find(codes.begin(), codes.end(), reply) != codes.end();
+            wanted = std::find(codes.begin(), codes.end(), reply) != codes.end();
         } else if (value != reply) {
-            ok = false;
+            sameCode = false;
         }
-        if (i == line.size() || line[i] == ' ')
-            return ok ? reply : -1;
+        if (i == line.size() || line[i] == ' ') {
+            if (!sameCode)
+                return {Cause::kBadReply, -1};
+            return wanted ? Reply{Cause::kNone, reply} : Reply{Cause::kServerRefused, -1};
+        }
         // Only a proper continuation line of an unwanted reply is followed to
         // its end; anything else fails at once.
-        if (!ok && line[i] != '-')
-            return -1;
+        if ((!wanted || !sameCode) && line[i] != '-')
+            return {Cause::kBadReply, -1};
     }
 }
 
-int ExpectReply(SockControl& s, int code) {
-    return ExpectReplyOf(s, {code}) >= 0 ? 0 : -1;
+Cause ExpectReply(SockControl& s, int code) {
+    return ExpectReplyOf(s, {code}).cause;
 }
 
-int ExpectOk(SockControl& s) {
+Cause ExpectOk(SockControl& s) {
     std::string line;
-    if (RecvReplyLine(s, line) != 0)
-        return -1;
-    return !line.empty() && line[0] == '+' ? 0 : -1;
+    if (Cause why = RecvReplyLine(s, line); why != Cause::kNone)
+        return why;
+    return !line.empty() && line[0] == '+' ? Cause::kNone : Cause::kServerRefused;
 }
 
 }  // namespace mailnet

@@ -1,7 +1,6 @@
 #include "mailnet/slot_table.h"
 
 #include <string.h>
-#include <unistd.h>
 
 #include <atomic>
 
@@ -34,12 +33,8 @@ void Wipe(std::string& s) {
 }  // namespace
 
 void SockControl::Clear() {
-    if (controlSocket >= 0)
-        ::close(controlSocket);
-    if (dataSocket >= 0 && dataSocket != controlSocket)
-        ::close(dataSocket);
-    controlSocket = -1;
-    dataSocket = -1;
+    control.Close();
+    data.Close();
     Wipe(password);
     Wipe(user);
     host.clear();

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "mailnet/stream_socket.h"
+
 namespace mailnet {
 
 inline constexpr int kSlotCount = 8;
@@ -18,15 +20,15 @@ inline constexpr size_t kFieldLimit = 64;
 inline constexpr size_t kReceiveBufferSize = 1024;
 
 // One connection slot: the account and the sockets of its current
-// connection. Bytes received and not yet handed out wait in `received`
-// between `readPos` and `endPos`.
+// connection. Bytes received on the control connection and not yet handed
+// out wait in `received` between `readPos` and `endPos`.
 struct SockControl {
     bool inUse = false;
     std::string user;
     std::string password;
     std::string host;
-    int controlSocket = -1;
-    int dataSocket = -1;  // the control socket for POP3 and SMTP
+    StreamSocket control;
+    StreamSocket data;  // FTP only: the listening, then the accepted data socket
     std::array<char, kReceiveBufferSize> received{};
     size_t readPos = 0;
     size_t endPos = 0;
@@ -36,7 +38,7 @@ struct SockControl {
         readPos = 0;
         endPos = 0;
     }
-    // Overwrites the password and clears every field.
+    // Closes the sockets, overwrites the password and clears every field.
     void Clear();
 };
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "mailnet/cause_messages.h"
 #include "mailnet/connection.h"
 #include "mailnet/kanji.h"
 #include "mailnet/line_io.h"
 #include "mailnet/notice.h"
 #include "mailnet/replies.h"
 #include "mailnet/smtp_message.h"
-#include "mailnet/texts.h"
 #include "platform/file.h"
 
 namespace mailnet {
@@ -31,14 +31,22 @@ bool HasLineBreak(std::string_view s) {
 
 class Submission {
   public:
-    Submission(SockControl& s, const MailParts& m) : s_(s), m_(m), sock_(s.controlSocket) {}
+    Submission(SockControl& s, const MailParts& m) : s_(s), m_(m) {}
 
     // The body file is open; the signature and attachment files are open
-    // when they are to be sent and could be read.
-    bool Run(mavo::File& body, mavo::File& signature, mavo::File& attachments, const char* mailer) {
+    // when they are to be sent and could be read. kNone when the server
+    // accepted the message, else why it was not.
+    Cause Run(mavo::File& body, mavo::File& signature, mavo::File& attachments,
+              const char* mailer) {
+        return Send(body, signature, attachments, mailer) ? Cause::kNone : failure_;
+    }
+
+  private:
+    bool Send(mavo::File& body, mavo::File& signature, mavo::File& attachments,
+              const char* mailer) {
         char host[128] = {};
         if (gethostname(host, sizeof host - 1) != 0)
-            return false;
+            return Fail(Cause::kNoHostName);
 
         if (!Command("HELO " + std::string(host), 250))
             return false;
@@ -78,15 +86,23 @@ class Submission {
         return Command(".", 250);
     }
 
-  private:
+    // Notes why the message fails; false.
+    bool Fail(Cause why) {
+        failure_ = why;
+        return false;
+    }
+
     // A command line, sent after the message lines still waiting, and its
     // reply.
     bool Command(const std::string& line, int code) {
         if (HasLineBreak(line))
-            return false;
+            return Fail(Cause::kBadArgument);
         pending_.append(line);
         pending_.append("\r\n");
-        return Flush() && ExpectReply(s_, code) == 0;
+        if (!Flush())
+            return false;
+        Cause why = ExpectReply(s_, code);
+        return why == Cause::kNone || Fail(why);
     }
     // A line of the message. Lines are gathered and sent in blocks, so that a
     // message does not go out as one small packet per line.
@@ -96,9 +112,9 @@ class Submission {
         return pending_.size() < kSendBlock || Flush();
     }
     bool Flush() {
-        bool ok = SendText(sock_, pending_) == 0;
+        Cause why = SendText(s_.control, pending_);
         pending_.clear();
-        return ok;
+        return why == Cause::kNone || Fail(why);
     }
 
     // One source line converted, prefixed and sent, cut into pieces of at
@@ -122,7 +138,7 @@ class Submission {
             if (!Converted(line, kBodyPiece))
                 return false;
         // A body that could not be read to its end is not sent as if whole.
-        return !body.HasError();
+        return !body.HasError() || Fail(Cause::kLocalFile);
     }
 
     bool Signature(mavo::File& sig) {
@@ -132,7 +148,7 @@ class Submission {
         while (sig.ReadLine(line))
             if (!Converted(line, kShortPiece))
                 return false;
-        return !sig.HasError();
+        return !sig.HasError() || Fail(Cause::kLocalFile);
     }
 
     bool Attachments(mavo::File& in, const std::string& boundary) {
@@ -150,14 +166,14 @@ class Submission {
                 }
         }
         if (in.HasError())
-            return false;
+            return Fail(Cause::kLocalFile);
         return Line("\r\n--" + boundary + "--");
     }
 
     SockControl& s_;
     const MailParts& m_;
-    int sock_;
     std::string pending_;
+    Cause failure_ = Cause::kInternal;
 };
 
 }  // namespace
@@ -175,8 +191,9 @@ int16_t SmtpMail(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const cha
         return -1;
     MailParts m(*rec);
     mavo::File body;
+    const NoticeContext context{"smtp", s->host, m.to};
     if (!body.Open(m.bodyPath, mavo::File::kReadText)) {
-        Warn(owner, text::FileOpenFailed());
+        Report(owner, {Step::kSmtpBody, Cause::kLocalFile}, context);
         return -1;
     }
     // A signature or attachment file that cannot be read is left out.
@@ -188,10 +205,11 @@ int16_t SmtpMail(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const cha
 
     BusyCursor cursor;
     Submission sub(*s, m);
-    if (sub.Run(body, signature, attachments, mailer))
+    Cause why = sub.Run(body, signature, attachments, mailer);
+    if (why == Cause::kNone)
         return 0;
     cursor.End();
-    WarnAlways(owner, text::Format(text::MailSendFailed(), {m.to}));
+    Report(owner, {Step::kSmtpSubmit, why}, context);
     return -1;
 }
 
@@ -199,7 +217,7 @@ void SmtpLogout(int16_t slot) {
     SockControl* s = Slots().InUse(slot);
     if (!s)
         return;
-    SendLine(s->controlSocket, "QUIT");
+    SendLine(s->control, "QUIT");
     Drain(*s);
     CloseSockets(*s);
 }

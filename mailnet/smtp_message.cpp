@@ -119,9 +119,9 @@ std::vector<std::string> HeaderLines(const MailParts& m, const char* mailer,
 }
 
 std::string StuffLine(std::string_view line) {
-    if (line.substr(0, 1) == ".")
+    if (line.starts_with("."))
         return "." + std::string(line);
-    if (line.substr(0, 5) == "From ")
+    if (line.starts_with("From "))
         return ">" + std::string(line);
     return std::string(line);
 }

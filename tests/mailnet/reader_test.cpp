@@ -7,14 +7,17 @@
 
 #include <string>
 
+#include "mailnet/cause.h"
 #include "mailnet/connection.h"
 #include "mailnet/line_io.h"
 #include "mailnet/replies.h"
 #include "mailnet/slot_table.h"
+#include "mailnet/stream_socket.h"
 #include "scripted_server.h"
 
 namespace {
 
+using mailnet::Cause;
 using mailnet::testing::ScriptedConnection;
 using mailnet::testing::ScriptedServer;
 
@@ -24,14 +27,14 @@ class Connected {
     explicit Connected(uint16_t port) {
         slot_ = mailnet::Slots().Allocate("u", "p", "127.0.0.1");
         s_ = mailnet::Slots().InUse(slot_);
-        int fd = mailnet::NewStreamSocket();
+        mailnet::StreamSocket sock = mailnet::StreamSocket::Open();
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        mailnet::ApplySocketOptions(fd);
-        s_->controlSocket = s_->dataSocket = fd;
+        EXPECT_EQ(sock.Connect(a, 5000), Cause::kNone);
+        sock.ApplyOptions(mailnet::TimeoutMs());
+        s_->control = std::move(sock);
     }
     ~Connected() { mailnet::Slots().Free(slot_); }
     mailnet::SockControl& operator*() { return *s_; }
@@ -55,18 +58,18 @@ TEST(LineReader, LinesComeInPiecesOfAtMostNBytes) {
     Connected s(server.Port());
     std::string line;
     bool ended = false;
-    ASSERT_EQ(mailnet::RecvLine(*s, line, 256, &ended), 0);
+    ASSERT_EQ(mailnet::RecvLine(*s, line, 256, &ended), Cause::kNone);
     EXPECT_EQ(line, "abc");
     EXPECT_TRUE(ended);
-    ASSERT_EQ(mailnet::RecvLine(*s, line, 256, &ended), 0);
+    ASSERT_EQ(mailnet::RecvLine(*s, line, 256, &ended), Cause::kNone);
     EXPECT_EQ(line, "lf only");
-    ASSERT_EQ(mailnet::RecvLine(*s, line, 256, &ended), 0);
+    ASSERT_EQ(mailnet::RecvLine(*s, line, 256, &ended), Cause::kNone);
     EXPECT_EQ(line, std::string(256, 'x'));
     EXPECT_FALSE(ended);
-    ASSERT_EQ(mailnet::RecvLine(*s, line, 256, &ended), 0);
+    ASSERT_EQ(mailnet::RecvLine(*s, line, 256, &ended), Cause::kNone);
     EXPECT_EQ(line, std::string(44, 'x'));
     EXPECT_TRUE(ended);
-    ASSERT_EQ(mailnet::RecvLine(*s, line, 256), 0);
+    ASSERT_EQ(mailnet::RecvLine(*s, line, 256), Cause::kNone);
     EXPECT_EQ(line, "end");
 }
 
@@ -75,16 +78,16 @@ TEST(LineReader, RawUnitsKeepLineEndsAndJoinToTheLine) {
     ScriptedServer server(Sends("Subject: a\r\n" + longLine + "\r\n.\r\n"));
     Connected s(server.Port());
     std::string unit;
-    ASSERT_EQ(mailnet::RecvRawLine(*s, unit, 256), 0);
+    ASSERT_EQ(mailnet::RecvRawLine(*s, unit, 256), Cause::kNone);
     EXPECT_EQ(unit, "Subject: a\r\n");
     std::string joined;
-    ASSERT_EQ(mailnet::RecvRawLine(*s, unit, 256), 0);
+    ASSERT_EQ(mailnet::RecvRawLine(*s, unit, 256), Cause::kNone);
     EXPECT_EQ(unit.size(), 256u);
     joined += unit;
-    ASSERT_EQ(mailnet::RecvRawLine(*s, unit, 256), 0);
+    ASSERT_EQ(mailnet::RecvRawLine(*s, unit, 256), Cause::kNone);
     joined += unit;
     EXPECT_EQ(joined, longLine + "\r\n");
-    ASSERT_EQ(mailnet::RecvRawLine(*s, unit, 256), 0);
+    ASSERT_EQ(mailnet::RecvRawLine(*s, unit, 256), Cause::kNone);
     EXPECT_EQ(unit, ".\r\n");
 }
 
@@ -95,9 +98,9 @@ TEST(LineReader, CloseInTheMiddleOfALineFails) {
     });
     Connected s(server.Port());
     std::string line;
-    EXPECT_EQ(mailnet::RecvLine(*s, line, 256), 0);
-    EXPECT_EQ(mailnet::RecvLine(*s, line, 256), -1);
-    EXPECT_EQ(mailnet::RecvRawLine(*s, line, 256), -1);
+    EXPECT_EQ(mailnet::RecvLine(*s, line, 256), Cause::kNone);
+    EXPECT_EQ(mailnet::RecvLine(*s, line, 256), Cause::kConnectionClosed);
+    EXPECT_EQ(mailnet::RecvRawLine(*s, line, 256), Cause::kConnectionClosed);
     char c;
     EXPECT_EQ(mailnet::RecvChar(*s, c), 0) << "the peer has closed";
 }
@@ -108,7 +111,7 @@ TEST(LineReader, SilentServerTimesOut) {
     {
         Connected s(server.Port());
         std::string line;
-        EXPECT_EQ(mailnet::RecvLine(*s, line, 256), -1);
+        EXPECT_EQ(mailnet::RecvLine(*s, line, 256), Cause::kTimedOut);
     }
     mailnet::SetTimeoutMs(60000);
 }
@@ -117,9 +120,9 @@ TEST(LineReader, ReplyLinesOfAnyLengthAreReadWhole) {
     ScriptedServer server(Sends("+OK " + std::string(2000, 'b') + "\r\n+OK next\r\n"));
     Connected s(server.Port());
     std::string line;
-    ASSERT_EQ(mailnet::RecvReplyLine(*s, line), 0);
+    ASSERT_EQ(mailnet::RecvReplyLine(*s, line), Cause::kNone);
     EXPECT_EQ(line.size(), 255u);
-    ASSERT_EQ(mailnet::RecvReplyLine(*s, line), 0);
+    ASSERT_EQ(mailnet::RecvReplyLine(*s, line), Cause::kNone);
     EXPECT_EQ(line, "+OK next");
 }
 
@@ -129,23 +132,27 @@ struct ReplyRow {
     const char* name;
     std::string text;
     int code;
-    int result;
+    Cause result;
 };
 
 TEST(ReplyReader, NumericReplies) {
     const ReplyRow rows[] = {
-        {"single line", "220 ready\r\n", 220, 0},
-        {"multi-line", "220-first\r\n220-second\r\n220 last\r\n", 220, 0},
-        {"other code", "554 no service\r\n", 220, -1},
-        {"code alone ends the reply", "250\r\n", 250, 0},
-        {"code alone after continuation lines", "250-a\r\n250-b\r\n250\r\n", 250, 0},
-        {"lines without a digit are passed over", "hello\r\n* noise\r\n250 ok\r\n", 250, 0},
-        {"continuation with another code", "250-a\r\n251 b\r\n", 250, -1},
-        {"refusal read to its last line", "550-no\r\n550-such\r\n550 user\r\n", 250, -1},
-        {"number longer than the code", "2500 ok\r\n", 250, -1},
-        {"any other character continues", "250x\r\n250 ok\r\n", 250, 0},
-        {"long line with digits further on", "250 " + std::string(252, 'x') + "123 y\r\n", 250, 0},
-        {"long continuation line", "250-" + std::string(600, 'z') + "\r\n250 ok\r\n", 250, 0},
+        {"single line", "220 ready\r\n", 220, Cause::kNone},
+        {"multi-line", "220-first\r\n220-second\r\n220 last\r\n", 220, Cause::kNone},
+        {"other code", "554 no service\r\n", 220, Cause::kServerRefused},
+        {"code alone ends the reply", "250\r\n", 250, Cause::kNone},
+        {"code alone after continuation lines", "250-a\r\n250-b\r\n250\r\n", 250, Cause::kNone},
+        {"lines without a digit are passed over", "hello\r\n* noise\r\n250 ok\r\n", 250,
+         Cause::kNone},
+        {"continuation with another code", "250-a\r\n251 b\r\n", 250, Cause::kBadReply},
+        {"refusal read to its last line", "550-no\r\n550-such\r\n550 user\r\n", 250,
+         Cause::kServerRefused},
+        {"number longer than the code", "2500 ok\r\n", 250, Cause::kServerRefused},
+        {"any other character continues", "250x\r\n250 ok\r\n", 250, Cause::kNone},
+        {"long line with digits further on", "250 " + std::string(252, 'x') + "123 y\r\n", 250,
+         Cause::kNone},
+        {"long continuation line", "250-" + std::string(600, 'z') + "\r\n250 ok\r\n", 250,
+         Cause::kNone},
     };
     for (const ReplyRow& r : rows) {
         SCOPED_TRACE(r.name);
@@ -153,7 +160,7 @@ TEST(ReplyReader, NumericReplies) {
         Connected s(server.Port());
         EXPECT_EQ(mailnet::ExpectReply(*s, r.code), r.result);
         std::string line;
-        ASSERT_EQ(mailnet::RecvReplyLine(*s, line), 0);
+        ASSERT_EQ(mailnet::RecvReplyLine(*s, line), Cause::kNone);
         EXPECT_EQ(line, "NEXT");
     }
 }
@@ -167,24 +174,26 @@ TEST(ReplyReader, GarbageThatLooksLikeACodeFailsAtOnce) {
         c.WaitForClose();
     });
     Connected s(server.Port());
-    EXPECT_EQ(mailnet::ExpectReply(*s, 220), -1);
+    EXPECT_EQ(mailnet::ExpectReply(*s, 220), Cause::kBadReply);
     mailnet::SetTimeoutMs(60000);
 }
 
 TEST(ReplyReader, AnyOfSeveralCodes) {
     ScriptedServer server(Sends("125 transfer starting\r\n150 opening\r\n226 done\r\n"));
     Connected s(server.Port());
-    EXPECT_EQ(mailnet::ExpectReplyOf(*s, {150, 125}), 125);
-    EXPECT_EQ(mailnet::ExpectReplyOf(*s, {150, 125}), 150);
-    EXPECT_EQ(mailnet::ExpectReplyOf(*s, {150, 125}), -1);
+    EXPECT_EQ(mailnet::ExpectReplyOf(*s, {150, 125}).code, 125);
+    EXPECT_EQ(mailnet::ExpectReplyOf(*s, {150, 125}).code, 150);
+    mailnet::Reply third = mailnet::ExpectReplyOf(*s, {150, 125});
+    EXPECT_EQ(third.cause, Cause::kServerRefused);
+    EXPECT_EQ(third.code, -1);
 }
 
 TEST(ReplyReader, PlusReplies) {
     const ReplyRow rows[] = {
-        {"ok", "+OK fine\r\n", 0, 0},
-        {"error", "-ERR no\r\n", 0, -1},
-        {"empty line", "\r\n", 0, -1},
-        {"overlong ok", "+OK " + std::string(1000, 'o') + "\r\n", 0, 0},
+        {"ok", "+OK fine\r\n", 0, Cause::kNone},
+        {"error", "-ERR no\r\n", 0, Cause::kServerRefused},
+        {"empty line", "\r\n", 0, Cause::kServerRefused},
+        {"overlong ok", "+OK " + std::string(1000, 'o') + "\r\n", 0, Cause::kNone},
     };
     for (const ReplyRow& r : rows) {
         SCOPED_TRACE(r.name);
@@ -192,7 +201,7 @@ TEST(ReplyReader, PlusReplies) {
         Connected s(server.Port());
         EXPECT_EQ(mailnet::ExpectOk(*s), r.result);
         std::string line;
-        ASSERT_EQ(mailnet::RecvReplyLine(*s, line), 0);
+        ASSERT_EQ(mailnet::RecvReplyLine(*s, line), Cause::kNone);
         EXPECT_EQ(line, "NEXT");
     }
 }
@@ -206,8 +215,8 @@ TEST(LineWriter, LinesOfAnyLengthGoOutWhole) {
     });
     {
         Connected s(server.Port());
-        EXPECT_EQ(mailnet::SendLine((*s).controlSocket, "short"), 0);
-        EXPECT_EQ(mailnet::SendLine((*s).controlSocket, longLine), 0);
+        EXPECT_EQ(mailnet::SendLine((*s).control, "short"), Cause::kNone);
+        EXPECT_EQ(mailnet::SendLine((*s).control, longLine), Cause::kNone);
     }
     auto lines = server.Join();
     ASSERT_EQ(lines.size(), 2u);
@@ -220,11 +229,11 @@ TEST(LineWriter, SendingToAClosedPeerFailsWithoutASignal) {
     Connected s(server.Port());
     server.Join();
     std::string big(1 << 20, 'x');
-    int r = 0;
+    Cause r = Cause::kNone;
     // The first send may still be buffered; later ones see the reset.
-    for (int i = 0; i < 8 && r == 0; ++i)
-        r = mailnet::SendText((*s).controlSocket, big);
-    EXPECT_EQ(r, -1);
+    for (int i = 0; i < 8 && r == Cause::kNone; ++i)
+        r = mailnet::SendText((*s).control, big);
+    EXPECT_EQ(r, Cause::kSendFailed);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ bool Feed(mailnet::SockControl& s, const uint8_t* data, size_t size) {
     close(fds[1]);
     s.Clear();
     s.inUse = true;
-    s.controlSocket = s.dataSocket = fds[0];
+    s.control = mailnet::StreamSocket(fds[0]);
     return ok;
 }
 
@@ -68,15 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mailnet::SockControl s;
     std::string text;
     if (Feed(s, data, size))
-        while (mailnet::ExpectReplyOf(s, {250, 354}) != -1 || s.readPos < s.endPos) {
+        while (mailnet::ExpectReplyOf(s, {250, 354}).code != -1 || s.readPos < s.endPos) {
         }
     if (Feed(s, data, size))
-        while (mailnet::RecvRawLine(s, text, 256) == 0) {
+        while (mailnet::RecvRawLine(s, text, 256) == mailnet::Cause::kNone) {
             if (text.empty() || text.size() > 256)
                 std::abort();
         }
     if (Feed(s, data, size))
-        while (mailnet::ExpectOk(s) != -1 || s.readPos < s.endPos) {
+        while (mailnet::ExpectOk(s) == mailnet::Cause::kNone || s.readPos < s.endPos) {
         }
     s.Clear();
 

@@ -1,0 +1,121 @@
+#include "mailnet/cause_messages.h"
+
+#include "mailnet/notice.h"
+#include "mailnet/texts.h"
+
+namespace mailnet {
+namespace {
+
+Notice Box(const std::string& text) {
+    return Notice{text, false};
+}
+
+std::optional<Notice> ConnectNotice(Failure f, const NoticeContext& c) {
+    switch (f.cause) {
+        case Cause::kUnknownService:
+            return Box(text::NoPortForProtocol());
+        case Cause::kHostNotFound:
+            return Box(text::Format(text::ServerNotFound(), {c.service, c.host}));
+        case Cause::kNoSocket:
+            return Box(text::SocketCreateFailed());
+        default:
+            return Box(text::Format(text::ConnectFailed(), {c.service, c.host}));
+    }
+}
+
+// POP3 and FTP say "connection lost" when a command cannot be sent;
+// otherwise the step decides.
+std::optional<Notice> PopNotice(Failure f) {
+    bool lost = f.cause == Cause::kSendFailed;
+    switch (f.step) {
+        case Step::kPopUser:
+            return Box(lost ? text::Pop3ConnectionLost() : text::BadLoginName());
+        case Step::kPopPass:
+            return Box(lost ? text::Pop3ConnectionLost() : text::BadLoginOrPassword());
+        case Step::kPopStat:
+            // A server that refuses STAT ends the conversation silently.
+            if (f.cause == Cause::kServerRefused)
+                return std::nullopt;
+            return Box(text::Pop3ConnectionLost());
+        default:
+            return Box(text::MailReadFailed());
+    }
+}
+
+std::optional<Notice> FtpNotice(Failure f) {
+    if (f.cause == Cause::kSendFailed)
+        return Box(text::FtpConnectionLost());
+    switch (f.step) {
+        case Step::kFtpUser:
+        case Step::kFtpPass:
+            // A login text with a line break is never sent: it counts as a
+            // command that could not be sent.
+            if (f.cause == Cause::kBadArgument)
+                return Box(text::FtpConnectionLost());
+            return Box(text::FtpLoginFailed());
+        case Step::kFtpLocalAddress:
+            return Box(text::LocalAddressFailed());
+        case Step::kFtpBind:
+            return Box(text::BindFailed());
+        case Step::kFtpDataPort:
+            return Box(text::PortFailed());
+        case Step::kFtpTempFile:
+            return Box(text::TempCreateFailed());
+        case Step::kFtpTransfer:
+            return Box(text::DataReadFailed());
+        case Step::kFtpConvert:
+            return Box(text::TempOpenFailed());
+        case Step::kFtpStore:
+            return Box(text::FileCreateFailed());
+        default:  // listen, PORT, RETR and the data connection
+            return Box(text::FtpDataFailed());
+    }
+}
+
+}  // namespace
+
+std::optional<Notice> NoticeFor(Failure f, const NoticeContext& c) {
+    if (f.cause == Cause::kNone || f.cause == Cause::kSlotNotInUse)
+        return std::nullopt;
+    switch (f.step) {
+        case Step::kConnect:
+        case Step::kGreeting:
+            return ConnectNotice(f, c);
+        case Step::kPopUser:
+        case Step::kPopPass:
+        case Step::kPopStat:
+        case Step::kPopFetch:
+            return PopNotice(f);
+        case Step::kSmtpBody:
+            return Box(text::FileOpenFailed());
+        case Step::kSmtpSubmit:
+            // The one box shown also when no owner window was given.
+            return Notice{text::Format(text::MailSendFailed(), {c.to}), true};
+        case Step::kFtpUser:
+        case Step::kFtpPass:
+        case Step::kFtpLocalAddress:
+        case Step::kFtpBind:
+        case Step::kFtpDataPort:
+        case Step::kFtpListen:
+        case Step::kFtpPortCommand:
+        case Step::kFtpRetr:
+        case Step::kFtpTempFile:
+        case Step::kFtpTransfer:
+        case Step::kFtpConvert:
+        case Step::kFtpStore:
+            return FtpNotice(f);
+    }
+    return std::nullopt;
+}
+
+void Report(MAVO_HWND owner, Failure failure, const NoticeContext& context) {
+    std::optional<Notice> notice = NoticeFor(failure, context);
+    if (!notice)
+        return;
+    if (notice->withoutOwner)
+        WarnAlways(owner, notice->text);
+    else
+        Warn(owner, notice->text);
+}
+
+}  // namespace mailnet
