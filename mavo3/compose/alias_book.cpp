@@ -13,9 +13,13 @@ namespace {
 
 constexpr std::string_view kSection = "Alias";
 
-std::string KeyOf(size_t i) { return "Alias" + std::to_string(i); }
+std::string KeyOf(size_t i) {
+    return "Alias" + std::to_string(i);
+}
 
-bool OnlyBlanks(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+bool OnlyBlanks(std::string_view s) {
+    return s.find_first_not_of(' ') == std::string_view::npos;
+}
 
 }  // namespace
 
@@ -41,8 +45,7 @@ bool AliasBook::Save(Profile& profile) const {
     profile.DeleteSection(kSection);
     profile.WriteInt(kSection, "AliasCnt", static_cast<long>(entries_.size()));
     for (size_t i = 0; i < entries_.size(); ++i)
-        profile.WriteString(kSection, KeyOf(i + 1),
-                            entries_[i].name + ":" + entries_[i].addresses);
+        profile.WriteString(kSection, KeyOf(i + 1), entries_[i].name + ":" + entries_[i].addresses);
     return batch.Commit();
 }
 
@@ -136,7 +139,9 @@ RecipientsText AddressesFromRecipients(const RecipientsList& list) {
     return {std::move(j.text), j.cut};
 }
 
-std::string RecipientsEntry(const AliasEntry& entry) { return entry.name + "!" + entry.addresses; }
+std::string RecipientsEntry(const AliasEntry& entry) {
+    return entry.name + "!" + entry.addresses;
+}
 
 std::vector<std::string> AddressCandidates(std::string_view list) {
     std::vector<std::string> out;
@@ -145,7 +150,7 @@ std::vector<std::string> AddressCandidates(std::string_view list) {
         std::string_view piece = list.substr(0, comma);
         bool known = false;
         for (const std::string& c : out) {
-            if (c.size() >= piece.size() && SjisEqualNoCase(std::string_view(c).substr(0, piece.size()), piece)) {
+            if (SjisEqualNoCase(c, piece)) {
                 known = true;
                 break;
             }

@@ -96,8 +96,9 @@ RecipientsText AddressesFromRecipients(const RecipientsList& list);
 std::string RecipientsEntry(const AliasEntry& entry);
 
 // Candidates of the add-to-address-book dialog: the pieces of a
-// ","-separated list, each kept unless an earlier one begins with it
-// (compared without regard to case).
+// ","-separated list, each kept unless an earlier one is the same address
+// (compared without regard to case). A piece that only begins an earlier
+// one is kept: "a@x" after "a@x.jp" is an address of its own.
 std::vector<std::string> AddressCandidates(std::string_view list);
 // The selected candidates joined by "," in list order; 0 or the message to
 // show (234 nothing selected, 235 over kAliasAddressLimit bytes).

@@ -36,11 +36,21 @@ std::string Unescape(std::string_view v) {
         }
         char c = v[++i];
         switch (c) {
-            case 's': out.push_back(' '); break;
-            case 'n': out.push_back('\n'); break;
-            case 't': out.push_back('\t'); break;
-            case 'r': out.push_back('\r'); break;
-            case '\\': out.push_back('\\'); break;
+            case 's':
+                out.push_back(' ');
+                break;
+            case 'n':
+                out.push_back('\n');
+                break;
+            case 't':
+                out.push_back('\t');
+                break;
+            case 'r':
+                out.push_back('\r');
+                break;
+            case '\\':
+                out.push_back('\\');
+                break;
             default:
                 out.push_back('\\');
                 out.push_back(c);
@@ -124,7 +134,10 @@ std::optional<std::vector<std::string>> ExecArguments(const DesktopEntry& entry,
             }
             char code = w.text[++k];
             switch (code) {
-                case 'f': case 'F': case 'u': case 'U':
+                case 'f':
+                case 'F':
+                case 'u':
+                case 'U':
                     if (fileUsed) {
                         dropWord = w.text.size() == 2;
                     } else {
@@ -132,9 +145,15 @@ std::optional<std::vector<std::string>> ExecArguments(const DesktopEntry& entry,
                         fileUsed = true;
                     }
                     break;
-                case 'c': out.append(entry.name); break;
-                case 'k': out.append(entry.path); break;
-                case '%': out.push_back('%'); break;
+                case 'c':
+                    out.append(entry.name);
+                    break;
+                case 'k':
+                    out.append(entry.path);
+                    break;
+                case '%':
+                    out.push_back('%');
+                    break;
                 default:
                     // Deprecated and unknown codes stand for nothing; a word
                     // that was only such a code goes away.

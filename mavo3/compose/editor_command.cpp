@@ -103,9 +103,7 @@ EditorEnvironment EditorEnvironment::FromProcess() {
     env.visual = EnvText("VISUAL");
     env.editor = EnvText("EDITOR");
     std::string path = env.path;
-    env.desktopDefault = [path](std::string_view file) {
-        return DesktopDefaultEditor(file, path);
-    };
+    env.desktopDefault = [path](std::string_view file) { return DesktopDefaultEditor(file, path); };
     return env;
 }
 

@@ -49,7 +49,9 @@ int StartCode(int err) {
 
 }  // namespace
 
-EditorSession::~EditorSession() { StopWatch(); }
+EditorSession::~EditorSession() {
+    StopWatch();
+}
 
 bool EditorSession::WriteFile(std::string_view text) {
     if (!file_.Create("mavo"))
@@ -63,8 +65,7 @@ bool EditorSession::WriteFile(std::string_view text) {
     return true;
 }
 
-int EditorSession::Start(const std::vector<std::string>& argv, MAVO_HWND window,
-                         uint32_t message) {
+int EditorSession::Start(const std::vector<std::string>& argv, MAVO_HWND window, uint32_t message) {
     if (argv.empty() || pid_ > 0)
         return 2;
     posix_spawn_file_actions_t fa;
@@ -80,8 +81,8 @@ int EditorSession::Start(const std::vector<std::string>& argv, MAVO_HWND window,
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                        POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));

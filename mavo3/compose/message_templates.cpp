@@ -37,7 +37,9 @@ const std::string& DefaultReplyTemplate() {
     return text;
 }
 
-MessageTemplates::MessageTemplates() { text[0] = DefaultReplyTemplate(); }
+MessageTemplates::MessageTemplates() {
+    text[0] = DefaultReplyTemplate();
+}
 
 std::string HexEncode(std::string_view bytes) {
     static const char digits[] = "0123456789abcdef";

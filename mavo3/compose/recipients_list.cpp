@@ -35,9 +35,13 @@ RecipientsList::AddResult RecipientsList::Add(std::string_view text) {
     return AddResult::Added;
 }
 
-std::string RecipientsList::Name(size_t i) const { return EntryName(entries_[i]); }
+std::string RecipientsList::Name(size_t i) const {
+    return EntryName(entries_[i]);
+}
 
-std::string RecipientsList::Address(size_t i) const { return EntryAddress(entries_[i]); }
+std::string RecipientsList::Address(size_t i) const {
+    return EntryAddress(entries_[i]);
+}
 
 void RecipientsList::Remove(size_t i) {
     if (i < entries_.size())

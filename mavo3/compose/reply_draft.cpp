@@ -118,8 +118,8 @@ bool QuoteMultipartText(store::MailStore& store, int32_t m, std::string_view bou
 }
 
 Draft PrepareNewMessage(const DraftContext& ctx, store::LineSink& body) {
-    std::string text = ExpandTemplate(ctx.templates, TemplateKind::Generic, nullptr, ctx.user,
-                                      ctx.now);
+    std::string text =
+        ExpandTemplate(ctx.templates, TemplateKind::Generic, nullptr, ctx.user, ctx.now);
     if (!WriteText(body, text) || !body.Finish())
         return Fail();
     return {};
@@ -139,17 +139,17 @@ Draft PrepareReply(store::MailStore& store, int32_t m, bool toAll, const DraftCo
         return Refuse(kMsgBinaryMail);
 
     TemplateSource source = TemplateSourceOf(lines);
-    std::string text = ExpandTemplate(ctx.templates, TemplateKind::Reply, &source, ctx.user,
-                                      ctx.now);
+    std::string text =
+        ExpandTemplate(ctx.templates, TemplateKind::Reply, &source, ctx.user, ctx.now);
     if (!WriteText(body, text))
         return Fail();
     bool copied;
     if (kind == store::kKindMultipart) {
         copied = QuoteMultipartText(store, m, store::BoundaryOf(lines), body);
     } else {
-        std::string prefix = store::QuotePrefix(ctx.templates.quoteString,
-                                                ctx.templates.nameInQuotePrefix,
-                                                store::ExtractAddress(source.sender));
+        std::string prefix =
+            store::QuotePrefix(ctx.templates.quoteString, ctx.templates.nameInQuotePrefix,
+                               store::ExtractAddress(source.sender));
         copied = store.CopyBody(m, body, true, prefix);
     }
     if (!copied)
@@ -160,7 +160,7 @@ Draft PrepareReply(store::MailStore& store, int32_t m, bool toAll, const DraftCo
     d.to = std::move(r.to);
     d.cc = std::move(r.cc);
     d.subject = ReplySubject(source.subject);
-    d.replied = store.SetFlag(m, 2);
+    d.replied = store.SetFlag(m, store::kFlagReplied);
     return d;
 }
 
@@ -177,8 +177,8 @@ Draft PrepareForward(store::MailStore& store, int32_t m, const DraftContext& ctx
         return Refuse(kMsgBinaryMail);
 
     TemplateSource source = TemplateSourceOf(lines);
-    std::string text = ExpandTemplate(ctx.templates, TemplateKind::Forward, &source, ctx.user,
-                                      ctx.now);
+    std::string text =
+        ExpandTemplate(ctx.templates, TemplateKind::Forward, &source, ctx.user, ctx.now);
     if (text.empty())
         text = "\n\n";
     text.append(kForwardStart);

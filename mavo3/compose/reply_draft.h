@@ -22,10 +22,10 @@ inline constexpr unsigned kMsgNoReplyFromOutbox = 196;
 
 struct Draft {
     enum class Status {
-        Ready,      // body written, fields below filled
-        Nothing,    // the folder has no messages: nothing happens
-        Refused,    // `message` says why; nothing written
-        Failed,     // the message could not be read or the body not written
+        Ready,    // body written, fields below filled
+        Nothing,  // the folder has no messages: nothing happens
+        Refused,  // `message` says why; nothing written
+        Failed,   // the message could not be read or the body not written
     };
     Status status = Status::Ready;
     unsigned message = 0;

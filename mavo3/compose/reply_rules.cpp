@@ -27,9 +27,13 @@ void Join(std::string& list, std::string_view more) {
 
 }  // namespace
 
-std::string ReplySubject(std::string_view subject) { return Prefixed("Re: ", subject); }
+std::string ReplySubject(std::string_view subject) {
+    return Prefixed("Re: ", subject);
+}
 
-std::string ForwardSubject(std::string_view subject) { return Prefixed("FW: ", subject); }
+std::string ForwardSubject(std::string_view subject) {
+    return Prefixed("FW: ", subject);
+}
 
 std::string WithoutAddress(std::string_view list, std::string_view address) {
     if (address.empty())

@@ -128,7 +128,9 @@ bool SaveSignature(std::string_view path, std::string_view text) {
     return WriteFileAtomic(path, data);
 }
 
-bool DeleteSignature(std::string_view path) { return RemoveFile(path); }
+bool DeleteSignature(std::string_view path) {
+    return RemoveFile(path);
+}
 
 unsigned CheckSignatureName(std::string_view name) {
     if (name.size() > kSignatureNameLimit)

@@ -10,9 +10,9 @@
 
 namespace mavo::compose {
 
-inline constexpr size_t kSignatureNameLimit = 8;   // name without ".sig"
-inline constexpr size_t kSignatureLineLimit = 128;  // bytes a saved line keeps
-inline constexpr size_t kSignaturePieceLimit = 255; // bytes a loaded line holds
+inline constexpr size_t kSignatureNameLimit = 8;     // name without ".sig"
+inline constexpr size_t kSignatureLineLimit = 128;   // bytes a saved line keeps
+inline constexpr size_t kSignaturePieceLimit = 255;  // bytes a loaded line holds
 inline constexpr std::string_view kDefaultSignature = "default.sig";
 
 inline constexpr unsigned kMsgSignatureNameTooLong = 9;  // with kSignatureNameLimit

@@ -28,8 +28,8 @@ bool ReadTemplateSource(store::MailStore& store, int32_t m, TemplateSource& out)
 std::string TemplateTime(const std::tm& now) {
     // The full year: a count of years since 1900 reads as "125" today.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%d/%02d/%02d  %d:%02d:%02d", now.tm_year + 1900,
-                  now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    std::snprintf(buf, sizeof buf, "%d/%02d/%02d  %d:%02d:%02d", now.tm_year + 1900, now.tm_mon + 1,
+                  now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
     return buf;
 }
 
