@@ -1,0 +1,205 @@
+#include "mavo3/compose/reply_draft.h"
+
+#include <vector>
+
+#include "mavo3/compose/reply_rules.h"
+#include "mavo3/store/folder_tree.h"
+#include "mavo3/store/header_reader.h"
+#include "mavo3/store/list_entry.h"
+#include "mavo3/store/quote_prefix.h"
+#include "mavo3/store/text_case.h"
+
+namespace mavo::compose {
+namespace {
+
+constexpr std::string_view kForwardStart = "--- Forwarded Message ----------\n\n";
+constexpr std::string_view kForwardEnd = "\n--- End of Forwarded Message ----------\n";
+
+Draft Refuse(unsigned message) {
+    Draft d;
+    d.status = Draft::Status::Refused;
+    d.message = message;
+    return d;
+}
+
+Draft Nothing() {
+    Draft d;
+    d.status = Draft::Status::Nothing;
+    return d;
+}
+
+Draft Fail() {
+    Draft d;
+    d.status = Draft::Status::Failed;
+    return d;
+}
+
+bool InOutbox(const store::MailStore& store) {
+    return store.FolderName() == store::SystemFolderName(store::kOutbox);
+}
+
+// Passes lines on but leaves finishing to the caller, so that more text can
+// follow the copied body.
+class OpenSink : public store::LineSink {
+  public:
+    explicit OpenSink(store::LineSink& to) : to_(to) {}
+    bool Append(std::string_view line) override { return to_.Append(line); }
+    bool Finish() override { return true; }
+
+  private:
+    store::LineSink& to_;
+};
+
+// Keeps the lines of the first text/plain part, each with "> " in front.
+class MultipartQuoteSink : public store::LineSink {
+  public:
+    MultipartQuoteSink(store::LineSink& to, std::string_view boundary)
+        : to_(to), delimiter_("--" + std::string(boundary)) {}
+
+    bool Append(std::string_view line) override {
+        switch (state_) {
+            case State::Seek:
+                if (store::StartsWith(line, delimiter_)) {
+                    state_ = State::PartHeader;
+                    textPart_ = false;
+                }
+                return true;
+            case State::PartHeader:
+                if (line == "\n") {
+                    state_ = textPart_ ? State::Quote : State::Seek;
+                } else if (store::StartsWith(line, delimiter_)) {
+                    textPart_ = false;
+                } else if (store::StartsWith(line, "Content-Type: text/plain")) {
+                    textPart_ = true;
+                }
+                return true;
+            case State::Quote:
+                if (store::StartsWith(line, delimiter_)) {
+                    state_ = State::Done;
+                    return true;
+                }
+                out_.assign(store::kPlainQuotePrefix);
+                out_.append(line);
+                return to_.Append(out_);
+            case State::Done:
+                return true;
+        }
+        return true;
+    }
+    bool Finish() override { return to_.Finish(); }
+
+  private:
+    enum class State { Seek, PartHeader, Quote, Done };
+    store::LineSink& to_;
+    std::string delimiter_;
+    State state_ = State::Seek;
+    bool textPart_ = false;
+    std::string out_;
+};
+
+bool WriteText(store::LineSink& sink, std::string_view text) {
+    // Line by line, as the sinks take them.
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        size_t n = nl == std::string_view::npos ? text.size() : nl + 1;
+        if (!sink.Append(text.substr(0, n)))
+            return false;
+        text.remove_prefix(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool QuoteMultipartText(store::MailStore& store, int32_t m, std::string_view boundary,
+                        store::LineSink& sink) {
+    MultipartQuoteSink quote(sink, boundary);
+    return store.CopyBody(m, quote, false);
+}
+
+Draft PrepareNewMessage(const DraftContext& ctx, store::LineSink& body) {
+    std::string text =
+        ExpandTemplate(ctx.templates, TemplateKind::Generic, nullptr, ctx.user, ctx.now);
+    if (!WriteText(body, text) || !body.Finish())
+        return Fail();
+    return {};
+}
+
+Draft PrepareReply(store::MailStore& store, int32_t m, bool toAll, const DraftContext& ctx,
+                   store::LineSink& body) {
+    if (store.Count() == 0)
+        return Nothing();
+    if (InOutbox(store))
+        return Refuse(kMsgNoReplyFromOutbox);
+    std::vector<std::string> lines;
+    if (!store.HeaderLines(m, lines))
+        return Fail();
+    int kind = store::ClassifyHeader(lines);
+    if (kind == store::kKindBase64 || kind == store::kKindUuencode)
+        return Refuse(kMsgBinaryMail);
+
+    TemplateSource source = TemplateSourceOf(lines);
+    std::string text =
+        ExpandTemplate(ctx.templates, TemplateKind::Reply, &source, ctx.user, ctx.now);
+    if (!WriteText(body, text))
+        return Fail();
+    bool copied;
+    if (kind == store::kKindMultipart) {
+        copied = QuoteMultipartText(store, m, store::BoundaryOf(lines), body);
+    } else {
+        std::string prefix =
+            store::QuotePrefix(ctx.templates.quoteString, ctx.templates.nameInQuotePrefix,
+                               store::ExtractAddress(source.sender));
+        copied = store.CopyBody(m, body, true, prefix);
+    }
+    if (!copied)
+        return Fail();
+
+    Draft d;
+    ReplyRecipients r = ReplyRecipientsOf(lines, toAll, ctx.user.mailAddress);
+    d.to = std::move(r.to);
+    d.cc = std::move(r.cc);
+    d.subject = ReplySubject(source.subject);
+    d.replied = store.SetFlag(m, store::kFlagReplied);
+    return d;
+}
+
+Draft PrepareForward(store::MailStore& store, int32_t m, const DraftContext& ctx,
+                     store::LineSink& body) {
+    if (store.Count() == 0)
+        return Nothing();
+    if (InOutbox(store))
+        return Refuse(kMsgNoForwardFromOutbox);
+    std::vector<std::string> lines;
+    if (!store.HeaderLines(m, lines))
+        return Fail();
+    if (store::ClassifyHeader(lines) != store::kKindPlain)
+        return Refuse(kMsgBinaryMail);
+
+    TemplateSource source = TemplateSourceOf(lines);
+    std::string text =
+        ExpandTemplate(ctx.templates, TemplateKind::Forward, &source, ctx.user, ctx.now);
+    if (text.empty())
+        text = "\n\n";
+    text.append(kForwardStart);
+    OpenSink open(body);
+    if (!WriteText(body, text) || !store.CopyBody(m, open, false) ||
+        !WriteText(body, kForwardEnd) || !body.Finish())
+        return Fail();
+    Draft d;
+    d.subject = ForwardSubject(source.subject);
+    return d;
+}
+
+Draft PrepareReEdit(store::MailStore& store, int32_t m, store::LineSink& body) {
+    std::vector<std::string> lines;
+    if (!store.HeaderLines(m, lines) || !store.CopyBody(m, body, false))
+        return Fail();
+    Draft d;
+    d.to = store::ToListOf(lines, store::kKeepAllAddresses);
+    d.cc = store::CcListOf(lines, store::kKeepAllAddresses);
+    d.subject = store::SubjectTextOf(lines);
+    return d;
+}
+
+}  // namespace mavo::compose
