@@ -28,8 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view ini = in.substr(0, cut);
     std::string_view text = cut == std::string_view::npos ? in : in.substr(cut + 6);
 
-    if (!mavo::WriteFileAtomic(IniPath(), ini))
-        return 0;
+    {
+        // A plain write: the file is scratch, and a sync per input would be slow.
+        mavo::File f;
+        if (!f.OpenFs(IniPath(), mavo::File::kWriteBinary) || !f.Write(ini) || !f.Close())
+            return 0;
+    }
     mavo::Profile profile(IniPath());
     SearchDefinition def = ReadSearchDefinition(profile);
     if (def.AreaCount() > kMaxAreas)
