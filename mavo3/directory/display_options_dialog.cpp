@@ -1,0 +1,140 @@
+#include "mavo3/directory/display_options_dialog.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <utility>
+
+#include "platform/qt/text.h"
+#include "platform/ui.h"
+
+namespace mavo::directory {
+namespace {
+
+constexpr unsigned kNothingToMove = 246;
+constexpr unsigned kNeedOneArea = 247;
+
+QPushButton* Button(const QString& text, const QString& name, int id) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(QString::number(id));
+    b->setAccessibleName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+DisplayOptionsDialog::DisplayOptionsDialog(const SearchDefinition& def, DisplayOptions options,
+                                           Notifier& notifier, QWidget* parent)
+    : QDialog(parent), def_(def), options_(std::move(options)), notifier_(notifier) {
+    setObjectName("110");
+    setWindowTitle(QStringLiteral("検索結果表示項目設定"));
+    shown_ = new QListWidget;
+    shown_->setObjectName("1066");
+    shown_->setAccessibleName(QStringLiteral("表示"));
+    hidden_ = new QListWidget;
+    hidden_->setObjectName("1067");
+    hidden_->setAccessibleName(QStringLiteral("非表示"));
+    auto* shownLabel = new QLabel(QStringLiteral("表示"));
+    shownLabel->setBuddy(shown_);
+    auto* hiddenLabel = new QLabel(QStringLiteral("非表示"));
+    hiddenLabel->setBuddy(hidden_);
+
+    QPushButton* up = Button(QStringLiteral("上へ(&U)"), QStringLiteral("上へ"), 1070);
+    QPushButton* down = Button(QStringLiteral("下へ(&D)"), QStringLiteral("下へ"), 1071);
+    QPushButton* hide = Button(QStringLiteral(">>>"), QStringLiteral("非表示へ移動"), 1068);
+    QPushButton* show = Button(QStringLiteral("<<<"), QStringLiteral("表示へ移動"), 1069);
+    QPushButton* ok = Button(QStringLiteral("OK"), QStringLiteral("OK"), 1);
+    ok->setDefault(true);
+    QPushButton* cancel = Button(QStringLiteral("ｷｬﾝｾﾙ"), QStringLiteral("ｷｬﾝｾﾙ"), 2);
+    connect(up, &QPushButton::clicked, this, &DisplayOptionsDialog::MoveUp);
+    connect(down, &QPushButton::clicked, this, &DisplayOptionsDialog::MoveDown);
+    connect(hide, &QPushButton::clicked, this, &DisplayOptionsDialog::Hide);
+    connect(show, &QPushButton::clicked, this, &DisplayOptionsDialog::Show);
+    connect(ok, &QPushButton::clicked, this, &DisplayOptionsDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &DisplayOptionsDialog::reject);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(shownLabel, 0, 0);
+    grid->addWidget(hiddenLabel, 0, 2);
+    grid->addWidget(shown_, 1, 0, 4, 1);
+    grid->addWidget(hidden_, 1, 2, 4, 1);
+    grid->addWidget(up, 1, 1);
+    grid->addWidget(down, 2, 1);
+    grid->addWidget(hide, 3, 1);
+    grid->addWidget(show, 4, 1);
+    grid->addWidget(ok, 1, 3);
+    grid->addWidget(cancel, 2, 3);
+    Fill();
+}
+
+void DisplayOptionsDialog::Fill() {
+    auto fill = [this](QListWidget* list, const std::vector<int>& areas) {
+        list->clear();
+        for (int n : areas)
+            list->addItem(n >= 1 && n <= def_.AreaCount() ? qt::ToQ(def_.areas[n - 1].name)
+                                                          : QString::number(n));
+    };
+    fill(shown_, options_.shown);
+    fill(hidden_, options_.hidden);
+}
+
+void DisplayOptionsDialog::MoveUp() {
+    const int row = shown_->currentItem() ? shown_->currentRow() : -1;
+    if (row < 0) {
+        notifier_.ShowId(kNothingToMove, MB_OK);
+        return;
+    }
+    if (row == 0)
+        return;
+    std::swap(options_.shown[row], options_.shown[row - 1]);
+    Fill();
+    shown_->setCurrentRow(row - 1);
+}
+
+void DisplayOptionsDialog::MoveDown() {
+    const int row = shown_->currentItem() ? shown_->currentRow() : -1;
+    if (row < 0) {
+        notifier_.ShowId(kNothingToMove, MB_OK);
+        return;
+    }
+    if (row + 1 >= static_cast<int>(options_.shown.size()))
+        return;
+    std::swap(options_.shown[row], options_.shown[row + 1]);
+    Fill();
+    shown_->setCurrentRow(row + 1);
+}
+
+void DisplayOptionsDialog::Transfer(std::vector<int>& from, QListWidget* fromList,
+                                    std::vector<int>& to) {
+    const int row = fromList->currentItem() ? fromList->currentRow() : -1;
+    if (row < 0) {
+        notifier_.ShowId(kNothingToMove, MB_OK);
+        return;
+    }
+    to.push_back(from[row]);
+    from.erase(from.begin() + row);
+    Fill();
+    // The selection stays at the same row, or at the new last row.
+    if (!from.empty())
+        fromList->setCurrentRow(std::min(row, static_cast<int>(from.size()) - 1));
+}
+
+void DisplayOptionsDialog::Hide() {
+    Transfer(options_.shown, shown_, options_.hidden);
+}
+
+void DisplayOptionsDialog::Show() {
+    Transfer(options_.hidden, hidden_, options_.shown);
+}
+
+void DisplayOptionsDialog::accept() {
+    if (options_.shown.empty()) {
+        notifier_.ShowId(kNeedOneArea, MB_OK);
+        return;
+    }
+    QDialog::accept();
+}
+
+}  // namespace mavo::directory
