@@ -10,6 +10,7 @@
 #include "mavo3/res/strings.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
+#include "mavo3/res/text_ids.h"
 
 namespace mavo {
 

@@ -11,6 +11,7 @@
 #include "platform/encoding.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
+#include "mavo3/res/text_ids.h"
 
 namespace mavo {
 
@@ -45,7 +46,7 @@ std::string FolderNameDialog::Name() const {
 }
 
 void FolderNameDialog::accept() {
-    if (!CheckFieldLength(name_, store::kMaxFolderNameBytes, kMsgFolderNameLength))
+    if (!CheckFieldLength(name_, store::kMaxFolderNameBytes, res::kMsgFolderNameLength))
         return;
     if (store::CheckFolderName(Name()) == store::FolderResult::BadName) {
         RefuseField(name_, store::BadNameText());

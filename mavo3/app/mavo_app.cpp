@@ -7,10 +7,10 @@
 #include <QPalette>
 #include <new>
 
-#include "mavo3/app/commands.h"
+#include "mavo3/res/command_ids.h"
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/main_frame.h"
-#include "mavo3/app/messages.h"
+#include "mavo3/res/private_messages.h"
 #include "mavo3/app/single_instance.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/qt/modal.h"
@@ -18,14 +18,10 @@
 #include "platform/ui.h"
 
 #include "mailnet/mailnet.h"
+#include "mavo3/res/text_ids.h"
 
 namespace mavo {
 namespace {
-
-constexpr unsigned kMsgNoMemory = 173;
-constexpr unsigned kMsgBusyExit = 211;
-constexpr unsigned kMsgNoWindow = 230;
-constexpr unsigned kMsgNoWinsock = 231;
 
 // Dialogs and message boxes: light gray with black text.
 void SetDialogColours() {
@@ -101,7 +97,7 @@ MavoApp::Start MavoApp::Startup() {
         frame_ = std::make_unique<MainFrame>(*this, listFont);
         if (!frame_->Create()) {
             frame_.reset();
-            AppMessageBoxId(kMsgNoWindow, MB_OK);
+            AppMessageBoxId(res::kMsgNoWindow, MB_OK);
             return Start::Failed;
         }
 
@@ -121,13 +117,13 @@ MavoApp::Start MavoApp::Startup() {
             scratchFile_.OpenFs(scratch_.Path(), File::kUpdateBinary);
     } catch (const std::bad_alloc&) {
         frame_.reset();
-        AppMessageBoxId(kMsgNoMemory, MB_OK);
+        AppMessageBoxId(res::kMsgNoMemory, MB_OK);
         return Start::Failed;
     }
 
     // 10. The network library.
     if (INITWINSOCKDLL(1, 1) != 0) {
-        AppMessageBoxId(kMsgNoWinsock, MB_OK | MB_ICONSTOP);
+        AppMessageBoxId(res::kMsgNoWinsock, MB_OK | MB_ICONSTOP);
         return Start::Failed;
     }
     networkStarted_ = true;
@@ -185,7 +181,7 @@ bool MavoApp::BusyAsk() {
                       (compose_.window && compose_.sending && compose_.sending());
     if (!busy)
         return true;
-    return AppMessageBoxId(kMsgBusyExit, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return AppMessageBoxId(res::kMsgBusyExit, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 bool MavoApp::QueryClose() {

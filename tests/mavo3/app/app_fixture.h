@@ -7,7 +7,7 @@
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
 #include "platform/testing/server_fixture.h"
-#include "tests/mavo3/app/gui_support.h"
+#include "gui_support.h"
 
 namespace mavo::testing {
 

@@ -1,7 +1,7 @@
 #include <QLineEdit>
 #include <QProcess>
 
-#include "mavo3/app/commands.h"
+#include "mavo3/res/command_ids.h"
 #include "mavo3/app/connect_dialog.h"
 #include "mavo3/app/environment_dialog.h"
 #include "mavo3/app/forder_view.h"
@@ -10,7 +10,7 @@
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/testing/scripted_ui.h"
-#include "tests/mavo3/app/app_fixture.h"
+#include "app_fixture.h"
 
 namespace mavo::testing {
 namespace {
