@@ -499,7 +499,7 @@ void MainFrame::HandleMessage(const PostedMessage& m) {
         case MSG_SHOW_MAIL:
             panes_->ShowMail(w);
             break;
-        // Folder search steps come with the folder search.
+        // The folder search messages have no handler: there is no folder search.
         case MSG_FIND_FOLDER:
         case MSG_FIND_MAIL:
         case MSG_FIND_TEXT:

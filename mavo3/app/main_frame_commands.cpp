@@ -89,8 +89,8 @@ void MainFrame::ExecuteCommand(unsigned id) {
     auto it = handlers_.find(id);
     if (it != handlers_.end())
         it->second();
-    // Commands of the later parts (mail operations, compose, directory,
-    // preferences, search, the "送る(&N)" items) have no handler yet.
+    // Commands without an entry in handlers_ (mail operations, compose,
+    // directory, preferences, search, the "送る(&N)" items) do nothing.
 }
 
 void MainFrame::OnEnvironment() {
