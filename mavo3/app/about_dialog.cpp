@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
-#include "mavo3/res/text_ids.h"
 
 namespace mavo {
 

@@ -20,7 +20,8 @@ ConnectStart StartConnect(const SettingsStore& s, SavedPassword& saved) {
 }
 
 std::optional<ConnectProblem> CheckConnect(const ConnectValues& v) {
-    if (auto m = FieldLengthError(v.userName, SettingsStore::kUserNameMax, res::kMsgLoginNameLength))
+    if (auto m =
+            FieldLengthError(v.userName, SettingsStore::kUserNameMax, res::kMsgLoginNameLength))
         return ConnectProblem{ConnectField::UserName, std::move(*m)};
     if (auto m = FieldLengthError(v.password, kPasswordMax, res::kMsgPasswordLength))
         return ConnectProblem{ConnectField::Password, std::move(*m)};

@@ -10,10 +10,10 @@
 
 #include "mavo3/app/field_check.h"
 #include "mavo3/app/message_box.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
-#include "mavo3/res/text_ids.h"
 
 namespace mavo {
 namespace {

@@ -63,7 +63,8 @@ std::optional<FieldProblem> CheckEnvironment(const EnvironmentValues& v) {
     const Check checks[] = {
         {EnvField::HomeDir, v.homeDir, SettingsStore::kHomeDirMax, res::kMsgHomeDirLength},
         {EnvField::Server, v.server, SettingsStore::kServerMax, res::kMsgServerLength},
-        {EnvField::RealUserName, v.realUserName, SettingsStore::kRealNameMax, res::kMsgRealNameLength},
+        {EnvField::RealUserName, v.realUserName, SettingsStore::kRealNameMax,
+         res::kMsgRealNameLength},
         {EnvField::DataBase, v.dataBase, SettingsStore::kDataBaseMax, res::kMsgDataBaseLength},
         {EnvField::UserName, v.userName, SettingsStore::kUserNameMax, res::kMsgLoginNameLength},
         {EnvField::MailAdr, v.mailAdr, SettingsStore::kMailAdrMax, res::kMsgMailAddressLength},

@@ -10,7 +10,8 @@
 
 namespace mavo {
 
-// The message text (messageId: one of the res::kMsg...Length texts) when `text` exceeds `limit` bytes; nothing when it fits.
+// The message text (messageId: one of the res::kMsg...Length texts) when `text` exceeds `limit`
+// bytes; nothing when it fits.
 std::optional<std::string> FieldLengthError(std::string_view text, size_t limit,
                                             unsigned messageId);
 

@@ -7,11 +7,11 @@
 
 #include "mavo3/app/field_check.h"
 #include "mavo3/app/field_length.h"
+#include "mavo3/res/text_ids.h"
 #include "mavo3/store/folder_tree.h"
 #include "platform/encoding.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
-#include "mavo3/res/text_ids.h"
 
 namespace mavo {
 

@@ -12,18 +12,18 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include "mavo3/res/command_ids.h"
 #include "mavo3/app/forder_view.h"
-#include "mavo3/res/private_messages.h"
 #include "mavo3/app/reader_panes.h"
-#include "mavo3/reader/cm_body_view.h"
 #include "mavo3/app/tool_tip.h"
+#include "mavo3/reader/cm_body_view.h"
+#include "mavo3/res/command_ids.h"
+#include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/qt/text.h"
 #include "platform/qt/window_handle.h"
-#include "mavo3/res/text_ids.h"
 
 namespace mavo {
 namespace {

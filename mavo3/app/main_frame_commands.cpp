@@ -6,21 +6,21 @@
 #include <QUrl>
 
 #include "mavo3/app/about_dialog.h"
-#include "mavo3/reader/reading_commands.h"
-#include "mavo3/res/command_ids.h"
 #include "mavo3/app/connect_dialog.h"
 #include "mavo3/app/environment_dialog.h"
 #include "mavo3/app/folder_name_dialog.h"
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/message_box.h"
+#include "mavo3/reader/reading_commands.h"
+#include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/qt/common_dialogs.h"
 #include "platform/qt/text.h"
-#include "mavo3/res/text_ids.h"
 
 namespace mavo {
 namespace {

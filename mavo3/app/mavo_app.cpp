@@ -7,18 +7,18 @@
 #include <QPalette>
 #include <new>
 
-#include "mavo3/res/command_ids.h"
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/main_frame.h"
-#include "mavo3/res/private_messages.h"
 #include "mavo3/app/single_instance.h"
+#include "mavo3/res/command_ids.h"
+#include "mavo3/res/private_messages.h"
+#include "mavo3/res/text_ids.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/qt_services.h"
 #include "platform/ui.h"
 
 #include "mailnet/mailnet.h"
-#include "mavo3/res/text_ids.h"
 
 namespace mavo {
 namespace {

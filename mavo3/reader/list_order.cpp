@@ -79,9 +79,9 @@ int CompareRecords(const store::ListKeyRecord& a, const store::ListKeyRecord& b,
 namespace {
 
 // The command of each order, indexed by the order.
-constexpr unsigned kSortCommands[kSortOrderCount] = {
-    cmd::kSortArrival, cmd::kSortOldest, cmd::kSortSenderUp,
-    cmd::kSortSubject, cmd::kSortNewest, cmd::kSortSenderDown};
+constexpr unsigned kSortCommands[kSortOrderCount] = {cmd::kSortArrival,  cmd::kSortOldest,
+                                                     cmd::kSortSenderUp, cmd::kSortSubject,
+                                                     cmd::kSortNewest,   cmd::kSortSenderDown};
 
 }  // namespace
 

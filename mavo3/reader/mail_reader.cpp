@@ -1,7 +1,5 @@
 #include "mavo3/reader/mail_reader.h"
 
-#include "mavo3/res/command_ids.h"
-#include "mavo3/res/private_messages.h"
 #include "mavo3/reader/body_render.h"
 #include "mavo3/reader/cm_body_view.h"
 #include "mavo3/reader/cm_list_view.h"
@@ -11,6 +9,8 @@
 #include "mavo3/reader/reader_host.h"
 #include "mavo3/reader/reader_texts.h"
 #include "mavo3/reader/window_title.h"
+#include "mavo3/res/command_ids.h"
+#include "mavo3/res/private_messages.h"
 #include "mavo3/store/index_entry.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/ui.h"

@@ -15,5 +15,4 @@ bool HasString(unsigned id);
 // the program's unnumbered texts.
 std::string Sjis(std::string_view utf8);
 
-
 }  // namespace mavo::res

@@ -22,8 +22,9 @@ inline constexpr unsigned kStrFolderFilter = 159;
 inline constexpr unsigned kStrDeleteTitle = 160;
 inline constexpr unsigned kStrRenameTitle = 167;
 inline constexpr unsigned kStrClearTitle = 169;
-inline constexpr unsigned kMsgFolderNameEmpty = 217;    // "ﾌｫﾙﾀﾞ名が指定されていません。"
-inline constexpr unsigned kMsgFolderNameTooLong = 142;  // "ﾌｫﾙﾀﾞ名は %1 文字以内で入力してください。"
+inline constexpr unsigned kMsgFolderNameEmpty = 217;  // "ﾌｫﾙﾀﾞ名が指定されていません。"
+inline constexpr unsigned kMsgFolderNameTooLong =
+    142;  // "ﾌｫﾙﾀﾞ名は %1 文字以内で入力してください。"
 
 // The environment dialog.
 inline constexpr unsigned kMsgNoHomeDir = 3;

@@ -146,7 +146,8 @@ std::vector<std::string> FolderList::FolderBoxNames() const {
 std::vector<FolderList::SendMenuItem> FolderList::SendMenuItems() const {
     std::vector<SendMenuItem> out;
     for (int i = 0; i < Count() - kSystemFolderCount && i < kSendMenuMax; ++i) {
-        out.push_back({static_cast<int>(cmd::kSendToUserFirst) + i, names_[kSystemFolderCount + i]});
+        out.push_back(
+            {static_cast<int>(cmd::kSendToUserFirst) + i, names_[kSystemFolderCount + i]});
     }
     return out;
 }

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "mavo3/res/private_messages.h"
 #include "mavo3/reader/body_render.h"
 #include "mavo3/reader/cm_body_view.h"
 #include "mavo3/reader/cm_list_view.h"
 #include "mavo3/reader/header_filter.h"
 #include "mavo3/reader/mail_reader.h"
 #include "mavo3/reader/reader_host.h"
+#include "mavo3/res/private_messages.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/file.h"
 #include "platform/ui.h"

@@ -8,11 +8,11 @@
 #include <QTest>
 #include <QTextBlock>
 
-#include "mavo3/res/command_ids.h"
-#include "mavo3/res/private_messages.h"
 #include "mavo3/reader/fixed_font.h"
 #include "mavo3/reader/list_order.h"
 #include "mavo3/reader/reader_texts.h"
+#include "mavo3/res/command_ids.h"
+#include "mavo3/res/private_messages.h"
 #include "mavo3/store/index_entry.h"
 #include "platform/encoding.h"
 #include "platform/qt/text.h"
