@@ -41,3 +41,55 @@ function(mavo_add_fuzzer)
     set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/Subdirs.cmake)
+
+# mavo_expose_headers(target folder [HEADERS name ...])
+# Gives `target` and whatever links it the headers of one source folder, and
+# nothing else of the source tree: the target's include directory is a
+# folder of the build tree, include/<target>/<folder>/, holding links to the
+# headers (all *.h and *.hpp of the folder, or the HEADERS named). A target
+# that does not link `target` cannot include "<folder>/...".
+function(mavo_expose_headers target folder)
+    cmake_parse_arguments(E "" "" "HEADERS" ${ARGN})
+    set(source ${PROJECT_SOURCE_DIR}/${folder})
+    set(root ${CMAKE_BINARY_DIR}/include/${target})
+    set(dest ${root}/${folder})
+    if(NOT E_HEADERS)
+        file(GLOB E_HEADERS RELATIVE ${source} CONFIGURE_DEPENDS ${source}/*.h ${source}/*.hpp)
+    endif()
+    file(REMOVE_RECURSE ${dest})
+    file(MAKE_DIRECTORY ${dest})
+    foreach(h ${E_HEADERS})
+        if(NOT EXISTS ${source}/${h})
+            message(FATAL_ERROR "mavo_expose_headers: ${folder}/${h} does not exist")
+        endif()
+        file(CREATE_LINK ${source}/${h} ${dest}/${h} SYMBOLIC)
+    endforeach()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        target_include_directories(${target} INTERFACE ${root})
+    else()
+        target_include_directories(${target} PUBLIC ${root})
+    endif()
+endfunction()
+
+# mavo_add_include_probe(NAME name LIBS ... HEADER path [ALLOWED])
+# A ctest that compiles one line, #include "<path>", with what `LIBS` give a
+# target that links them. Without ALLOWED it passes only when the compiler
+# cannot find the header; with ALLOWED only when the line compiles.
+function(mavo_add_include_probe)
+    cmake_parse_arguments(P "ALLOWED" "NAME;HEADER" "LIBS" ${ARGN})
+    set(src ${CMAKE_CURRENT_BINARY_DIR}/${P_NAME}.cpp)
+    file(CONFIGURE OUTPUT ${src} CONTENT "#include \"${P_HEADER}\"\n")
+    add_library(${P_NAME} OBJECT EXCLUDE_FROM_ALL ${src})
+    target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
+    add_test(NAME ${P_NAME}
+             COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${P_NAME})
+    # Builds in the one build tree take turns.
+    set_tests_properties(${P_NAME} PROPERTIES RESOURCE_LOCK mavo_build_tree LABELS layering
+                                              TIMEOUT 300)
+    if(NOT P_ALLOWED)
+        string(REPLACE "." "\\." header_re "${P_HEADER}")
+        set_tests_properties(${P_NAME} PROPERTIES PASS_REGULAR_EXPRESSION
+                             "${header_re}'?:? ?(No such file|file not found)")
+    endif()
+endfunction()

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 

@@ -1,33 +1,21 @@
 #include "mavo3/app/command_rules.h"
 
-#include "mavo3/app/commands.h"
+#include "mavo3/reader/list_order.h"
+#include "mavo3/reader/reading_commands.h"
+#include "mavo3/res/command_ids.h"
 
 namespace mavo {
 namespace {
 
-// The list order each ordering command selects.
-int SortValueOf(unsigned id) {
-    switch (id) {
-        case cmd::kSortArrival:
-            return 0;
-        case cmd::kSortOldest:
-            return 1;
-        case cmd::kSortSenderUp:
-            return 2;
-        case cmd::kSortSubject:
-            return 3;
-        case cmd::kSortNewest:
-            return 4;
-        case cmd::kSortSenderDown:
-            return 5;
-        default:
-            return -1;
-    }
+ReadingState ReadingStateOf(const CommandContext& c) {
+    return {c.count, c.caret, c.hasKeysTable, c.mailSortType};
 }
 
 }  // namespace
 
 bool CommandEnabled(unsigned id, const CommandContext& c) {
+    if (IsReadingCommand(id))
+        return ReadingCommandEnabled(id, ReadingStateOf(c));
     const bool oneLine = c.count > 0 && c.selected <= 1;
     const bool recipients = !c.listMode && c.databaseLoaded && c.recipientsNotEmpty;
     switch (id) {
@@ -45,13 +33,6 @@ bool CommandEnabled(unsigned id, const CommandContext& c) {
         case cmd::kOpenUrl:
         case cmd::kMailToSelection:
             return c.bodySelection;
-        case cmd::kSortNewest:
-        case cmd::kSortOldest:
-        case cmd::kSortSenderUp:
-        case cmd::kSortSenderDown:
-        case cmd::kSortSubject:
-        case cmd::kSortArrival:
-            return c.hasKeysTable;
         case cmd::kDbDisplayItems:
         case cmd::kDbSearch:
             return c.databaseLoaded;
@@ -82,23 +63,19 @@ bool CommandEnabled(unsigned id, const CommandContext& c) {
             return c.databaseLoaded && oneLine;
         case cmd::kBodyDbSearch:
             return c.databaseLoaded && c.bodySelection;
-        case cmd::kNextMail:
-            return c.count > 0 && c.caret != c.count - 1;
-        case cmd::kPrevMail:
-            return c.count > 0 && c.caret != 0;
         default:
             return true;
     }
 }
 
 bool CommandHasCheck(unsigned id) {
-    return SortValueOf(id) >= 0 || id == cmd::kSmallListFont || id == cmd::kLargeListFont ||
+    return SortOrderOfCommand(id) >= 0 || id == cmd::kSmallListFont || id == cmd::kLargeListFont ||
            id == cmd::kSmallToolbar || id == cmd::kLargeToolbar;
 }
 
 bool CommandChecked(unsigned id, const CommandContext& c) {
-    if (const int v = SortValueOf(id); v >= 0)
-        return c.mailSortType == v;
+    if (SortOrderOfCommand(id) >= 0)
+        return ReadingCommandChecked(id, ReadingStateOf(c));
     switch (id) {
         case cmd::kSmallListFont:
             return c.readerDispFont == 0;

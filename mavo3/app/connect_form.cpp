@@ -1,6 +1,7 @@
 #include "mavo3/app/connect_form.h"
 
 #include "mavo3/app/field_length.h"
+#include "mavo3/res/text_ids.h"
 
 namespace mavo {
 
@@ -19,9 +20,10 @@ ConnectStart StartConnect(const SettingsStore& s, SavedPassword& saved) {
 }
 
 std::optional<ConnectProblem> CheckConnect(const ConnectValues& v) {
-    if (auto m = FieldLengthError(v.userName, SettingsStore::kUserNameMax, kMsgLoginNameLength))
+    if (auto m =
+            FieldLengthError(v.userName, SettingsStore::kUserNameMax, res::kMsgLoginNameLength))
         return ConnectProblem{ConnectField::UserName, std::move(*m)};
-    if (auto m = FieldLengthError(v.password, kPasswordMax, kMsgPasswordLength))
+    if (auto m = FieldLengthError(v.password, kPasswordMax, res::kMsgPasswordLength))
         return ConnectProblem{ConnectField::Password, std::move(*m)};
     return std::nullopt;
 }

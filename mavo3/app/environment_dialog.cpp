@@ -10,6 +10,7 @@
 
 #include "mavo3/app/field_check.h"
 #include "mavo3/app/message_box.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
@@ -160,7 +161,7 @@ std::optional<EnvironmentValues> EnvironmentDialog::Run(QWidget* parent,
     for (;;) {
         const int result = qt::ExecModal(dialog);
         if (dialog.homeDir_->text().isEmpty()) {
-            AppMessageBoxId(kMsgNoHomeDir, MB_OK);
+            AppMessageBoxId(res::kMsgNoHomeDir, MB_OK);
             continue;
         }
         if (result != QDialog::Accepted)
@@ -176,9 +177,9 @@ bool RunEnvironmentCommand(QWidget* parent, SettingsStore& settings, bool databa
         return false;
     const EnvironmentOutcome out = ApplyEnvironment(settings, shown, *entered, databaseLoaded);
     if (out.deferred)
-        AppMessageBoxId(kMsgConnectionDeferred, MB_OK);
+        AppMessageBoxId(res::kMsgConnectionDeferred, MB_OK);
     if (out.databaseDeferred)
-        AppMessageBoxId(kMsgDatabaseDeferred, MB_OK);
+        AppMessageBoxId(res::kMsgDatabaseDeferred, MB_OK);
     return out.reloadFolders;
 }
 

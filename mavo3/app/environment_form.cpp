@@ -3,6 +3,7 @@
 #include "mavo3/app/field_length.h"
 #include "mavo3/app/message_box.h"
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 
 namespace mavo {
 
@@ -48,9 +49,9 @@ EnvironmentValues FillEnvironment(const SettingsStore& s) {
 std::optional<FieldProblem> CheckEnvironment(const EnvironmentValues& v) {
     const std::optional<unsigned> interval = ParseInterval(v.interval);
     if (!interval)
-        return FieldProblem{EnvField::Interval, res::String(kMsgIntervalNotNumber)};
+        return FieldProblem{EnvField::Interval, res::String(res::kMsgIntervalNotNumber)};
     if (*interval < kMailCheckMin || *interval > kMailCheckMax)
-        return FieldProblem{EnvField::Interval, FormatMessage(res::String(kMsgIntervalRange),
+        return FieldProblem{EnvField::Interval, FormatMessage(res::String(res::kMsgIntervalRange),
                                                               std::to_string(kMailCheckMin),
                                                               std::to_string(kMailCheckMax))};
     struct Check {
@@ -60,12 +61,13 @@ std::optional<FieldProblem> CheckEnvironment(const EnvironmentValues& v) {
         unsigned message;
     };
     const Check checks[] = {
-        {EnvField::HomeDir, v.homeDir, SettingsStore::kHomeDirMax, kMsgHomeDirLength},
-        {EnvField::Server, v.server, SettingsStore::kServerMax, kMsgServerLength},
-        {EnvField::RealUserName, v.realUserName, SettingsStore::kRealNameMax, kMsgRealNameLength},
-        {EnvField::DataBase, v.dataBase, SettingsStore::kDataBaseMax, kMsgDataBaseLength},
-        {EnvField::UserName, v.userName, SettingsStore::kUserNameMax, kMsgLoginNameLength},
-        {EnvField::MailAdr, v.mailAdr, SettingsStore::kMailAdrMax, kMsgMailAddressLength},
+        {EnvField::HomeDir, v.homeDir, SettingsStore::kHomeDirMax, res::kMsgHomeDirLength},
+        {EnvField::Server, v.server, SettingsStore::kServerMax, res::kMsgServerLength},
+        {EnvField::RealUserName, v.realUserName, SettingsStore::kRealNameMax,
+         res::kMsgRealNameLength},
+        {EnvField::DataBase, v.dataBase, SettingsStore::kDataBaseMax, res::kMsgDataBaseLength},
+        {EnvField::UserName, v.userName, SettingsStore::kUserNameMax, res::kMsgLoginNameLength},
+        {EnvField::MailAdr, v.mailAdr, SettingsStore::kMailAdrMax, res::kMsgMailAddressLength},
     };
     for (const Check& c : checks) {
         if (auto msg = FieldLengthError(c.text, c.limit, c.message))

@@ -48,12 +48,4 @@ struct EnvironmentOutcome {
 EnvironmentOutcome ApplyEnvironment(SettingsStore& s, const EnvironmentValues& shown,
                                     const EnvironmentValues& entered, bool databaseLoaded);
 
-enum EnvironmentMessage : unsigned {
-    kMsgNoHomeDir = 3,
-    kMsgIntervalNotNumber = 154,
-    kMsgIntervalRange = 155,
-    kMsgConnectionDeferred = 204,
-    kMsgDatabaseDeferred = 205,
-};
-
 }  // namespace mavo

@@ -7,6 +7,7 @@
 
 #include "mavo3/app/field_check.h"
 #include "mavo3/app/field_length.h"
+#include "mavo3/res/text_ids.h"
 #include "mavo3/store/folder_tree.h"
 #include "platform/encoding.h"
 #include "platform/qt/modal.h"
@@ -45,7 +46,7 @@ std::string FolderNameDialog::Name() const {
 }
 
 void FolderNameDialog::accept() {
-    if (!CheckFieldLength(name_, store::kMaxFolderNameBytes, kMsgFolderNameLength))
+    if (!CheckFieldLength(name_, store::kMaxFolderNameBytes, res::kMsgFolderNameLength))
         return;
     if (store::CheckFolderName(Name()) == store::FolderResult::BadName) {
         RefuseField(name_, store::BadNameText());

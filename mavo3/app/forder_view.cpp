@@ -6,7 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "mavo3/app/messages.h"
+#include "mavo3/res/private_messages.h"
 #include "platform/encoding.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"

@@ -34,10 +34,10 @@ class FrameOwner {
     virtual void SaveAllSettings() = 0;
 
     // The connection's work after the Connect dialog (login test, slot, mail
-    // check window): none yet.
+    // check window). MavoApp does none of it.
     virtual void Connect(const ConnectValues& values) = 0;
 
-    // State of windows and objects other Parts own.
+    // State of windows and objects outside the main window.
     virtual bool DatabaseLoaded() const = 0;
     virtual bool ComposeListMode() const = 0;
     virtual bool RecipientsNotEmpty() const = 0;

@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include "mavo3/app/main_frame.h"
+#include "mavo3/res/command_ids.h"
+#include "mavo3/res/private_messages.h"
 #include "platform/qt/window_handle.h"
 #include "platform/ui.h"
 
@@ -117,10 +119,10 @@ bool KeyTranslator::TryTable(const Table& t, VirtualKey key, bool compose) {
     const unsigned id = t.lookup(key);
     if (id == 0)
         return false;
-    const bool editKey = compose ? IsComposeEditCommand(id) : id == 113;
+    const bool editKey = compose ? IsComposeEditCommand(id) : id == cmd::kCopy;
     if (editKey && !FocusInside(t.textArea))
         return false;
-    PostToWindow(qt::HandleOf(t.window.data()), MainFrame::kCommandMessage, id, 0);
+    PostToWindow(qt::HandleOf(t.window.data()), kCommandMessage, id, 0);
     return true;
 }
 

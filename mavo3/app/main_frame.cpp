@@ -12,12 +12,14 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include "mavo3/app/commands.h"
 #include "mavo3/app/forder_view.h"
-#include "mavo3/app/messages.h"
 #include "mavo3/app/reader_panes.h"
 #include "mavo3/app/tool_tip.h"
+#include "mavo3/reader/cm_body_view.h"
+#include "mavo3/res/command_ids.h"
+#include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/qt/text.h"
@@ -27,6 +29,17 @@ namespace mavo {
 namespace {
 
 const QColor kPaneGray(192, 192, 192);
+
+// The message body's face, size and colours from the settings.
+BodyStyle BodyStyleOf(const SettingsStore& s) {
+    BodyStyle style;
+    style.face = s.Get(StrSetting::DispFontName);
+    style.sizeTenths = s.Get(IntSetting::DispFontSize);
+    const Rgb fore = s.Get(ColorSetting::Fore), back = s.Get(ColorSetting::Back);
+    style.text = QColor(fore.r, fore.g, fore.b);
+    style.background = QColor(back.r, back.g, back.b);
+    return style;
+}
 
 QString ToolbarImage(unsigned id) {
     return QString(":/mavo3/toolbar/%1.svg").arg(id);
@@ -64,7 +77,7 @@ MainFrame::MainFrame(FrameOwner& owner, const ListFont& listFont)
     setWindowTitle("Mavo3");
     setWindowIcon(QIcon(":/mavo3/icons/mavo3.svg"));
     qt::RegisterWindow(this);
-    panes_ = std::make_unique<ReaderPanes>(*this, owner_.Filter());
+    panes_ = std::make_unique<ReaderPanes>(*this);
 }
 
 MainFrame::~MainFrame() {
@@ -133,8 +146,7 @@ bool MainFrame::Create() {
 
     folderPane_->SetListFont(listFont_);
     panes_->SetListFont(listFont_);
-    panes_->SetBodyFont(
-        FontFromSetting(qt::ToQ(s.Get(StrSetting::DispFontName)), s.Get(IntSetting::DispFontSize)));
+    panes_->SetBodyStyle(BodyStyleOf(s));
     UpdateCommandUI();
     return true;
 }
@@ -391,8 +403,16 @@ QAction* MainFrame::Action(unsigned id) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
-std::string MainFrame::FolderAt(int position) const {
+std::string MainFrame::FolderNameAt(int position) {
     return folderPane_->FolderAt(position);
+}
+
+int MainFrame::MailSortType() const {
+    return owner_.Settings().Get(IntSetting::MailSortType);
+}
+
+void MainFrame::SetMailSortType(int order) {
+    owner_.Settings().Set(IntSetting::MailSortType, order);
 }
 
 void MainFrame::SetTitle(const std::string& sjis) {
@@ -479,7 +499,7 @@ void MainFrame::HandleMessage(const PostedMessage& m) {
         case MSG_SHOW_MAIL:
             panes_->ShowMail(w);
             break;
-        // Folder search steps come with the folder search.
+        // The folder search messages have no handler: there is no folder search.
         case MSG_FIND_FOLDER:
         case MSG_FIND_MAIL:
         case MSG_FIND_TEXT:

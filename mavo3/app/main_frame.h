@@ -25,6 +25,7 @@
 #include "mavo3/app/menu_layout.h"
 #include "mavo3/app/reading_panes.h"
 #include "mavo3/app/settings_store.h"
+#include "mavo3/reader/reader_host.h"
 #include "platform/ui.h"
 
 namespace mavo {
@@ -32,11 +33,9 @@ namespace mavo {
 class CForderView;
 class ToolTipController;
 
-class MainFrame : public QMainWindow, public ReadingHost {
+class MainFrame : public QMainWindow, public ReaderHost {
     Q_OBJECT
   public:
-    // A command posted to a window: message 0x0111 with the id in wParam.
-    static constexpr uint32_t kCommandMessage = 0x0111;
     static constexpr int kFolderBoxId = 1093;
 
     MainFrame(FrameOwner& owner, const ListFont& listFont);
@@ -45,17 +44,25 @@ class MainFrame : public QMainWindow, public ReadingHost {
     // Builds toolbars, folder box, status bar and panes; false on failure.
     bool Create();
 
-    // ReadingHost
-    MAVO_HWND Handle() const override;
-    SettingsStore& Settings() override { return owner_.Settings(); }
-    store::MailStore& CurrentFolder() override { return owner_.CurrentFolder(); }
-    std::string FolderAt(int position) const override;
+    MAVO_HWND Handle() const;
+    SettingsStore& Settings() { return owner_.Settings(); }
+    store::MailStore& CurrentFolder() { return owner_.CurrentFolder(); }
+
+    // ReaderHost
+    store::MailStore& Store() override { return owner_.CurrentFolder(); }
+    std::string FolderNameAt(int position) override;
+    int MailSortType() const override;
+    void SetMailSortType(int order) override;
+    const HeaderFilter& Filter() const override { return owner_.Filter(); }
+    int ListFontHeight() const override { return listFont_.pixelHeight; }
     void SetTitle(const std::string& sjis) override;
     std::string Title() const override;
     void SetStatusText(const std::string& sjis) override;
+    bool IsMinimised() const override { return isMinimized(); }
+    MAVO_HWND Window() const override { return Handle(); }
 
     // Commands.
-    void PostCommand(unsigned id);
+    void PostCommand(unsigned id) override;
     // Runs a command's handler when its enable rule allows it now.
     void ExecuteCommand(unsigned id);
     QAction* Action(unsigned id) const;

@@ -6,15 +6,17 @@
 #include <QUrl>
 
 #include "mavo3/app/about_dialog.h"
-#include "mavo3/app/commands.h"
 #include "mavo3/app/connect_dialog.h"
 #include "mavo3/app/environment_dialog.h"
 #include "mavo3/app/folder_name_dialog.h"
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/message_box.h"
-#include "mavo3/app/messages.h"
+#include "mavo3/reader/reading_commands.h"
+#include "mavo3/res/command_ids.h"
+#include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/qt/common_dialogs.h"
@@ -22,30 +24,6 @@
 
 namespace mavo {
 namespace {
-
-constexpr unsigned kMsgHelpMissing = 3001;
-constexpr unsigned kStrFolderFilter = 159;
-constexpr unsigned kStrDeleteTitle = 160;
-constexpr unsigned kStrRenameTitle = 167;
-constexpr unsigned kStrClearTitle = 169;
-
-bool IsReadingCommand(unsigned id) {
-    switch (id) {
-        case cmd::kNextMail:
-        case cmd::kPrevMail:
-        case cmd::kPageDown:
-        case cmd::kPageUp:
-        case cmd::kSortNewest:
-        case cmd::kSortOldest:
-        case cmd::kSortSenderUp:
-        case cmd::kSortSenderDown:
-        case cmd::kSortSubject:
-        case cmd::kSortArrival:
-            return true;
-        default:
-            return false;
-    }
-}
 
 // The base name plus extension of a chosen file.
 std::string BaseName(const std::string& path) {
@@ -57,10 +35,10 @@ std::string BaseName(const std::string& path) {
 void ShowFolderResult(store::FolderResult r, const std::string& name, bool rename) {
     switch (r) {
         case store::FolderResult::Empty:
-            AppMessageBoxId(store::kMsgFolderNameEmpty, MB_OK);
+            AppMessageBoxId(res::kMsgFolderNameEmpty, MB_OK);
             break;
         case store::FolderResult::TooLong:
-            AppMessageBoxId(store::kMsgFolderNameTooLong, MB_OK,
+            AppMessageBoxId(res::kMsgFolderNameTooLong, MB_OK,
                             std::to_string(store::kMaxFolderNameBytes));
             break;
         case store::FolderResult::BadName:
@@ -111,8 +89,8 @@ void MainFrame::ExecuteCommand(unsigned id) {
     auto it = handlers_.find(id);
     if (it != handlers_.end())
         it->second();
-    // Commands of the later parts (mail operations, compose, directory,
-    // preferences, search, the "送る(&N)" items) have no handler yet.
+    // Commands without an entry in handlers_ (mail operations, compose,
+    // directory, preferences, search, the "送る(&N)" items) do nothing.
 }
 
 void MainFrame::OnEnvironment() {
@@ -145,7 +123,7 @@ void MainFrame::OnHelp() {
     const QString help = exe.absolutePath() + "/" + exe.completeBaseName() + ".HLP";
     if (QFileInfo::exists(help) && QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
         return;
-    AppMessageBoxId(kMsgHelpMissing, MB_OK, qt::PathFromQ(help));
+    AppMessageBoxId(res::kMsgHelpMissing, MB_OK, qt::PathFromQ(help));
 }
 
 void MainFrame::OnAbout() {
@@ -156,7 +134,7 @@ std::optional<std::string> MainFrame::ChooseFolderFile(unsigned titleId) {
     qt::CommonDialogs::FileRequest r;
     r.owner = Handle();
     r.title = res::String(titleId);
-    r.filter = res::String(kStrFolderFilter);
+    r.filter = res::String(res::kStrFolderFilter);
     r.initialDir = store::HomeLayout(Settings().HomeDir()).FolderDir();
     r.mustExist = true;
     return qt::Dialogs().OpenFile(r);
@@ -183,7 +161,7 @@ void MainFrame::OnFolderNew() {
 }
 
 void MainFrame::OnFolderRename() {
-    std::optional<std::string> path = ChooseFolderFile(kStrRenameTitle);
+    std::optional<std::string> path = ChooseFolderFile(res::kStrRenameTitle);
     if (!path)
         return;
     const std::string oldName = BaseName(*path);
@@ -195,7 +173,7 @@ void MainFrame::OnFolderRename() {
     if (!newName)
         return;
     if (newName->empty()) {
-        AppMessageBoxId(store::kMsgFolderNameEmpty, MB_OK);
+        AppMessageBoxId(res::kMsgFolderNameEmpty, MB_OK);
         return;
     }
     if (SjisEqualNoCase(*newName, oldName))
@@ -224,7 +202,7 @@ void MainFrame::OnFolderRename() {
 }
 
 void MainFrame::OnFolderDelete() {
-    std::optional<std::string> path = ChooseFolderFile(kStrDeleteTitle);
+    std::optional<std::string> path = ChooseFolderFile(res::kStrDeleteTitle);
     if (!path)
         return;
     const std::string name = BaseName(*path);
@@ -250,7 +228,7 @@ void MainFrame::OnFolderDelete() {
 }
 
 void MainFrame::OnFolderClear() {
-    std::optional<std::string> path = ChooseFolderFile(kStrClearTitle);
+    std::optional<std::string> path = ChooseFolderFile(res::kStrClearTitle);
     if (!path)
         return;
     const std::string name = BaseName(*path);

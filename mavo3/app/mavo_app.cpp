@@ -7,11 +7,12 @@
 #include <QPalette>
 #include <new>
 
-#include "mavo3/app/commands.h"
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/main_frame.h"
-#include "mavo3/app/messages.h"
 #include "mavo3/app/single_instance.h"
+#include "mavo3/res/command_ids.h"
+#include "mavo3/res/private_messages.h"
+#include "mavo3/res/text_ids.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/qt_services.h"
@@ -21,11 +22,6 @@
 
 namespace mavo {
 namespace {
-
-constexpr unsigned kMsgNoMemory = 173;
-constexpr unsigned kMsgBusyExit = 211;
-constexpr unsigned kMsgNoWindow = 230;
-constexpr unsigned kMsgNoWinsock = 231;
 
 // Dialogs and message boxes: light gray with black text.
 void SetDialogColours() {
@@ -53,7 +49,7 @@ MavoApp::~MavoApp() {
 }
 
 MavoApp::Start MavoApp::Startup() {
-    // 1. One instance per user.
+    // One instance per user.
     if (options_.singleInstance) {
         instance_ = std::make_unique<SingleInstance>(options_.instanceName);
         if (!instance_->Claim()) {
@@ -68,14 +64,14 @@ MavoApp::Start MavoApp::Startup() {
     prevActiveInfo_ = SetActiveWindowInfo(this);
     started_ = true;
 
-    // 2. Dialog colours. 3. There is no 3-D control library to load here; the
-    // panes are drawn as they are without one.
+    // Dialog colours and fonts. The panes are drawn without a 3-D control
+    // library.
     SetDialogColours();
     MapJapaneseFonts();
     QApplication::setDesktopFileName("mavo3");
 
     try {
-        // 4. Settings.
+        // Settings and the saved password.
         const std::string path =
             options_.profilePath.empty() ? ProfilePath(kProfileFileName) : options_.profilePath;
         profile_ = std::make_unique<Profile>(path);
@@ -90,10 +86,10 @@ MavoApp::Start MavoApp::Startup() {
         }
         password_ = std::make_unique<SavedPassword>(*profile_, options_.vaults);
 
-        // 5. The folder shown (none yet).
+        // The folder shown, closed until the folder tree opens the inbox.
         folder_ = std::make_unique<store::MailStore>(settings_->HomeDir());
 
-        // 6. The main window with the chosen list font.
+        // The main window with the chosen list font.
         smallFont_ = MakeListFont(kSmallListFontPixels);
         largeFont_ = MakeListFont(kLargeListFontPixels);
         const ListFont& listFont =
@@ -101,33 +97,33 @@ MavoApp::Start MavoApp::Startup() {
         frame_ = std::make_unique<MainFrame>(*this, listFont);
         if (!frame_->Create()) {
             frame_.reset();
-            AppMessageBoxId(kMsgNoWindow, MB_OK);
+            AppMessageBoxId(res::kMsgNoWindow, MB_OK);
             return Start::Failed;
         }
 
-        // 7. Show it and run one idle pass for the command states.
+        // Show it and run one idle pass for the command states.
         frame_->show();
         OnIdle();
         idle_ = QObject::connect(QAbstractEventDispatcher::instance(),
                                  &QAbstractEventDispatcher::aboutToBlock, [this] { OnIdle(); });
 
-        // 8. Key tables (the hook; the tables come with key customization)
-        // and the header display filter.
+        // The key translator (with no key tables installed) and the header
+        // display filter.
         keys_ = std::make_unique<KeyTranslator>();
         filter_.LoadFilter(*profile_);
 
-        // 9. The scratch file; a failure is not reported.
+        // The scratch file; a failure is not reported.
         if (scratch_.Create("mavo"))
             scratchFile_.OpenFs(scratch_.Path(), File::kUpdateBinary);
     } catch (const std::bad_alloc&) {
         frame_.reset();
-        AppMessageBoxId(kMsgNoMemory, MB_OK);
+        AppMessageBoxId(res::kMsgNoMemory, MB_OK);
         return Start::Failed;
     }
 
-    // 10. The network library.
+    // The network library.
     if (INITWINSOCKDLL(1, 1) != 0) {
-        AppMessageBoxId(kMsgNoWinsock, MB_OK | MB_ICONSTOP);
+        AppMessageBoxId(res::kMsgNoWinsock, MB_OK | MB_ICONSTOP);
         return Start::Failed;
     }
     networkStarted_ = true;
@@ -137,14 +133,14 @@ MavoApp::Start MavoApp::Startup() {
         if (settings_->HasPort(svc))
             SETSERVICEPORT(name, settings_->Port(svc));
 
-    // 11. The folder tree, its inbox on display.
+    // The folder tree, its inbox on display.
     if (!settings_->HomeDir().empty()) {
         frame_->ReloadFolders();
         frame_->FolderPane()->Select(0);
         PostToWindow(frame_->Handle(), MSG_OPEN_FOLDER, 0, -1);
     }
 
-    // 12. The first command.
+    // The first command: Connect when server and home are set, else Environment.
     const bool ready = !settings_->Server().empty() && !settings_->HomeDir().empty();
     frame_->PostCommand(ready ? cmd::kConnect : cmd::kEnvironment);
     return Start::Running;
@@ -156,21 +152,20 @@ void MavoApp::Exit(bool shutdown) {
     exited_ = true;
     if (idle_)
         QObject::disconnect(idle_);
-    // 1. Tables, filter and templates that their owners keep.
+    // The header display filter.
     if (profile_)
         filter_.SaveFilter(*profile_);
-    // 2. The notification window comes with the mail check.
-    // 3. The compose window closes without asking.
+    // The compose window closes without asking.
     if (compose_.window && compose_.closeByProgram)
         compose_.closeByProgram();
-    // 5. The folder shown, the scratch file and the settings.
+    // The folder shown and the scratch file.
     if (frame_)
         frame_->hide();
     if (folder_)
         folder_->Close();
     scratchFile_.Close();
     scratch_.Remove();
-    // 6. The network library, unless the session is ending.
+    // The network library, unless the session is ending.
     if (!shutdown && networkStarted_) {
         if (connection_ != -1)
             ENDSOCKCTRL(connection_);
@@ -185,7 +180,7 @@ bool MavoApp::BusyAsk() {
                       (compose_.window && compose_.sending && compose_.sending());
     if (!busy)
         return true;
-    return AppMessageBoxId(kMsgBusyExit, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return AppMessageBoxId(res::kMsgBusyExit, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 bool MavoApp::QueryClose() {
@@ -217,8 +212,8 @@ QPrinter& MavoApp::Printer() {
 }
 
 void MavoApp::Connect(const ConnectValues&) {
-    // The login test, the connection slot and the mail check window come with
-    // the receiving commands.
+    // Not built: the dialog has stored the values; no login test, connection
+    // slot or mail check window is started.
 }
 
 bool MavoApp::ComposeListMode() const {

@@ -1,6 +1,6 @@
 #include "mavo3/app/menu_layout.h"
 
-#include "mavo3/app/commands.h"
+#include "mavo3/res/command_ids.h"
 #include "mavo3/res/strings.h"
 
 namespace mavo {

@@ -2,24 +2,21 @@
 
 #include <QWidget>
 
-#include "mavo3/app/settings_store.h"
 #include "mavo3/reader/cm_body_view.h"
 #include "mavo3/reader/cm_list_view.h"
 #include "mavo3/reader/fixed_font.h"
 #include "mavo3/reader/mail_reader.h"
-#include "platform/qt/text.h"
-#include "platform/qt/window_handle.h"
-#include "platform/ui.h"
+#include "mavo3/reader/reader_host.h"
 
 namespace mavo {
 
-ReaderPanes::ReaderPanes(ReadingHost& host, const HeaderFilter& filter)
-    : host_(host), filter_(filter), list_(new CMListView), body_(new CMBodyView) {
+ReaderPanes::ReaderPanes(ReaderHost& host)
+    : host_(host), list_(new CMListView), body_(new CMBodyView) {
     list_->setObjectName("mailList");
     list_->setProperty("controlId", 1002);
     body_->setObjectName("mailBody");
     body_->setProperty("controlId", 1003);
-    reader_ = std::make_unique<MailReader>(*this, *list_, *body_);
+    reader_ = std::make_unique<MailReader>(host, *list_, *body_);
 }
 
 ReaderPanes::~ReaderPanes() {
@@ -39,18 +36,10 @@ QWidget* ReaderPanes::Body() {
 }
 
 void ReaderPanes::SetListFont(const ListFont& font) {
-    listFontHeight_ = font.pixelHeight;
     list_->SetListFont(FixedPitchFontPixels(font.font.family(), font.pixelHeight));
 }
 
-void ReaderPanes::SetBodyFont(const QFont&) {
-    const SettingsStore& s = host_.Settings();
-    BodyStyle style;
-    style.face = s.Get(StrSetting::DispFontName);
-    style.sizeTenths = s.Get(IntSetting::DispFontSize);
-    const Rgb fore = s.Get(ColorSetting::Fore), back = s.Get(ColorSetting::Back);
-    style.text = QColor(fore.r, fore.g, fore.b);
-    style.background = QColor(back.r, back.g, back.b);
+void ReaderPanes::SetBodyStyle(const BodyStyle& style) {
     body_->ApplyStyle(style);
 }
 
@@ -85,42 +74,7 @@ bool ReaderPanes::BodyHasSelection() const {
     return body_->textCursor().hasSelection();
 }
 int ReaderPanes::ShownAttachmentCount() const {
-    return reader_->Shown().AttachmentCount(host_.CurrentFolder());
-}
-
-store::MailStore& ReaderPanes::Store() {
-    return host_.CurrentFolder();
-}
-std::string ReaderPanes::FolderNameAt(int position) {
-    return host_.FolderAt(position);
-}
-int ReaderPanes::MailSortType() const {
-    return host_.Settings().Get(IntSetting::MailSortType);
-}
-void ReaderPanes::SetMailSortType(int order) {
-    host_.Settings().Set(IntSetting::MailSortType, order);
-}
-std::string ReaderPanes::Title() const {
-    return host_.Title();
-}
-void ReaderPanes::SetTitle(const std::string& title) {
-    host_.SetTitle(title);
-}
-void ReaderPanes::SetStatusText(const std::string& text) {
-    host_.SetStatusText(text);
-}
-
-bool ReaderPanes::IsMinimised() const {
-    QWidget* w = qt::WidgetOf(host_.Handle());
-    return w && w->isMinimized();
-}
-
-MAVO_HWND ReaderPanes::Window() const {
-    return host_.Handle();
-}
-
-void ReaderPanes::PostCommand(unsigned command) {
-    PostToWindow(host_.Handle(), 0x0111, command, 0);
+    return reader_->Shown().AttachmentCount(host_.Store());
 }
 
 }  // namespace mavo

@@ -1,36 +1,17 @@
 // The seam between the main window and the reading panes (mail list and
 // message body): the main window hosts the two widgets and hands them the
 // reading messages (MSG_OPEN_FOLDER, MSG_LIST_LOADED, MSG_SHOW_MAIL) and the
-// reading commands (300, 301, 32783, 32784 and the six list orders).
+// reading commands (reader/reading_commands.h). What the panes may use of the
+// main window is the ReaderHost (reader/reader_host.h).
 #pragma once
 
-#include <QFont>
 #include <QWidget>
-#include <string>
 
 #include "mavo3/app/list_font.h"
-#include "platform/types.h"
 
 namespace mavo {
 
-class SettingsStore;
-namespace store {
-class MailStore;
-}
-
-// What the panes may use of the main window.
-class ReadingHost {
-  public:
-    virtual ~ReadingHost() = default;
-    virtual MAVO_HWND Handle() const = 0;
-    virtual SettingsStore& Settings() = 0;
-    virtual store::MailStore& CurrentFolder() = 0;
-    // The folder pane's name at a place ("" when none).
-    virtual std::string FolderAt(int position) const = 0;
-    virtual void SetTitle(const std::string& sjis) = 0;
-    virtual std::string Title() const = 0;
-    virtual void SetStatusText(const std::string& sjis) = 0;
-};
+struct BodyStyle;
 
 class ReadingPanes {
   public:
@@ -38,12 +19,13 @@ class ReadingPanes {
     virtual QWidget* MailList() = 0;  // control 1002
     virtual QWidget* Body() = 0;      // control 1003
     virtual void SetListFont(const ListFont& font) = 0;
-    virtual void SetBodyFont(const QFont& font) = 0;
+    // Face, size and colours of the message body.
+    virtual void SetBodyStyle(const BodyStyle& style) = 0;
 
     virtual void OpenFolder(int folderPosition, int select) = 0;  // MSG_OPEN_FOLDER
     virtual void ListLoaded(int position) = 0;                    // MSG_LIST_LOADED
     virtual void ShowMail(int position) = 0;                      // MSG_SHOW_MAIL
-    // Commands 300, 301, 32783, 32784 and 32789..32794.
+    // One of the reading commands.
     virtual void Command(unsigned id) = 0;
     // Empties both panes (the folder was closed).
     virtual void Clear() = 0;

@@ -59,7 +59,7 @@ class MultipartQuoteSink : public store::LineSink {
     bool Append(std::string_view line) override {
         switch (state_) {
             case State::Seek:
-                if (store::StartsWith(line, delimiter_)) {
+                if (line.starts_with(delimiter_)) {
                     state_ = State::PartHeader;
                     textPart_ = false;
                 }
@@ -67,14 +67,14 @@ class MultipartQuoteSink : public store::LineSink {
             case State::PartHeader:
                 if (line == "\n") {
                     state_ = textPart_ ? State::Quote : State::Seek;
-                } else if (store::StartsWith(line, delimiter_)) {
+                } else if (line.starts_with(delimiter_)) {
                     textPart_ = false;
-                } else if (store::StartsWith(line, "Content-Type: text/plain")) {
+                } else if (line.starts_with("Content-Type: text/plain")) {
                     textPart_ = true;
                 }
                 return true;
             case State::Quote:
-                if (store::StartsWith(line, delimiter_)) {
+                if (line.starts_with(delimiter_)) {
                     state_ = State::Done;
                     return true;
                 }

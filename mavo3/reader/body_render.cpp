@@ -14,10 +14,6 @@
 namespace mavo {
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
 std::string Lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -38,15 +34,15 @@ struct PartState {
 
 // Looks at one line of a part header (lower-case copy `low`).
 void NotePartHeader(std::string_view line, const std::string& low, PartState& part) {
-    if (StartsWith(low, "content-transfer-encoding: ")) {
+    if (low.starts_with("content-transfer-encoding: ")) {
         bool uu = low.find("x-uuencode") != std::string::npos;
         if (uu || low.find("base64") != std::string::npos)
             part.flags |= 1;
         if (uu)
             part.flags |= 4;
     }
-    bool octet = StartsWith(low, "content-type: application/octet-stream");
-    bool uutype = StartsWith(low, "content-type: application/x-uuencode");
+    bool octet = low.starts_with("content-type: application/octet-stream");
+    bool uutype = low.starts_with("content-type: application/x-uuencode");
     if (octet || uutype) {
         part.flags |= 2;
         if (uutype)
@@ -119,7 +115,7 @@ void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_vie
             continue;
 
         if (multipart) {
-            if (StartsWith(raw, delimiter)) {
+            if (raw.starts_with(delimiter)) {
                 part.start = store.Tell();
                 part.inPartHeader = true;
                 part.skipping = false;
@@ -143,7 +139,7 @@ void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_vie
             // One "." comes off a line stored with a doubled dot; the line
             // ends in CR LF.
             std::string_view body(raw);
-            if (StartsWith(body, ".."))
+            if (body.starts_with(".."))
                 body.remove_prefix(1);
             if (!body.empty() && body.back() == '\n')
                 body.remove_suffix(1);
@@ -181,7 +177,7 @@ int FromLineOf(std::string_view text) {
             text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         if (ln.empty())
             return -1;
-        if (StartsWith(ln, "From:"))
+        if (ln.starts_with("From:"))
             return n;
         if (end == std::string_view::npos)
             break;

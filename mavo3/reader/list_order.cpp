@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mavo3/app/commands.h"
+#include "mavo3/res/command_ids.h"
 #include "mavo3/store/header_reader.h"
 
 namespace mavo {
@@ -76,30 +76,25 @@ int CompareRecords(const store::ListKeyRecord& a, const store::ListKeyRecord& b,
 
 }  // namespace
 
+namespace {
+
+// The command of each order, indexed by the order.
+constexpr unsigned kSortCommands[kSortOrderCount] = {cmd::kSortArrival,  cmd::kSortOldest,
+                                                     cmd::kSortSenderUp, cmd::kSortSubject,
+                                                     cmd::kSortNewest,   cmd::kSortSenderDown};
+
+}  // namespace
+
 int SortOrderOfCommand(unsigned command) {
-    switch (command) {
-        case cmd::kSortArrival:
-            return kSortArrival;
-        case cmd::kSortOldest:
-            return kSortOldest;
-        case cmd::kSortSenderUp:
-            return kSortSenderUp;
-        case cmd::kSortSubject:
-            return kSortSubject;
-        case cmd::kSortNewest:
-            return kSortNewest;
-        case cmd::kSortSenderDown:
-            return kSortSenderDown;
-        default:
-            return -1;
+    for (int order = 0; order < kSortOrderCount; ++order) {
+        if (kSortCommands[order] == command)
+            return order;
     }
+    return -1;
 }
 
 unsigned CommandOfSortOrder(int order) {
-    static constexpr unsigned kCommands[kSortOrderCount] = {
-        cmd::kSortArrival, cmd::kSortOldest, cmd::kSortSenderUp,
-        cmd::kSortSubject, cmd::kSortNewest, cmd::kSortSenderDown};
-    return order >= 0 && order < kSortOrderCount ? kCommands[order] : 0;
+    return order >= 0 && order < kSortOrderCount ? kSortCommands[order] : 0;
 }
 
 bool ListKeyLess(const store::ListKeyRecord& a, const store::ListKeyRecord& b, int order) {

@@ -1,7 +1,5 @@
 #include "mavo3/reader/mail_reader.h"
 
-#include "mavo3/app/commands.h"
-#include "mavo3/app/messages.h"
 #include "mavo3/reader/body_render.h"
 #include "mavo3/reader/cm_body_view.h"
 #include "mavo3/reader/cm_list_view.h"
@@ -11,6 +9,8 @@
 #include "mavo3/reader/reader_host.h"
 #include "mavo3/reader/reader_texts.h"
 #include "mavo3/reader/window_title.h"
+#include "mavo3/res/command_ids.h"
+#include "mavo3/res/private_messages.h"
 #include "mavo3/store/index_entry.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/ui.h"
@@ -25,22 +25,6 @@ MailReader::MailReader(ReaderHost& host, CMListView& list, CMBodyView& body)
 
 MailReader::~MailReader() {
     QObject::disconnect(selection_);
-}
-
-bool MailReader::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    switch (message) {
-        case MSG_OPEN_FOLDER:
-            OpenFolder(PositionParam(wParam), static_cast<int>(lParam));
-            return true;
-        case MSG_LIST_LOADED:
-            ListLoaded(PositionParam(wParam));
-            return true;
-        case MSG_SHOW_MAIL:
-            ShowMail(PositionParam(wParam));
-            return true;
-        default:
-            return false;
-    }
 }
 
 bool MailReader::HandleCommand(unsigned command) {
@@ -63,22 +47,6 @@ bool MailReader::HandleCommand(unsigned command) {
             return true;
         default:
             return false;
-    }
-}
-
-std::optional<MailReader::State> MailReader::CommandState(unsigned command) const {
-    if (int order = SortOrderOfCommand(command); order >= 0)
-        return State{SortEnabled(), host_.MailSortType() == order};
-    switch (command) {
-        case cmd::kNextMail:
-            return State{NextEnabled(), false};
-        case cmd::kPrevMail:
-            return State{PreviousEnabled(), false};
-        case cmd::kPageDown:
-        case cmd::kPageUp:
-            return State{true, false};
-        default:
-            return std::nullopt;
     }
 }
 
@@ -150,19 +118,6 @@ void MailReader::Sort(int order) {
     list_.Fill(store.Count(), [&store](int32_t position) { return store.ListLine(position); });
     if (remembered >= 0)
         list_.SelectOnly(store.PositionOf(remembered));
-}
-
-bool MailReader::SortEnabled() const {
-    return host_.Store().ListKeys() != nullptr;
-}
-
-bool MailReader::NextEnabled() const {
-    const int32_t n = host_.Store().Count();
-    return n > 0 && list_.Caret() != n - 1;
-}
-
-bool MailReader::PreviousEnabled() const {
-    return host_.Store().Count() > 0 && list_.Caret() != 0;
 }
 
 void MailReader::NextMail() {

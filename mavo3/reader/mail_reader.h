@@ -3,14 +3,13 @@
 // next and previous message and paging through the body.
 //
 // The main window owns the two panes and forwards to this class:
-//   MSG_OPEN_FOLDER, MSG_LIST_LOADED, MSG_SHOW_MAIL  -> HandleMessage()
+//   MSG_OPEN_FOLDER, MSG_LIST_LOADED, MSG_SHOW_MAIL  -> OpenFolder(), ListLoaded(), ShowMail()
 //   commands 300, 301, 32783, 32784, 32789-32794     -> HandleCommand()
-//   their enable and tick states                      -> CommandState()
+// Their enable and tick rules are in reading_commands.h.
 #pragma once
 
 #include <QMetaObject>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "mavo3/reader/shown_message.h"
@@ -28,18 +27,8 @@ class MailReader {
     MailReader(const MailReader&) = delete;
     MailReader& operator=(const MailReader&) = delete;
 
-    // A posted private message. False when it is not one of the reader's.
-    bool HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
     // A command. False when it is not one of the reader's.
     bool HandleCommand(unsigned command);
-
-    struct State {
-        bool enabled = true;
-        bool checked = false;
-    };
-    // Enable and tick state of one of the reader's commands; nothing for
-    // other commands.
-    std::optional<State> CommandState(unsigned command) const;
 
     // MSG_OPEN_FOLDER: open the folder at a folder-pane position unless it is
     // the one on display, fill the list in the chosen order and post
@@ -54,12 +43,9 @@ class MailReader {
     // Commands 32789 to 32794: re-sort by the order, keeping the caret
     // message selected.
     void Sort(int order);
-    bool SortEnabled() const;
     // Commands 300 and 301.
     void NextMail();
     void PreviousMail();
-    bool NextEnabled() const;
-    bool PreviousEnabled() const;
     // Commands 32783 and 32784.
     void PageDown();
     void PageUp();

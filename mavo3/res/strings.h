@@ -15,10 +15,4 @@ bool HasString(unsigned id);
 // the program's unnumbered texts.
 std::string Sjis(std::string_view utf8);
 
-// The idle prompt of the status bar.
-inline constexpr unsigned kIdlePrompt = 57345;
-// Title and version lines of the About box and the X-Mailer text.
-inline constexpr unsigned kProgramTitle = 135;
-inline constexpr unsigned kProgramVersion = 136;
-
 }  // namespace mavo::res

@@ -146,20 +146,22 @@ std::vector<std::string> FolderList::FolderBoxNames() const {
 std::vector<FolderList::SendMenuItem> FolderList::SendMenuItems() const {
     std::vector<SendMenuItem> out;
     for (int i = 0; i < Count() - kSystemFolderCount && i < kSendMenuMax; ++i) {
-        out.push_back({kSendMenuFirstFolder + i, names_[kSystemFolderCount + i]});
+        out.push_back(
+            {static_cast<int>(cmd::kSendToUserFirst) + i, names_[kSystemFolderCount + i]});
     }
     return out;
 }
 
 int FolderSendPosition(int id) {
-    if (id == kSendMenuInbox) {
+    const int userFirst = static_cast<int>(cmd::kSendToUserFirst);
+    if (id == static_cast<int>(cmd::kSendToFirst)) {
         return kInbox;
     }
-    if (id == kSendMenuStorage) {
+    if (id == static_cast<int>(cmd::kSendToStorage)) {
         return kStorage;
     }
-    if (id >= kSendMenuFirstFolder && id < kSendMenuFirstFolder + kSendMenuMax) {
-        return id - 32801;
+    if (id >= userFirst && id < userFirst + kSendMenuMax) {
+        return kSystemFolderCount + (id - userFirst);
     }
     return -1;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mavo3/res/command_ids.h"
 #include "mavo3/store/home_layout.h"
 
 namespace mavo::store {
@@ -70,12 +71,9 @@ class FolderList {
     std::vector<std::string> names_;
 };
 
-// Command ids of the "送る(&N)" submenu.
-constexpr int kSendMenuNewFolder = 32856;  // "新規ﾌｫﾙﾀﾞ..."
-constexpr int kSendMenuInbox = 32803;      // "受信ﾄﾚｲ"
-constexpr int kSendMenuStorage = 32804;    // "保管ﾄﾚｲ"
-constexpr int kSendMenuFirstFolder = 32805;
-constexpr int kSendMenuMax = 48;  // items 32805 to 32852
+// The user folders the "送る(&N)" submenu can hold: command ids
+// cmd::kSendToUserFirst to cmd::kSendToLast (32805 to 32852).
+constexpr int kSendMenuMax = static_cast<int>(cmd::kSendToLast - cmd::kSendToUserFirst) + 1;
 // The folder pane place an item id of the submenu stands for: 32803 gives 0,
 // 32804 gives 2, 32805..32852 give id - 32801; -1 for any other id.
 int FolderSendPosition(int commandId);
@@ -84,18 +82,14 @@ int FolderSendPosition(int commandId);
 enum class FolderResult {
     Ok,
     Unchanged,     // rename to the same name ignoring case: nothing to do
-    Empty,         // message 217
-    TooLong,       // message 142 with kMaxFolderNameBytes
+    Empty,         // res::kMsgFolderNameEmpty
+    TooLong,       // res::kMsgFolderNameTooLong with kMaxFolderNameBytes
     BadName,       // a name that is not a plain file name ("/", "\", control
                    // characters, a leading "."): BadNameText()
     Exists,        // ExistsText()
     SystemFolder,  // SystemRenameText() / SystemDeleteText()
     Failed,        // the files could not be created, renamed or removed
 };
-
-// String-table numbers of the numbered messages.
-constexpr int kMsgFolderNameEmpty = 217;  // "ﾌｫﾙﾀﾞ名が指定されていません。"
-constexpr int kMsgFolderNameTooLong = 142;  // "ﾌｫﾙﾀﾞ名は %1 文字以内で入力してください。"
 
 // The unnumbered texts, with the folder name put in for "%s" (Shift_JIS).
 std::string ExistsText(std::string_view name);  // "指定されたﾌｫﾙﾀﾞ(%s)は既に存在します。"

@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 bool FindValue(const Lines& lines, std::string_view name, bool last, std::string& value) {
     bool found = false;
     for (const std::string& l : lines) {
-        if (StartsWith(l, name)) {
+        if (l.starts_with(name)) {
             value = l.substr(name.size());
             found = true;
             if (!last) {
@@ -77,15 +77,15 @@ int ClassifyHeader(const Lines& lines) {
     int result = kKindPlain;
     bool multipart = false;
     for (const std::string& l : lines) {
-        if (StartsWith(l, "Content-Transfer-Encoding: ")) {
+        if (l.starts_with("Content-Transfer-Encoding: ")) {
             encoding = l;
-        } else if (StartsWith(l, "Content-Type: ")) {
+        } else if (l.starts_with("Content-Type: ")) {
             std::string v = SjisLower(std::string_view(l).substr(14));
-            if (StartsWith(v, "application/octet-stream")) {
+            if (v.starts_with("application/octet-stream")) {
                 result = kKindBase64;
-            } else if (StartsWith(v, "application/x-uuencode")) {
+            } else if (v.starts_with("application/x-uuencode")) {
                 result = kKindUuencode;
-            } else if (StartsWith(v, "multipart/mixed")) {
+            } else if (v.starts_with("multipart/mixed")) {
                 multipart = true;
             }
         }
@@ -111,7 +111,7 @@ int ClassifyHeader(const Lines& lines) {
 
 std::string BoundaryOf(const Lines& lines) {
     for (const std::string& l : lines) {
-        if (!StartsWith(SjisLower(l), "content-type: multipart/mixed")) {
+        if (!SjisLower(l).starts_with("content-type: multipart/mixed")) {
             continue;
         }
         std::string up = SjisUpper(l);
@@ -167,7 +167,7 @@ std::string ToListOf(const Lines& lines, std::string_view leaveOut) {
 
 std::string CcListOf(const Lines& lines, std::string_view leaveOut) {
     for (const std::string& l : lines) {
-        if (StartsWith(SjisLower(std::string_view(l).substr(0, 4)), "cc: ")) {
+        if (SjisLower(std::string_view(l).substr(0, 4)).starts_with("cc: ")) {
             return AddressList(l.substr(4), leaveOut);
         }
     }
@@ -176,7 +176,7 @@ std::string CcListOf(const Lines& lines, std::string_view leaveOut) {
 
 std::string MessageIdOf(const Lines& lines) {
     for (const std::string& l : lines) {
-        if (StartsWith(SjisLower(l), "message-id: ")) {
+        if (SjisLower(l).starts_with("message-id: ")) {
             return l.substr(12);
         }
     }
@@ -186,8 +186,8 @@ std::string MessageIdOf(const Lines& lines) {
 std::string BinaryAttachmentNameOf(const Lines& lines) {
     for (const std::string& l : lines) {
         std::string low = SjisLower(l);
-        if (!StartsWith(low, "content-type: application/octet-stream") &&
-            !StartsWith(low, "content-type: application/x-uuencode")) {
+        if (!low.starts_with("content-type: application/octet-stream") &&
+            !low.starts_with("content-type: application/x-uuencode")) {
             continue;
         }
         size_t n = low.find("name=");
@@ -225,8 +225,8 @@ std::string SubjectKey(std::string_view subject) {
     std::string_view t = subject;
     while (true) {
         std::string up = SjisUpper(t.substr(0, 4));
-        bool mark = StartsWith(up, "RE :") || StartsWith(up, "RE:") || StartsWith(up, "FW:") ||
-                    StartsWith(up, "FW :") || StartsWith(up, "RE^");
+        bool mark = up.starts_with("RE :") || up.starts_with("RE:") || up.starts_with("FW:") ||
+                    up.starts_with("FW :") || up.starts_with("RE^");
         if (!mark) {
             break;
         }

@@ -49,27 +49,27 @@ ListHeader ParseListHeader(const std::vector<std::string>& lines) {
     int state = kKindPlain;
     for (const std::string& line : lines) {
         std::string_view l = line;
-        if (StartsWith(l, "From: ")) {
+        if (l.starts_with("From: ")) {
             h.sender = CutAtNul(DecodeHeaderText(l.substr(6)));
-        } else if (StartsWith(l, "Subject: ")) {
+        } else if (l.starts_with("Subject: ")) {
             h.subject = CutAtNul(DecodeHeaderText(l.substr(9)));
-        } else if (StartsWith(l, "Received: ")) {
+        } else if (l.starts_with("Received: ")) {
             size_t semi = l.find(';');
             if (!receivedFound && semi != std::string_view::npos) {
                 received = l.substr(std::min(semi + 2, l.size()));
                 receivedFound = true;
             }
-        } else if (StartsWith(l, "Date: ")) {
+        } else if (l.starts_with("Date: ")) {
             date = l.substr(6);
-        } else if (StartsWith(l, "Content-Transfer-Encoding: ")) {
+        } else if (l.starts_with("Content-Transfer-Encoding: ")) {
             encoding = line;
-        } else if (StartsWith(l, "Content-Type: ")) {
+        } else if (l.starts_with("Content-Type: ")) {
             std::string v = SjisLower(l.substr(14));
-            if (StartsWith(v, "application/octet-stream")) {
+            if (v.starts_with("application/octet-stream")) {
                 state = kKindBase64;
-            } else if (StartsWith(v, "application/x-uuencode")) {
+            } else if (v.starts_with("application/x-uuencode")) {
                 state = kKindUuencode;
-            } else if (StartsWith(v, "multipart/mixed")) {
+            } else if (v.starts_with("multipart/mixed")) {
                 state = kKindMultipart;
             }
         }

@@ -28,8 +28,4 @@ inline std::string SjisLower(std::string_view s) {
     return out;
 }
 
-inline bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
 }  // namespace mavo::store

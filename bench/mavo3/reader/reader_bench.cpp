@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "mavo3/app/messages.h"
 #include "mavo3/reader/body_render.h"
 #include "mavo3/reader/cm_body_view.h"
 #include "mavo3/reader/cm_list_view.h"
@@ -23,6 +22,7 @@
 #include "mavo3/reader/mail_reader.h"
 #include "mavo3/reader/reader_host.h"
 #include "mavo3/reader/shown_message.h"
+#include "mavo3/res/private_messages.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/file.h"
 #include "platform/ui.h"
@@ -212,13 +212,17 @@ struct Panes {
     }
     // MSG_OPEN_FOLDER and what it posts, painted.
     void OpenAndShow() {
-        reader->HandleMessage(mavo::MSG_OPEN_FOLDER, 0, -1);
+        reader->OpenFolder(0, -1);
         for (int i = 0; i < 10; ++i) {
             auto messages = poster.TakeAll();
             if (messages.empty())
                 break;
-            for (const auto& m : messages)
-                reader->HandleMessage(m.message, m.wParam, m.lParam);
+            for (const auto& m : messages) {
+                if (m.message == mavo::MSG_LIST_LOADED)
+                    reader->ListLoaded(mavo::PositionParam(m.wParam));
+                else if (m.message == mavo::MSG_SHOW_MAIL)
+                    reader->ShowMail(mavo::PositionParam(m.wParam));
+            }
         }
         splitter.repaint();
     }

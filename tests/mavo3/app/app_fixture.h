@@ -4,18 +4,20 @@
 #include <memory>
 #include <string>
 
+#include "gui_support.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
 #include "platform/testing/server_fixture.h"
-#include "tests/mavo3/app/gui_support.h"
+#include "tests/support/mail_text.h"
 
 namespace mavo::testing {
 
 // One message of a mailbox file as stored (CR LF lines, "." at the end).
 inline std::string Message(int k) {
-    return "From: sender" + std::to_string(k) + "@example.com\r\nSubject: subject " +
-           std::to_string(k) + "\r\nDate: Mon, 1 Jan 2024 10:0" + std::to_string(k % 10) +
-           ":00 +0900\r\n\r\nbody " + std::to_string(k) + "\r\n.\r\n";
+    const std::string n = std::to_string(k);
+    return StoredMessage(PlainHeader("sender" + n + "@example.com", "subject " + n,
+                                     "Mon, 1 Jan 2024 10:0" + std::to_string(k % 10) + ":00 +0900"),
+                         {"body " + n});
 }
 inline std::string Mailbox(int n) {
     std::string s;

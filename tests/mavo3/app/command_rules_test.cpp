@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "mavo3/app/commands.h"
 #include "mavo3/app/menu_layout.h"
 #include "mavo3/app/message_box.h"
+#include "mavo3/res/command_ids.h"
 #include "mavo3/res/strings.h"
 #include "platform/testing/scripted_ui.h"
 #include "platform/ui.h"

@@ -4,15 +4,15 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "mavo3/app/commands.h"
+#include "app_fixture.h"
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/tool_tip.h"
 #include "mavo3/reader/cm_list_view.h"
+#include "mavo3/res/command_ids.h"
 #include "mavo3/res/strings.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/qt/common_dialogs.h"
 #include "platform/testing/scripted_ui.h"
-#include "tests/mavo3/app/app_fixture.h"
 
 namespace mavo::testing {
 namespace {

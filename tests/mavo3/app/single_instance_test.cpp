@@ -1,9 +1,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "app_fixture.h"
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/single_instance.h"
-#include "tests/mavo3/app/app_fixture.h"
 
 namespace mavo::testing {
 namespace {

@@ -1,16 +1,16 @@
 #include <QLineEdit>
 #include <QProcess>
 
-#include "mavo3/app/commands.h"
+#include "app_fixture.h"
 #include "mavo3/app/connect_dialog.h"
 #include "mavo3/app/environment_dialog.h"
 #include "mavo3/app/forder_view.h"
+#include "mavo3/res/command_ids.h"
 #include "mavo3/res/strings.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/testing/scripted_ui.h"
-#include "tests/mavo3/app/app_fixture.h"
 
 namespace mavo::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "mavo3/app/commands.h"
+#include "mavo3/res/command_ids.h"
 
 namespace mavo {
 namespace {

@@ -8,11 +8,11 @@
 #include <QTest>
 #include <QTextBlock>
 
-#include "mavo3/app/commands.h"
-#include "mavo3/app/messages.h"
 #include "mavo3/reader/fixed_font.h"
 #include "mavo3/reader/list_order.h"
 #include "mavo3/reader/reader_texts.h"
+#include "mavo3/res/command_ids.h"
+#include "mavo3/res/private_messages.h"
 #include "mavo3/store/index_entry.h"
 #include "platform/encoding.h"
 #include "platform/qt/text.h"
@@ -100,11 +100,8 @@ TEST_F(MailReaderTest, EmptyFolderAndFolderThatCannotOpen) {
     EXPECT_EQ(w.host.title, "Mavo3 - empty[0]" + kTsu);
     ASSERT_EQ(w.posted.size(), 2u);
     EXPECT_EQ(PositionParam(w.posted[1].wParam), -1);
-    for (unsigned c : {cmd::kNextMail, cmd::kPrevMail, cmd::kSortNewest}) {
-        auto s = w.reader->CommandState(c);
-        ASSERT_TRUE(s.has_value());
-        EXPECT_FALSE(s->enabled) << c;
-    }
+    for (unsigned c : {cmd::kNextMail, cmd::kPrevMail, cmd::kSortNewest})
+        EXPECT_FALSE(ReadingCommandEnabled(c, w.State())) << c;
     w.reader->HandleCommand(cmd::kPageDown);
     w.reader->HandleCommand(cmd::kPageUp);
     w.reader->HandleCommand(cmd::kNextMail);
@@ -145,12 +142,10 @@ TEST_F(MailReaderTest, FoldersWithoutListKeysStayInMailboxOrder) {
         ReaderWindow w(home.Home(), {"f"}, kSortNewest);
         w.Open(0);
         ASSERT_EQ(w.list->Count(), c.n);
-        EXPECT_EQ(w.reader->SortEnabled(), c.sortable);
         for (int order = 0; order < kSortOrderCount; ++order) {
-            auto s = w.reader->CommandState(CommandOfSortOrder(order));
-            ASSERT_TRUE(s.has_value());
-            EXPECT_EQ(s->enabled, c.sortable);
-            EXPECT_EQ(s->checked, order == kSortNewest);
+            const unsigned command = CommandOfSortOrder(order);
+            EXPECT_EQ(ReadingCommandEnabled(command, w.State()), c.sortable);
+            EXPECT_EQ(ReadingCommandChecked(command, w.State()), order == kSortNewest);
         }
         if (!c.sortable) {
             for (int p = 0; p < c.n; p += 37)
@@ -194,7 +189,7 @@ TEST_F(MailReaderTest, ReSortKeepsTheCaretMessageAndLeavesTheBody) {
         EXPECT_TRUE(w.reader->HandleCommand(c.command));
         w.Pump();
         EXPECT_EQ(w.host.sortType, c.order);
-        EXPECT_TRUE(w.reader->CommandState(c.command)->checked);
+        EXPECT_TRUE(ReadingCommandChecked(c.command, w.State()));
         EXPECT_EQ(w.list->Caret(), c.position);
         EXPECT_EQ(w.list->SelectedPositions(), std::vector<int32_t>{c.position});
         EXPECT_EQ(w.host.store.MessageAt(c.position), 1);
@@ -209,8 +204,8 @@ TEST_F(MailReaderTest, NextAndPreviousStopAtTheEndsAndClearSelection) {
     home.WriteFolder("f", Numbered(3));
     ReaderWindow w(home.Home(), {"f"});
     w.Open(0);
-    EXPECT_FALSE(w.reader->NextEnabled());
-    EXPECT_TRUE(w.reader->PreviousEnabled());
+    EXPECT_FALSE(ReadingCommandEnabled(cmd::kNextMail, w.State()));
+    EXPECT_TRUE(ReadingCommandEnabled(cmd::kPrevMail, w.State()));
     size_t posted = w.posted.size();
     w.reader->HandleCommand(cmd::kNextMail);  // on the last line
     w.Pump();
@@ -219,7 +214,7 @@ TEST_F(MailReaderTest, NextAndPreviousStopAtTheEndsAndClearSelection) {
     w.Click(0, /*add=*/true);  // lines 0 and 2 selected, caret 0
     w.Pump();
     ASSERT_EQ(w.list->SelectedCount(), 2);
-    EXPECT_FALSE(w.reader->PreviousEnabled());
+    EXPECT_FALSE(ReadingCommandEnabled(cmd::kPrevMail, w.State()));
     posted = w.posted.size();
     w.reader->HandleCommand(cmd::kPrevMail);  // on the first line
     w.Pump();
@@ -315,7 +310,7 @@ TEST_F(MailReaderTest, LargeFolderBuildsOnlyTheLinesOnShow) {
     ASSERT_EQ(w.list->Count(), 10000);
     EXPECT_EQ(w.list->Caret(), 9999);
     EXPECT_EQ(w.list->LineText(9999).substr(0, 1), "R");
-    EXPECT_FALSE(w.reader->SortEnabled());
+    EXPECT_FALSE(ReadingCommandEnabled(cmd::kSortNewest, w.State()));
     int built = 0;
     for (int p = 0; p < 10000; ++p)
         built += w.list->Model().Cache().IsBuilt(p);

@@ -3,23 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
+#include "tests/support/mail_text.h"
 
 namespace mavo::testing {
-namespace {
-
-std::string Crlf(const std::string& lf) {
-    std::string out;
-    out.reserve(lf.size() + lf.size() / 20 + 4);
-    for (char c : lf) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string Message(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& l : lines)
@@ -29,7 +15,10 @@ std::string Message(const std::vector<std::string>& lines) {
 
 std::string SimpleMessage(const std::string& from, const std::string& subject,
                           const std::string& date, const std::string& body) {
-    return "From: " + from + "\nSubject: " + subject + "\nDate: " + date + "\n\n" + body;
+    std::string text;
+    for (const std::string& h : PlainHeader(from, subject, date))
+        text += h + "\n";
+    return text + "\n" + body;
 }
 
 TestHome::TestHome() : dir_("mavoreader") {

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "mavo3/app/messages.h"
+#include "mavo3/res/private_messages.h"
 
 namespace mavo::testing {
 
@@ -53,7 +53,7 @@ void ReaderWindow::Pump() {
         for (const auto& m : messages) {
             posted.push_back(m);
             EXPECT_EQ(m.window, host.Window());
-            EXPECT_TRUE(reader->HandleMessage(m.message, m.wParam, m.lParam));
+            EXPECT_TRUE(Deliver(m));
         }
         for (unsigned c : commands)
             EXPECT_TRUE(reader->HandleCommand(c));
@@ -61,8 +61,28 @@ void ReaderWindow::Pump() {
     ADD_FAILURE() << "messages never stop";
 }
 
+bool ReaderWindow::Deliver(const PostedMessage& m) {
+    switch (m.message) {
+        case MSG_OPEN_FOLDER:
+            reader->OpenFolder(PositionParam(m.wParam), static_cast<int>(m.lParam));
+            return true;
+        case MSG_LIST_LOADED:
+            reader->ListLoaded(PositionParam(m.wParam));
+            return true;
+        case MSG_SHOW_MAIL:
+            reader->ShowMail(PositionParam(m.wParam));
+            return true;
+        default:
+            return false;
+    }
+}
+
+ReadingState ReaderWindow::State() const {
+    return {host.store.Count(), list->Caret(), host.store.ListKeys() != nullptr, host.sortType};
+}
+
 void ReaderWindow::Open(int folderPosition, int select) {
-    reader->HandleMessage(MSG_OPEN_FOLDER, PositionToParam(folderPosition), select);
+    reader->OpenFolder(folderPosition, select);
     Pump();
 }
 

@@ -15,6 +15,7 @@
 #include "mavo3/reader/header_filter.h"
 #include "mavo3/reader/mail_reader.h"
 #include "mavo3/reader/reader_host.h"
+#include "mavo3/reader/reading_commands.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/testing/scripted_ui.h"
 #include "reader_fixture.h"
@@ -62,6 +63,11 @@ class ReaderWindow {
     void Pump();
     // MSG_OPEN_FOLDER(position, select), then Pump().
     void Open(int folderPosition, int select = -1);
+    // Hands one of the reading messages to the reader as the main window
+    // does; false for any other message.
+    bool Deliver(const PostedMessage& m);
+    // What the main window's enable and tick rules see of the panes.
+    ReadingState State() const;
     // Posted messages seen by Pump, in order.
     std::vector<PostedMessage> posted;
     // Clicks line `position` of the list (with Ctrl held when `add`).

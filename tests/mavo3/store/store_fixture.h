@@ -7,6 +7,7 @@
 #include "mavo3/store/home_layout.h"
 #include "platform/encoding.h"
 #include "platform/testing/server_fixture.h"
+#include "tests/support/mail_text.h"
 
 namespace mavo::store::testing {
 
@@ -14,22 +15,13 @@ namespace mavo::store::testing {
 // begins with "." gets a second one), the "." line; all with CR LF.
 inline std::string Message(const std::vector<std::string>& header,
                            const std::vector<std::string>& body) {
-    std::string m;
-    for (const std::string& h : header) {
-        m += h + "\r\n";
-    }
-    m += "\r\n";
-    for (const std::string& b : body) {
-        m += (b.starts_with(".") ? "." : "") + b + "\r\n";
-    }
-    m += ".\r\n";
-    return m;
+    return mavo::testing::StoredMessage(header, body);
 }
 
 // A simple message with a subject and one body line.
 inline std::string Simple(const std::string& subject, const std::string& body = "text") {
     return Message(
-        {"From: a@example.jp", "Subject: " + subject, "Date: Tue, 3 Feb 1998 09:05:07 +0900"},
+        mavo::testing::PlainHeader("a@example.jp", subject, "Tue, 3 Feb 1998 09:05:07 +0900"),
         {body});
 }
 

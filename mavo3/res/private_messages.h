@@ -6,6 +6,10 @@
 
 namespace mavo {
 
+// A command sent to a window as a menu choice would send it: the command id
+// travels in wParam.
+inline constexpr uint32_t kCommandMessage = 0x0111;
+
 enum PrivateMessage : uint32_t {
     MSG_RELOAD_FOLDERS = 0x501,
     MSG_OPEN_FOLDER = 0x502,
