@@ -1,6 +1,7 @@
 #include "mavo3/compose/saved_copy.h"
 
 #include "jcodec/jcodec.hpp"
+#include "mavo3/compose/katakana_widen.h"
 #include "mavo3/compose/message_lines.h"
 #include "mavo3/store/folder_tree.h"
 #include "platform/encoding.h"
@@ -11,7 +12,7 @@
 namespace mavo::compose {
 
 std::string EncodeHeaderText(std::string_view sjis) {
-    return jcodec::MimeEncode(jcodec::SjisToJis(OneLine(sjis)));
+    return jcodec::MimeEncode(jcodec::SjisToJis(WidenHalfWidthKatakana(OneLine(sjis))));
 }
 
 bool WriteSavedCopyText(File& out, const SavedCopyFields& f, const SenderInfo& sender, File& body,

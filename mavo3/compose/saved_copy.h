@@ -23,7 +23,8 @@ struct SavedCopyFields {
     std::string signaturePath;  // "" for none
 };
 
-// "=?ISO-2022-JP?B?...?=" words for a Shift_JIS header text (JIS, then MIME).
+// "=?ISO-2022-JP?B?...?=" words for a Shift_JIS header text (JIS, then MIME);
+// half-width katakana are widened first, as JIS cannot carry them.
 std::string EncodeHeaderText(std::string_view sjis);
 
 bool WriteSavedCopyText(File& out, const SavedCopyFields& fields, const SenderInfo& sender,
