@@ -140,8 +140,11 @@ bool SendJournal::Sending(int32_t position, const MessageKey& key, std::string_v
     return Append(
         "S " + std::to_string(position) + " " + KeyText(key) + " " + std::string(messageId), true);
 }
+// Not flushed on its own: the next record's flush carries it to the disk.
+// Should the machine stop before that, the message counts as of unknown
+// delivery (held, never resent unasked), which is safe.
 bool SendJournal::Accepted(int32_t position) {
-    return Append("A " + std::to_string(position), true);
+    return Append("A " + std::to_string(position), false);
 }
 // A refusal that is lost leaves the message held, never resent unasked, so
 // it needs no flush of its own.
