@@ -1,0 +1,76 @@
+#include "mavo3/compose/message_lines.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "mavo3/compose/line_read.h"
+#include "mavo3/store/mail_store.h"
+#include "platform/file.h"
+
+namespace mavo::compose {
+
+std::string DateLine(std::time_t when) {
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm tm{};
+    localtime_r(&when, &tm);
+    long offset = tm.tm_gmtoff / 60;
+    char sign = offset < 0 ? '-' : '+';
+    offset = std::labs(offset);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Date: %s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
+                  kDays[tm.tm_wday % 7], tm.tm_mday, kMonths[tm.tm_mon % 12], tm.tm_year + 1900,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, sign, offset / 60, offset % 60);
+    return buf;
+}
+
+std::string OneLine(std::string_view value) {
+    std::string out(value);
+    for (char& c : out) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return out;
+}
+
+bool CopyStuffed(File& source, File& out, bool* endedWithLineFeed) {
+    bool ended = true;
+    if (!source.Seek(0))
+        return false;
+    source.ClearError();
+    std::string line;
+    while (ReadLineWithEnd(source, line)) {
+        if (line[0] == '.' && !out.Write("."))
+            return false;
+        if (!out.Write(line))
+            return false;
+        ended = line.back() == '\n';
+    }
+    if (endedWithLineFeed)
+        *endedWithLineFeed = ended;
+    return !source.HasError();
+}
+
+bool WriteSignatureBlock(std::string_view signaturePath, File& out) {
+    if (signaturePath.empty())
+        return true;
+    File sig;
+    if (!sig.Open(signaturePath, File::kReadText))
+        return true;  // an unreadable signature is left out
+    return out.Write("\n---\n") && CopyStuffed(sig, out);
+}
+
+bool WriteTerminator(File& out) {
+    return out.Write("\n.\n");
+}
+
+bool AppendToFolder(std::string_view home, std::string_view folder, std::string_view spoolPath) {
+    store::MailStore box(home);
+    if (!box.Open(folder))
+        return false;
+    bool ok = box.AppendSpool(spoolPath);
+    return box.Close() && ok;
+}
+
+}  // namespace mavo::compose

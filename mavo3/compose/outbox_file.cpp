@@ -1,0 +1,81 @@
+#include "mavo3/compose/outbox_file.h"
+
+#include "mavo3/compose/message_lines.h"
+#include "mavo3/store/folder_tree.h"
+#include "platform/encoding.h"
+#include "platform/file.h"
+#include "platform/tempfile.h"
+#include "platform/ui.h"
+
+namespace mavo::compose {
+namespace {
+
+std::string FromLine(const SenderInfo& sender) {
+    if (sender.realName.empty())
+        return "From: <" + OneLine(sender.address) + ">";
+    return "From: " + OneLine(sender.realName) + " <" + OneLine(sender.address) + ">";
+}
+
+}  // namespace
+
+std::string_view KanjiCodeName(int kanjiCode) {
+    switch (kanjiCode) {
+        case kCodeEuc:
+            return "EUC";
+        case kCodeJis:
+            return "JIS";
+        default:
+            return "SJIS";
+    }
+}
+
+bool WriteOutboxText(File& out, const OutboxFields& f, const SenderInfo& sender, File& body,
+                     std::time_t now) {
+    std::string h;
+    auto line = [&h](std::string_view name, std::string_view value) {
+        if (!value.empty())
+            h.append(name).append(OneLine(value)).append("\n");
+    };
+    line("Bcc: ", f.bcc);
+    line("Replay-To: ", f.replyTo);
+    h.append("MailCode: ").append(KanjiCodeName(f.kanjiCode)).append("\n");
+    switch (f.type) {
+        case kTypeText:
+            h += "Type: TEXT\n";
+            break;
+        case kTypeMulti:
+            h += "Type: MULTI\nContent-Type: multipart/mixed\n";
+            h.append("AddFile: ").append(OneLine(f.attachments)).append("\n");
+            break;
+        default:
+            h += "Type: BIN\nContent-Transfer-Encoding: base64\n";
+            h.append("Content-Type: application/octet-stream; name=\"")
+                .append(OneLine(f.subject))
+                .append("\"\n");
+            break;
+    }
+    bool keep = sender.outBoxSave && f.type != kTypeBin;
+    h += keep ? "OutBoxSave: ON\n" : "OutBoxSave: OFF\n";
+    h.append(DateLine(now)).append("\n");
+    h.append(FromLine(sender)).append("\n");
+    line("To: ", f.to);
+    line("Cc: ", f.cc);
+    line("Subject: ", f.subject);
+    h += "\n";
+    return out.Write(h) && CopyStuffed(body, out) && WriteSignatureBlock(f.signaturePath, out) &&
+           WriteTerminator(out) && out.Flush();
+}
+
+bool WriteOutbox(std::string_view home, const OutboxFields& fields, const SenderInfo& sender,
+                 File& body, std::time_t now) {
+    TempFile temp("mavo");
+    File out;
+    if (!temp.Valid() || !out.OpenFs(temp.Path(), File::kWriteText))
+        return false;
+    WaitCursorScope wait;
+    if (!WriteOutboxText(out, fields, sender, body, now) || !out.Close())
+        return false;
+    return AppendToFolder(home, store::SystemFolderName(store::kOutbox), FromFsName(temp.Path()));
+}
+
+}  // namespace mavo::compose

@@ -1,0 +1,274 @@
+#include "mavo3/compose/send_engine.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "jcodec/jcodec.h"
+#include "mavo3/compose/katakana_widen.h"
+#include "mavo3/compose/message_id.h"
+#include "mavo3/compose/outbox_file.h"
+#include "mavo3/compose/outbox_readers.h"
+#include "mavo3/compose/saved_copy.h"
+#include "mavo3/compose/send_texts.h"
+#include "mavo3/store/folder_tree.h"
+#include "mavo3/store/home_layout.h"
+#include "mavo3/store/line_sink.h"
+#include "mavo3/store/mail_store.h"
+#include "platform/encoding.h"
+#include "platform/file.h"
+#include "platform/tempfile.h"
+
+namespace mavo::compose {
+namespace {
+
+const std::string& OutboxName() {
+    return store::SystemFolderName(store::kOutbox);
+}
+
+// The fingerprints of every message of the open outbox.
+bool KeysOf(store::MailStore& box, std::vector<MessageKey>& keys) {
+    keys.clear();
+    std::string text;
+    for (int32_t i = 0; i < box.Count(); ++i) {
+        if (!box.MessageText(i, text))
+            return false;
+        keys.push_back(KeyOf(text));
+    }
+    return true;
+}
+
+// Writes message i's body (stuffing removed) to `path`.
+bool WriteBody(store::MailStore& box, int32_t i, const std::string& fsPath) {
+    File out;
+    if (!out.OpenFs(fsPath, File::kWriteText))
+        return false;
+    store::FileLineSink sink(out);
+    return box.CopyBody(i, sink, false) && out.Close();
+}
+
+bool EmptyFile(const std::string& fsPath) {
+    File f;
+    return f.OpenFs(fsPath, File::kWriteBinary) && f.Close();
+}
+
+}  // namespace
+
+SendGate CheckSendAll(int connectionState) {
+    if (connectionState == 0)
+        return SendGate::kStop;
+    if (connectionState == 1)
+        return SendGate::kGo;
+    return SendGate::kBusy;
+}
+
+std::string SendJournalPath(std::string_view home) {
+    return store::HomeLayout(home).Home() + "outbox.jnl";
+}
+
+int RecoverOutbox(std::string_view home, const std::string& journalPath) {
+    SendJournal journal(journalPath.empty() ? SendJournalPath(home) : journalPath);
+    if (!journal.Exists())
+        return 0;
+    JournalState state = journal.Load();
+    store::MailStore box(home);
+    std::vector<MessageKey> keys;
+    if (!box.Open(OutboxName()) || !KeysOf(box, keys))
+        return -1;
+    // From the highest position down, so the lower ones stay where they were.
+    std::sort(state.toDelete.begin(), state.toDelete.end(),
+              [](const auto& a, const auto& b) { return a.position > b.position; });
+    int removed = 0;
+    for (const auto& a : state.toDelete) {
+        int32_t at = -1;
+        if (a.position >= 0 && a.position < static_cast<int32_t>(keys.size()) &&
+            keys[a.position] == a.key) {
+            at = a.position;
+        } else {
+            // The outbox changed since (a message taken back for editing):
+            // find the message by its fingerprint.
+            for (int32_t k = static_cast<int32_t>(keys.size()) - 1; k >= 0; --k) {
+                if (keys[k] == a.key) {
+                    at = k;
+                    break;
+                }
+            }
+        }
+        if (at < 0)
+            continue;  // already gone
+        if (!box.Delete(at))
+            return -1;
+        keys.erase(keys.begin() + at);
+        journal.Deleted(a.position);
+        ++removed;
+    }
+    std::erase_if(state.held, [&keys](const auto& h) {
+        return std::find(keys.begin(), keys.end(), h.key) == keys.end();
+    });
+    if (!journal.Compact(state.held))
+        return -1;
+    return box.Close() ? removed : -1;
+}
+
+SendAllResult SendAll(SmtpTransport& smtp, const SendAllOptions& options,
+                      const SendAllHooks& hooks) {
+    using Status = SendAllResult::Status;
+    SendAllResult result;
+    const std::string journalPath =
+        options.journalPath.empty() ? SendJournalPath(options.home) : options.journalPath;
+    int recovered = RecoverOutbox(options.home, journalPath);
+    if (recovered < 0) {
+        result.status = Status::kStoreFailed;
+        result.error = "the outbox could not be brought up to date";
+        return result;
+    }
+    result.recovered = recovered;
+    SendJournal journal(journalPath);
+    std::vector<JournalState::Held> held = journal.Load().held;
+
+    store::MailStore box(options.home);
+    if (!box.Open(OutboxName())) {
+        result.status = Status::kStoreFailed;
+        result.error = box.LastError();
+        return result;
+    }
+    const int32_t count = box.Count();
+    if (count == 0) {
+        result.status = Status::kEmpty;
+        return result;
+    }
+    if (!smtp.Login()) {
+        result.status = Status::kLoginFailed;
+        return result;
+    }
+
+    const std::string mailer = options.mailer.empty() ? MailerText() : options.mailer;
+    const SenderInfo sender{options.realName, options.fromAddress, false};
+    const std::string realName = WidenHalfWidthKatakana(options.realName);
+    TempFile body("mavo"), attach("mavo"), wide("mavo");
+    const std::string attachPath = FromFsName(attach.Path());
+    SendProgress progress;
+    progress.total = count;
+    std::vector<int32_t> accepted;
+    std::string text;
+    for (int32_t i = 0; i < count; ++i) {
+        if (hooks.cancel && hooks.cancel->load()) {
+            result.status = Status::kCancelled;
+            break;
+        }
+        std::vector<std::string> lines;
+        if (!box.MessageText(i, text) || !box.HeaderLines(i, lines) ||
+            !WriteBody(box, i, body.Path())) {
+            result.status = Status::kStoreFailed;
+            result.error = box.LastError();
+            break;
+        }
+        const MessageKey key = KeyOf(text);
+        const OutboxHeader h = OutboxHeaderOf(lines);
+        progress.done = i + 1;
+
+        std::string messageId;
+        auto heldAt =
+            std::find_if(held.begin(), held.end(), [&key](const auto& e) { return e.key == key; });
+        if (heldAt != held.end()) {
+            HeldMessage m{i, h.subject, h.to, heldAt->messageId};
+            if (!hooks.resendHeld || !hooks.resendHeld(m)) {
+                ++result.heldBack;
+                progress.heldBack = result.heldBack;
+                if (hooks.progress)
+                    hooks.progress(progress);
+                continue;
+            }
+            // Sent again under the same Message-ID, so a receiver can tell.
+            messageId = heldAt->messageId;
+            journal.Release(key);
+            held.erase(heldAt);
+        } else {
+            messageId = MakeMessageId(options.fromAddress);
+        }
+
+        if (h.type == kTypeMulti) {
+            // The encoder reports files it cannot read; the message goes
+            // without them.
+            EmptyFile(attach.Path());
+            MIME_FILEENCODE(options.owner, h.attachments.c_str(), attachPath.c_str());
+        }
+        // ISO-2022-JP and EUC-JP lose half-width katakana; header words are
+        // always ISO-2022-JP.
+        std::string bodyPath = FromFsName(body.Path());
+        if (h.type != kTypeBin && h.kanjiCode != kCodeSjis) {
+            std::string widePath = FromFsName(wide.Path());
+            if (WidenKatakanaFile(bodyPath, widePath))
+                bodyPath = widePath;
+        }
+        const std::string subject = WidenHalfWidthKatakana(h.subject);
+        MailRecord record{options.fromAddress.c_str(),
+                          h.to.c_str(),
+                          h.cc.c_str(),
+                          h.bcc.c_str(),
+                          h.replyTo.c_str(),
+                          realName.c_str(),
+                          subject.c_str(),
+                          bodyPath.c_str(),
+                          nullptr,
+                          h.type == kTypeMulti ? attachPath.c_str() : nullptr,
+                          h.kanjiCode,
+                          h.type};
+
+        if (!journal.Sending(i, key, messageId)) {
+            // Without the record a crash could send it twice: stop here.
+            result.status = Status::kStoreFailed;
+            result.error = "the send journal cannot be written";
+            break;
+        }
+        switch (smtp.Send(record, mailer.c_str())) {
+            case SendOutcome::kAccepted:
+                journal.Accepted(i);
+                accepted.push_back(i);
+                ++result.sent;
+                break;
+            case SendOutcome::kRefused:
+                journal.Refused(i);
+                ++result.refused;
+                break;
+            case SendOutcome::kUnknown:
+                journal.Hold(key, messageId);
+                held.push_back({key, messageId});
+                ++result.unknown;
+                break;
+        }
+        if (h.keepCopy) {
+            File source;
+            bool ok = source.OpenFs(body.Path(), File::kReadText) &&
+                      WriteSavedCopy(options.home, {h.subject, h.to, h.cc, ""}, sender, source);
+            if (!ok)
+                ++result.copyFailures;
+        }
+        progress.sent = result.sent;
+        progress.refused = result.refused;
+        progress.unknown = result.unknown;
+        if (hooks.progress)
+            hooks.progress(progress);
+    }
+    smtp.Logout();
+
+    // Taken messages leave the outbox, the last first.
+    for (auto it = accepted.rbegin(); it != accepted.rend(); ++it) {
+        if (!box.Delete(*it)) {
+            result.status = Status::kStoreFailed;
+            result.error = box.LastError();
+            return result;  // the journal still names the rest
+        }
+        journal.Deleted(*it);
+    }
+    if (!journal.Compact(held) && result.status == Status::kDone) {
+        result.status = Status::kStoreFailed;
+        result.error = "the send journal cannot be written";
+    }
+    if (!box.Close() && result.status == Status::kDone) {
+        result.status = Status::kStoreFailed;
+        result.error = box.LastError();
+    }
+    return result;
+}
+
+}  // namespace mavo::compose

@@ -1,0 +1,63 @@
+#include "mavo3/compose/send_texts.h"
+
+#include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
+
+namespace mavo::compose {
+
+std::string MailerText() {
+    return res::String(res::kProgramTitle) + " [" + res::String(res::kProgramVersion) + "]";
+}
+
+const std::string& BusyText() {
+    return res::String(183);
+}
+const std::string& OutboxEmptyText() {
+    static const std::string t = res::Sjis("未送信のﾒｰﾙは存在しません。");
+    return t;
+}
+const std::string& SendingStatusText() {
+    static const std::string t = res::Sjis("ﾒｰﾙ送信中...");
+    return t;
+}
+const std::string& NothingToSendText() {
+    static const std::string t = res::Sjis("送信電文が存在しません。");
+    return t;
+}
+const std::string& NoRecipientText() {
+    return res::String(232);
+}
+const std::string& ClearScratchText() {
+    static const std::string t =
+        res::Sjis("未送信の電文が存在しています。\nｸﾘｱしてもよろしいですか。");
+    return t;
+}
+const std::string& SendFileDialogTitle() {
+    static const std::string t = res::Sjis("ﾌｧｲﾙを送る");
+    return t;
+}
+const std::string& SendFileDialogFilter() {
+    return res::String(162);
+}
+const std::string& SendFileCaption() {
+    static const std::string t = res::Sjis("ﾊﾞｲﾅﾘﾒｰﾙ送信");
+    return t;
+}
+const std::string& SendButtonText() {
+    static const std::string t = res::Sjis("送信(&G)");
+    return t;
+}
+const std::string& QueueButtonText() {
+    static const std::string t = res::Sjis("送信ﾄﾚｲへ(&G)");
+    return t;
+}
+
+std::string UnknownDeliveryText(int count) {
+    std::string t = res::Sjis(
+        "送信済みか確認できないﾒｰﾙが %1 通、送信ﾄﾚｲに残っています。\n"
+        "相手に届いているか確認してから、再送信または削除してください。");
+    size_t at = t.find("%1");
+    return t.replace(at, 2, std::to_string(count));
+}
+
+}  // namespace mavo::compose

@@ -1,0 +1,21 @@
+#include "mavo3/compose/smtp_transport.h"
+
+namespace mavo::compose {
+
+bool MailnetSmtp::Login() {
+    open_ = SMTPLOGIN(slot_, owner_) == 0;
+    return open_;
+}
+
+SendOutcome MailnetSmtp::Send(const MailRecord& record, const char* mailer) {
+    return SMTPMAIL(slot_, owner_, &record, mailer) == 0 ? SendOutcome::kAccepted
+                                                         : SendOutcome::kRefused;
+}
+
+void MailnetSmtp::Logout() {
+    if (open_)
+        SMTPLOGOUT(slot_);
+    open_ = false;
+}
+
+}  // namespace mavo::compose

@@ -1,0 +1,43 @@
+// The SMTP connection a send runs over: MAILNET's SMTPLOGIN, SMTPMAIL and
+// SMTPLOGOUT on one slot, behind a small interface so that the send logic
+// can also run over a scripted peer.
+#pragma once
+
+#include <cstdint>
+
+#include "mailnet/mailnet.h"
+
+namespace mavo::compose {
+
+enum class SendOutcome {
+    kAccepted,  // the server took the message (reply 250 to the final dot)
+    kRefused,   // the server did not take it; sending it again is safe
+    kUnknown,   // the connection ended after the final dot: it may have been taken
+};
+
+class SmtpTransport {
+  public:
+    virtual ~SmtpTransport() = default;
+    // Opens the connection; false when it could not (the reason was shown).
+    virtual bool Login() = 0;
+    virtual SendOutcome Send(const MailRecord& record, const char* mailer) = 0;
+    virtual void Logout() = 0;
+};
+
+// MAILNET on a slot taken with INITSOCKCTRL, warnings owned by `owner`.
+// SMTPMAIL's result tells only accepted (0) or not (-1), so a failure counts
+// as refused.
+class MailnetSmtp : public SmtpTransport {
+  public:
+    MailnetSmtp(int16_t slot, MAVO_HWND owner) : slot_(slot), owner_(owner) {}
+    bool Login() override;
+    SendOutcome Send(const MailRecord& record, const char* mailer) override;
+    void Logout() override;
+
+  private:
+    int16_t slot_;
+    MAVO_HWND owner_;
+    bool open_ = false;
+};
+
+}  // namespace mavo::compose
