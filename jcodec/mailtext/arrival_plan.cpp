@@ -63,12 +63,6 @@ void ArrivalPlan::StartSegment(Source source) {
 void ArrivalPlan::Observe(std::string_view unit) {
     if (unit.empty() || finished_)
         return;
-    Segment& seg = segments_.back();
-    if (unit.find("\x1B$") != std::string_view::npos ||
-        unit.find("\x1B(") != std::string_view::npos)
-        seg.escape = true;
-    else if (!seg.sjisVote && jcodec::CheckEucOrSjis(unit) == 2)
-        seg.sjisVote = true;
     size_t start = 0;
     while (start < unit.size()) {
         size_t eol = unit.find('\n', start);
@@ -80,7 +74,15 @@ void ArrivalPlan::Observe(std::string_view unit) {
 }
 
 void ArrivalPlan::ObserveLinePiece(std::string_view piece, bool endsLine) {
-    segments_.back().utf8.Feed(piece);
+    // The old rule looks at each piece as received (a line, or a part of a
+    // long one).
+    Segment& seg = segments_.back();
+    if (piece.find("\x1B$") != std::string_view::npos ||
+        piece.find("\x1B(") != std::string_view::npos)
+        seg.escape = true;
+    else if (!seg.sjisVote && jcodec::CheckEucOrSjis(piece) == 2)
+        seg.sjisVote = true;
+    seg.utf8.Feed(piece);
     if (inHeader_) {
         if (header_.size() + piece.size() <= kMaxHeader)
             header_.append(piece);

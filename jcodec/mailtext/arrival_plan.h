@@ -43,9 +43,10 @@ class ArrivalPlan {
     // Second pass: the next piece (any number of lines) as it is stored.
     std::string Convert(std::string_view piece);
 
-    // The kind the old rule gives for the lines not kept: 1 JIS when one
-    // holds ESC $ or ESC (, else 2 when CHECKEUCORSJIS says Shift_JIS for
-    // one of them, else 0 EUC. Valid after Finish().
+    // The kind the old rule gives for the lines of no declared charset that
+    // are not kept as UTF-8: 1 JIS when one holds ESC $ or ESC (, else 2
+    // when CHECKEUCORSJIS says Shift_JIS for one of them, else 0 EUC. Those
+    // lines are converted by it. Valid after Finish().
     int LegacyKind() const { return legacyKind_; }
 
     // Starts over for another message.
