@@ -94,7 +94,8 @@ class Walker {
     }
 
   private:
-    // The children of a multipart; false when its boundary never appears.
+    // The children of a multipart; false when it has none (its boundary
+    // never appears, or only as the close delimiter).
     bool Multipart(const MimePart& self, std::string_view boundary, std::vector<MimePart>& out) {
         std::string subtype = self.contentType.substr(10);
         std::vector<std::vector<MimePart>> children;
@@ -117,8 +118,10 @@ class Walker {
         }
         if (partStart == std::string_view::npos)
             return false;
-        if (!closed && partStart < self.bodyEnd)
+        if (!closed)
             ChildPart(partStart, self.bodyEnd, self.depth + 1, subtype, children);
+        if (children.empty())
+            return false;
         if (subtype == "alternative")
             ChooseAlternative(children);
         for (auto& c : children) {

@@ -102,6 +102,13 @@ TEST(MimeWalk, FaultyStructures) {
     // No close delimiter: the last part runs to the end.
     std::string open = "Content-Type: multipart/mixed; boundary=q\n\n--q\n\nlast\n";
     EXPECT_EQ(Shown(open), "last\n");
+    // A delimiter and nothing after it, or only the close delimiter.
+    for (const char* m : {"Content-Type: multipart/alternative; boundary=c\n\n--c\n",
+                          "Content-Type: multipart/mixed; boundary=c\n\n--c--\n"}) {
+        MimeLayout l = WalkMime(m);
+        ASSERT_EQ(l.parts.size(), 1u) << m;
+        EXPECT_EQ(l.parts[0].role, PartRole::kBody) << m;
+    }
     // No header at all.
     EXPECT_EQ(WalkMime("").parts.size(), 1u);
     // Nesting beyond the bound ends as one attachment, not as a deep recursion.

@@ -31,8 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             want += c;
         }
     }
-    if (!want.empty())
-        want += '\n';
     // U+00A0 is written as a plain space.
     std::string plain;
     for (size_t i = 0; i < want.size(); ++i) {
@@ -43,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             plain += want[i];
         }
     }
+    while (!plain.empty() && plain.back() == ' ')
+        plain.pop_back();
+    if (!plain.empty())
+        plain += '\n';
     if (out != plain)
         Fail("plain text changed");
     return 0;
