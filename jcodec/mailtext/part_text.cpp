@@ -1,0 +1,74 @@
+#include "jcodec/mailtext/part_text.h"
+
+#include "jcodec/mailtext/base64_text.h"
+#include "jcodec/mailtext/html_text.h"
+#include "jcodec/mailtext/quoted_printable.h"
+#include "jcodec/mailtext/text_convert.h"
+
+namespace mailtext {
+
+std::string Unstuff(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t line = 0;
+    while (line < text.size()) {
+        size_t eol = text.find('\n', line);
+        size_t next = eol == std::string_view::npos ? text.size() : eol + 1;
+        size_t from = text[line] == '.' ? line + 1 : line;
+        out.append(text.substr(from, next - from));
+        line = next;
+    }
+    return out;
+}
+
+std::string PartText(std::string_view message, const MimePart& part, TextOrigin origin,
+                     bool dotStuffed) {
+    std::string_view raw = message.substr(part.bodyBegin, part.bodyEnd - part.bodyBegin);
+    std::string bytes = dotStuffed ? Unstuff(raw) : std::string(raw);
+    bool encoded = false;
+    if (part.encoding == TransferEncoding::kBase64) {
+        bytes = DecodeBase64(bytes);
+        encoded = true;
+    } else if (part.encoding == TransferEncoding::kQuotedPrintable) {
+        bytes = DecodeQuotedPrintable(bytes);
+        encoded = true;
+    }
+    std::string text;
+    if (origin == TextOrigin::kStored && !encoded) {
+        // Converted on arrival, or kept as it came.
+        if (IsJapaneseLegacy(part.charset))
+            text = ToUtf8(bytes, Charset::kShiftJis);
+        else if (part.charset == Charset::kUnknown || part.charset == Charset::kUsAscii)
+            text = StoredToUtf8(bytes);
+        else
+            text = ToUtf8(bytes, part.charsetName);
+    } else {
+        text = ToUtf8(bytes, part.charsetName);
+    }
+    if (part.IsHtml())
+        text = HtmlToText(text);
+    // One kind of line end for the screen.
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out += text[i];
+    }
+    return out;
+}
+
+std::string BodyText(std::string_view message, const MimeLayout& layout, TextOrigin origin,
+                     bool dotStuffed) {
+    std::string out;
+    for (const MimePart& p : layout.parts) {
+        if (p.role != PartRole::kBody)
+            continue;
+        out += PartText(message, p, origin, dotStuffed);
+        if (!out.empty() && out.back() != '\n')
+            out += '\n';
+    }
+    return out;
+}
+
+}  // namespace mailtext

@@ -1,0 +1,34 @@
+// The text of the parts a reader sees, as UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "jcodec/mailtext/mime_walk.h"
+
+namespace mailtext {
+
+enum class TextOrigin {
+    // Text from the mailbox: a part that was not transfer-encoded was
+    // converted on arrival, so legacy Japanese text is Shift_JIS whatever
+    // its declared charset, and UTF-8 text was kept as received.
+    kStored,
+    // Text as it came from the server, nothing converted.
+    kReceived,
+};
+
+// A part's text: the transfer encoding undone, the charset converted and an
+// HTML part reduced to its text. With `dotStuffed`, lines that begin with
+// "." lose that first "." (the mailbox keeps POP3's stuffing).
+std::string PartText(std::string_view message, const MimePart& part, TextOrigin origin,
+                     bool dotStuffed = false);
+
+// The text of every kBody part of the layout, in order, each ending with a
+// line break.
+std::string BodyText(std::string_view message, const MimeLayout& layout, TextOrigin origin,
+                     bool dotStuffed = false);
+
+// Undoes POP3 dot-stuffing line by line.
+std::string Unstuff(std::string_view text);
+
+}  // namespace mailtext
