@@ -11,7 +11,9 @@
 #include <memory>
 
 #include "mavo3/app/password_vault.h"
+#include "platform/fd_io.h"
 #include "platform/profile.h"
+#include "platform/unique_fd.h"
 
 namespace mavo {
 namespace {
@@ -56,24 +58,11 @@ bool MakeDirs(const std::string& dir) {
 }
 
 bool ReadWhole(const std::string& path, std::string& out, struct stat* st) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.Valid())
         return false;
-    bool ok = ::fstat(fd, st) == 0 && S_ISREG(st->st_mode);
     out.clear();
-    char buf[4096];
-    while (ok) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ok;
+    return ::fstat(fd.Get(), st) == 0 && S_ISREG(st->st_mode) && ReadAllFd(fd.Get(), out);
 }
 
 // Writes a new file beside `path` with mode 0600 and renames it into place.
@@ -84,23 +73,15 @@ bool WritePrivateAtomic(const std::string& path, std::string_view data) {
     int fd = ::mkstemp(tmp.data());
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    size_t done = 0;
-    while (ok && done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, 0600) == 0 && WriteAllFd(fd, data.data(), data.size()) && SyncFd(fd);
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
         ::unlink(tmp.c_str());
-    return ok;
+        return false;
+    }
+    // The rename lasts once the folder that holds the name is on disk.
+    return SyncDirectoryOf(path);
 }
 
 std::string EnvOr(const char* name, const std::string& fallback) {
