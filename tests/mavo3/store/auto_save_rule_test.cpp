@@ -2,6 +2,8 @@
 // and the matching of header lines (decoded, case folded).
 #include "mavo3/store/auto_save_rule.h"
 
+#include "mavo3/store/auto_save_edit.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/encoding.h"
@@ -238,6 +240,43 @@ TEST(AutoSaveMatch, Table) {
         list.SetCaseSensitive(c.caseSensitive);
         EXPECT_EQ(AutoSaveMatcher(list).Match(c.header), c.expected);
     }
+}
+
+TEST(AutoSaveEdit, ChecksInOrder) {
+    const std::string outbox = S("送信ﾄﾚｲ");
+    struct Case {
+        AutoSaveRule rule;
+        unsigned message;
+        RuleField field;
+        size_t limit;
+    } cases[] = {
+        {Rule("Subject:", "abc", "F"), 0, RuleField::None, 0},
+        {Rule("Subject:", "abc", "F", "To:", "x", "Cc:", "y"), 0, RuleField::None, 0},
+        {Rule(std::string(17, 'h'), "", ""), 140, RuleField::Header, 16},
+        {Rule("Subject:", std::string(25, 'k'), "F"), 141, RuleField::Keyword, 24},
+        {Rule("Subject:", "k", S("ﾌｫﾙﾀﾞ名前")), 142, RuleField::Folder, 8},  // 9 bytes
+        {Rule("Subject:", "k", S("日本語名")), 0, RuleField::None, 0},       // 8 bytes
+        {Rule("", "k", "F", "", "", "", std::string(25, 'x')), 141, RuleField::Keyword3, 24},
+        {Rule("", "abc", "F"), 223, RuleField::Header, 0},
+        {Rule("Subject:", "", "F"), 223, RuleField::Keyword, 0},
+        {Rule("Subject:", "k", ""), 223, RuleField::Folder, 0},
+        {Rule("Subject:", "k", "F", "To:"), 223, RuleField::Keyword2, 0},
+        {Rule("Subject:", "k", "F", "", "x"), 223, RuleField::Header2, 0},
+        {Rule("Subject:", "k", "F", "", "", "Cc:", ""), 223, RuleField::Keyword3, 0},
+        {Rule("Subject:", "k", "F", "", "", "Cc:", "y"), 224, RuleField::Header2, 0},
+        {Rule("Subject:", "k", outbox), 225, RuleField::Folder, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FormatAutoSaveRule(c.rule));
+        RuleCheck r = CheckRule(c.rule);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.field, c.field);
+        EXPECT_EQ(r.limit, c.limit);
+    }
+    EXPECT_EQ(TooManyRulesText(), S("登録数が50を越えます。"));
+    EXPECT_EQ(RuleLine(Rule("From:", "abc", "F")),
+              "From:            - abc                      - F");
+    EXPECT_EQ(RuleCountText(3), "3/50");
 }
 
 }  // namespace
