@@ -98,6 +98,13 @@ AutoSaveOutcome RunAutoSave(MailStore& shown, const AutoSaveList& list) {
     if (!shown.IsOpen() || list.Empty()) {
         return out;
     }
+    // Filed messages could not leave the folder: copying them would only
+    // leave them in two places.
+    if (!CanRemoveMessages(shown)) {
+        out.error = shown.IsReadOnly() ? "the folder is open for reading only"
+                                       : "the index does not match the mailbox; rebuild it first";
+        return out;
+    }
     const std::string shownKey = SjisUpper(shown.FolderName());
     const HomeLayout& layout = shown.Layout();
     AutoSaveMatcher matcher(list);

@@ -49,7 +49,9 @@ struct AutoSaveOutcome {
 // message there. Several matching rules naming one folder give one copy. A
 // message with at least one copy, no rule keeping it and no failed copy
 // leaves the shown folder. Rules naming the outbox or no usable folder file
-// count as failed copies. `shown` stays open on the shown folder.
+// count as failed copies. Nothing happens when the shown folder is open for
+// reading only or its index does not match its mailbox (`error` says so).
+// `shown` stays open on the shown folder.
 AutoSaveOutcome RunAutoSave(MailStore& shown, const AutoSaveList& list);
 
 }  // namespace mavo::store

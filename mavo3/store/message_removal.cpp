@@ -79,6 +79,22 @@ bool Fail(std::string* why, std::string text) {
 
 }  // namespace
 
+bool CanRemoveMessages(const MailStore& store) {
+    if (!store.IsOpen() || store.IsReadOnly()) {
+        return false;
+    }
+    const int32_t count = store.Count();
+    const int64_t size = store.MailboxSize();
+    for (int32_t k = 0; k < count; ++k) {
+        int64_t start = store.Offset(k);
+        int64_t next = k + 1 < count ? store.Offset(k + 1) : size;
+        if (start > next || next > size || (k + 1 < count && next == start)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool RemoveMessages(MailStore& store, std::vector<int32_t> messages, std::string* why) {
     if (!store.IsOpen() || store.IsReadOnly()) {
         return Fail(why, "no folder is open for writing");
@@ -92,13 +108,10 @@ bool RemoveMessages(MailStore& store, std::vector<int32_t> messages, std::string
     if (messages.front() < 0 || messages.back() >= count) {
         return Fail(why, "no such message");
     }
-    const int64_t size = store.MailboxSize();
-    for (int32_t k = 0; k < count; ++k) {
-        int64_t next = k + 1 < count ? store.Offset(k + 1) : size;
-        if (store.Offset(k) > next || next > size || (k + 1 < count && next == store.Offset(k))) {
-            return Fail(why, "the index does not match the mailbox; rebuild it first");
-        }
+    if (!CanRemoveMessages(store)) {
+        return Fail(why, "the index does not match the mailbox; rebuild it first");
     }
+    const int64_t size = store.MailboxSize();
 
     // What stays: the mailbox without the chosen messages' spans, and the
     // other entries with their offsets moved down by what went before them.

@@ -22,4 +22,8 @@ class MailStore;
 // written; `why` then says why.
 bool RemoveMessages(MailStore& store, std::vector<int32_t> messages, std::string* why = nullptr);
 
+// Whether RemoveMessages can work on the folder `store` has open: open for
+// writing, its entries in strictly increasing order within the mailbox.
+bool CanRemoveMessages(const MailStore& store);
+
 }  // namespace mavo::store

@@ -146,6 +146,30 @@ TEST_F(AutoSaveRun, EveryMessageFiledEmptiesTheFolder) {
     EXPECT_EQ(Texts(h_, "All"), mails_);
 }
 
+TEST(AutoSaveRunRefused, ReadOnlyOrMismatchedIndexCopiesNothing) {
+    Home h;
+    std::string box = Mail("a@x", "ML", 0) + Mail("b@x", "ML", 1);
+    std::string idx = testing::Index({0, 99999});  // the second entry points past the end
+    h.Folder(kInbox, box, &idx);
+    AutoSaveList list;
+    list.Add(Rule("Subject:", "ML", "ML"));
+    MailStore s(h.Path());
+    ASSERT_TRUE(s.Open(kInbox));
+    AutoSaveOutcome o = RunAutoSave(s, list);
+    EXPECT_EQ(o.copies, 0);
+    EXPECT_FALSE(o.error.empty());
+    EXPECT_EQ(h.Mailbox("ML"), "<missing>");
+    EXPECT_EQ(h.Mailbox(kInbox), box);
+
+    Home ro;
+    ro.Folder(kInbox, box);
+    MailStore r(ro.Path());
+    ASSERT_TRUE(r.Open(kInbox, MailStore::Access::ReadOnly));
+    o = RunAutoSave(r, list);
+    EXPECT_EQ(o.copies, 0);
+    EXPECT_EQ(ro.Mailbox("ML"), "<missing>");
+}
+
 TEST(RemoveMessages, KeepsOthersByteForByteWithTheirFlags) {
     Home h;
     std::vector<std::string> m;
