@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 
 #include "mavo3/store/folder_tree.h"
@@ -194,6 +195,23 @@ AutoSaveOutcome RunAutoSave(MailStore& shown, const AutoSaveList& list) {
         }
     }
     return out;
+}
+
+AutoSaveCommandResult AutoSaveCommand(Profile& profile, MailStore& shown) {
+    AutoSaveCommandResult r;
+    try {
+        AutoSaveList list;
+        list.Load(profile);
+        if (list.Empty()) {
+            r.message = kMsgAutoSaveNoRules;
+        } else {
+            r.outcome = RunAutoSave(shown, list);
+        }
+        list.Save(profile);
+    } catch (const std::bad_alloc&) {
+        r.message = kMsgAutoSaveNoMemory;
+    }
+    return r;
 }
 
 }  // namespace mavo::store

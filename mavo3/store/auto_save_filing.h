@@ -15,6 +15,10 @@
 
 #include "mavo3/store/auto_save_rule.h"
 
+namespace mavo {
+class Profile;
+}
+
 namespace mavo::store {
 
 class MailStore;
@@ -53,5 +57,17 @@ struct AutoSaveOutcome {
 // reading only or its index does not match its mailbox (`error` says so).
 // `shown` stays open on the shown folder.
 AutoSaveOutcome RunAutoSave(MailStore& shown, const AutoSaveList& list);
+
+// Command 119 without its window: loads the list from the profile, runs it
+// over `shown`, and writes the list back. `message` is the number of the
+// message to show instead (173 lack of memory, 174 no rules), else 0. The
+// window shows the wait cursor around it and afterwards has the shown
+// folder reopened with the row selected before (and the folder pane rebuilt
+// when folders were created).
+struct AutoSaveCommandResult {
+    unsigned message = 0;
+    AutoSaveOutcome outcome;
+};
+AutoSaveCommandResult AutoSaveCommand(Profile& profile, MailStore& shown);
 
 }  // namespace mavo::store

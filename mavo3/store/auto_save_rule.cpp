@@ -112,6 +112,9 @@ void AutoSaveList::Load(const Profile& profile) {
     int count = profile.GetInt(kAutoSaveSection, "ListCnt", 0);
     caseSensitive_ = profile.GetInt(kAutoSaveSection, "LargeSmall", 0) == 1;
     for (int n = 1; n <= count; ++n) {
+        if (n > kCapacity && !profile.HasKey(kAutoSaveSection, ListKey(n))) {
+            break;  // a count far beyond the keys there are
+        }
         std::string v = profile.GetString(kAutoSaveSection, ListKey(n), "", kAutoSaveValueMax + 1);
         if (n <= kCapacity) {
             rules_.push_back(ParseAutoSaveRule(v));

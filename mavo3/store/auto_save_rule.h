@@ -62,9 +62,10 @@ class AutoSaveList {
     bool Remove(int i);
     void Clear() { rules_.clear(); }
 
-    // Reads [AutoSave]: `ListCnt` rules from `List1` on (a count above the
-    // capacity reads the first 50; the rest stay in the profile until the
-    // list is next written), `LargeSmall`.
+    // Reads [AutoSave]: `ListCnt` rules from `List1` on (a missing key gives
+    // an empty rule), `LargeSmall`. Of a count above the capacity the first
+    // 50 are rules; the values of the later keys present are kept as they
+    // are and written back after the rules.
     void Load(const Profile& profile);
     // Replaces the section: deletes it, then writes `ListCnt`, `LargeSmall`
     // and `List1`... in one profile write. False when the file could not be

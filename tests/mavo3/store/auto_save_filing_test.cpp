@@ -8,6 +8,7 @@
 #include "mavo3/store/index_entry.h"
 #include "mavo3/store/mail_store.h"
 #include "mavo3/store/message_removal.h"
+#include "platform/profile.h"
 #include "store_fixture.h"
 
 namespace mavo::store {
@@ -144,6 +145,23 @@ TEST_F(AutoSaveRun, EveryMessageFiledEmptiesTheFolder) {
     EXPECT_EQ(h_.Mailbox(kInbox), "");
     EXPECT_EQ(h_.IndexBytes(kInbox), "");
     EXPECT_EQ(Texts(h_, "All"), mails_);
+}
+
+TEST_F(AutoSaveRun, CommandLoadsRunsAndWritesTheListBack) {
+    Profile profile(h_.File("MAVO3.INI"));
+    AutoSaveCommandResult r = AutoSaveCommand(profile, shown_);
+    EXPECT_EQ(r.message, kMsgAutoSaveNoRules);
+    EXPECT_EQ(shown_.Count(), 5);
+
+    profile.WriteInt("AutoSave", "ListCnt", 1);
+    profile.WriteString("AutoSave", "List1", "Subject:,ml,ML");
+    profile.WriteString("AutoSave", "List2", "beyond the count");
+    r = AutoSaveCommand(profile, shown_);
+    EXPECT_EQ(r.message, 0u);
+    EXPECT_EQ(r.outcome.removed, 3);
+    EXPECT_EQ(shown_.Count(), 2);
+    EXPECT_EQ(profile.Keys("AutoSave"),
+              (std::vector<std::string>{"ListCnt", "LargeSmall", "List1"}));
 }
 
 TEST(AutoSaveRunRefused, ReadOnlyOrMismatchedIndexCopiesNothing) {
