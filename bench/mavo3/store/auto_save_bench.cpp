@@ -1,7 +1,8 @@
 // The auto-save run against procmail in the same run: an inbox of 1,000 and
 // 10,000 messages filed by 50 rules, and the same messages split from an mbox
 // by "formail -s" and filed by procmail with 50 recipes on the same headers.
-// Time per message shows the growth from 1,000 to 10,000.
+// Time per message shows the growth from 1,000 to 10,000. The 20 target
+// folders exist before each run on both sides.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -133,6 +134,9 @@ void BM_AutoSave(benchmark::State& state) {
         fs::remove_all(home);
         fs::create_directories(home);
         WriteFile(home + "/FORDER/" + mavo::ToFsName(kInbox), f.inbox);
+        for (int k = 0; k < 20; ++k) {
+            WriteFile(home + "/FORDER/F" + std::to_string(k), "");
+        }
         state.ResumeTiming();
         MailStore shown(home);
         if (!shown.Open(kInbox)) {
@@ -164,6 +168,12 @@ void BM_Procmail(benchmark::State& state) {
         }
         WriteFile(dir + "/rc", rc);
         WriteFile(dir + "/mbox", f.mbox);
+        // The folders exist beforehand on both sides: procmail waits about
+        // a second after creating a mailbox file.
+        for (int k = 0; k < 20; ++k) {
+            WriteFile(dir + "/F" + std::to_string(k), "");
+        }
+        WriteFile(dir + "/inbox", "");
         std::string cmd = "formail -s procmail -m " + dir + "/rc < " + dir + "/mbox";
         state.ResumeTiming();
         if (std::system(cmd.c_str()) != 0) {
