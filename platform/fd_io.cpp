@@ -162,4 +162,40 @@ std::string ErrnoText(int err) {
     return std::strerror(err);
 }
 
+bool CopyFdRange(int in, int64_t from, int out, int64_t outOff, int64_t n) {
+    loff_t inPos = from;
+    loff_t outPos = outOff;
+    // Copy in steps and start writing each step out at once, so that the
+    // fsync that follows waits for little more than the last step.
+    constexpr int64_t kStep = 8 << 20;
+    while (n > 0) {
+        const loff_t stepStart = outPos;
+        ssize_t c =
+            ::copy_file_range(in, &inPos, out, &outPos, static_cast<size_t>(std::min(n, kStep)), 0);
+        if (c < 0 && errno == EINTR) {
+            continue;
+        }
+        if (c <= 0) {
+            break;
+        }
+        ::sync_file_range(out, stepStart, c, SYNC_FILE_RANGE_WRITE);
+        n -= c;
+    }
+    if (n == 0) {
+        return true;
+    }
+    // Fallback for file systems without copy_file_range.
+    std::string buf(1 << 20, '\0');
+    while (n > 0) {
+        size_t want = static_cast<size_t>(std::min<int64_t>(n, static_cast<int64_t>(buf.size())));
+        if (!PreadAll(in, buf.data(), want, inPos) || !PwriteAll(out, buf.data(), want, outPos)) {
+            return false;
+        }
+        inPos += static_cast<int64_t>(want);
+        outPos += static_cast<int64_t>(want);
+        n -= static_cast<int64_t>(want);
+    }
+    return true;
+}
+
 }  // namespace mavo

@@ -22,6 +22,11 @@ bool ReadFullFd(int fd, void* buf, size_t n, size_t& got);
 bool ReadAllFd(int fd, std::string& out);
 // Writes all of `n` bytes. False on an error.
 bool WriteAllFd(int fd, const void* data, size_t n);
+// Copies [from, from + n) of `in` to `out` at `outOff`, in the kernel where
+// it can, starting the write-out of each step at once so that a following
+// fsync waits for little more than the last step. False on an error or when
+// `in` ends early.
+bool CopyFdRange(int in, int64_t from, int out, int64_t outOff, int64_t n);
 
 // Reads at `offset` until `n` bytes are in or the end of the file comes;
 // `got` counts them. False on an error.

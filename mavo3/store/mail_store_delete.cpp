@@ -14,47 +14,6 @@
 
 namespace mavo::store {
 
-namespace {
-
-// Copies [from, from + n) of `in` to `out` at `outOff`, in the kernel when it can.
-bool CopyRange(int in, int64_t from, int out, int64_t outOff, int64_t n) {
-    loff_t inPos = from;
-    loff_t outPos = outOff;
-    // Copy in steps and start writing each step out at once, so that the
-    // fsync that follows waits for little more than the last step.
-    constexpr int64_t kStep = 8 << 20;
-    while (n > 0) {
-        const loff_t stepStart = outPos;
-        ssize_t c =
-            ::copy_file_range(in, &inPos, out, &outPos, static_cast<size_t>(std::min(n, kStep)), 0);
-        if (c < 0 && errno == EINTR) {
-            continue;
-        }
-        if (c <= 0) {
-            break;
-        }
-        ::sync_file_range(out, stepStart, c, SYNC_FILE_RANGE_WRITE);
-        n -= c;
-    }
-    if (n == 0) {
-        return true;
-    }
-    // Fallback for file systems without copy_file_range.
-    std::string buf(1 << 20, '\0');
-    while (n > 0) {
-        size_t want = static_cast<size_t>(std::min<int64_t>(n, static_cast<int64_t>(buf.size())));
-        if (!PreadAll(in, buf.data(), want, inPos) || !PwriteAll(out, buf.data(), want, outPos)) {
-            return false;
-        }
-        inPos += static_cast<int64_t>(want);
-        outPos += static_cast<int64_t>(want);
-        n -= static_cast<int64_t>(want);
-    }
-    return true;
-}
-
-}  // namespace
-
 bool MailStore::ReplaceFiles(int32_t i) {
     int64_t off = EntryOffset(entries_[i]);
     int64_t next = EntryOffset(entries_[i + 1]);
@@ -87,8 +46,8 @@ bool MailStore::ReplaceFiles(int32_t i) {
         out.push_back(MakeEntry(EntryOffset(e) - gap, EntryFlagBits(e)));
     }
     std::string raw = EncodeEntries(out);
-    bool ok = CopyRange(mailbox_.Get(), 0, nm.Get(), 0, off) &&
-              CopyRange(mailbox_.Get(), next, nm.Get(), off, mailboxSize_ - next) &&
+    bool ok = CopyFdRange(mailbox_.Get(), 0, nm.Get(), 0, off) &&
+              CopyFdRange(mailbox_.Get(), next, nm.Get(), off, mailboxSize_ - next) &&
               PwriteAll(ni.Get(), raw.data(), raw.size(), 0) && SyncFd(nm.Get()) &&
               SyncFd(ni.Get());
     ok = nm.Reset() && ok;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "gui_support.h"
+#include "tests/support/gui_support.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
 #include "platform/testing/server_fixture.h"

@@ -1,0 +1,52 @@
+// Dialog 136 "ｷｰｶｽﾀﾏｲｽﾞ": the shortcuts of the table of the window that
+// opened it. Closing saves the table and has the owner relabel its menus.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "mavo3/prefs/dialog_messages.h"
+#include "mavo3/prefs/key_table.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+
+namespace mavo {
+class Profile;
+}
+
+namespace mavo::prefs {
+
+class KeyCustomizeDialog : public QDialog {
+  public:
+    KeyCustomizeDialog(QWidget* parent, KeyTable& table, Profile& profile,
+                       std::function<void()> relabelMenus, MessageFn messages = DefaultMessages());
+
+    static void Run(QWidget* parent, KeyTable& table, Profile& profile,
+                    std::function<void()> relabelMenus, MessageFn messages = DefaultMessages());
+
+    // "設定(&S)" and "ﾃﾞﾌｫﾙﾄ(&D)".
+    void Assign();
+    void RestoreDefaults();
+    void done(int result) override;
+
+  private:
+    uint8_t Modifiers() const;
+    void RefillKeys();
+    void ShowCurrent();
+
+    KeyTable& table_;
+    Profile& profile_;
+    std::function<void()> relabel_;
+    MessageFn messages_;
+    QListWidget* commands_;
+    QListWidget* keys_;
+    QCheckBox* shift_;
+    QCheckBox* ctrl_;
+    QCheckBox* alt_;
+    QLabel* current_;
+    std::vector<KeyChoice> choices_;
+};
+
+}  // namespace mavo::prefs

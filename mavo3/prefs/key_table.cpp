@@ -1,0 +1,314 @@
+#include "mavo3/prefs/key_table.h"
+
+#include <array>
+
+#include "mavo3/res/command_ids.h"
+#include "mavo3/res/strings.h"
+#include "platform/encoding.h"
+#include "platform/profile.h"
+
+namespace mavo::prefs {
+
+namespace {
+
+// Compose window commands bound by default.
+enum : uint16_t {
+    kComposeOpen = 32862,  // "既存電文ﾌｧｲﾙを開く"
+    kComposeSend = 32858,  // "ﾒｰﾙを送信"
+    kEditClear = 57632,    // "選択範囲を消去"
+    kEditCopy = 57634,  // "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存"
+    kEditCut = 57635,   // "選択範囲を削除してｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存"
+    kEditFind = 57636,       // "指定文字列の検索"
+    kEditPaste = 57637,      // "挿入位置にｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を挿入"
+    kEditSelectAll = 57642,  // "電文全体を選択"
+    kEditUndo = 57643,       // "直前に行なった動作を元に戻す"
+    kFindUp = 32865,         // "指定文字列の上方向への検索"
+    kFindDown = 32866,       // "指定文字列の下方向への検索"
+    kGoTop = 32869,          // "電文の先頭へｼﾞｬﾝﾌﾟ"
+    kGoBottom = 32870,       // "電文の最後へｼﾞｬﾝﾌﾟ"
+    kLineCopy = 32871,       // "行ｺﾋﾟｰ"
+    kLineDelete = 32872,     // "行削除"
+    kDeleteLeft = 32873,     // "ｶｰｿﾙ位置の左側削除"
+    kDeleteRight = 32874,    // "ｶｰｿﾙ位置の右側削除"
+    kSelectionAsFindText = 32875,  // "選択範囲を検索対象としてｺﾋﾟｰ"
+};
+
+constexpr KeyEntry E(char key, uint8_t mods, unsigned command) {
+    return {static_cast<uint8_t>(key), mods, static_cast<uint16_t>(command)};
+}
+
+const std::vector<KeyEntry> kMainDefaults = {
+    E('R', kCtrl, cmd::kReply),
+    E('F', kCtrl, cmd::kForward),
+    E('D', kCtrl, cmd::kDeleteMail),
+    E('P', kAlt, cmd::kPrint),
+    E(vk::kSpace, kCtrl, cmd::kPageDown),
+    E(vk::kSpace, kShift | kCtrl, cmd::kPageUp),
+    E('N', kCtrl, cmd::kNextMail),
+    E('P', kCtrl, cmd::kPrevMail),
+    E('C', kCtrl, cmd::kCopy),
+    E('H', kCtrl, cmd::kReceive),
+    E('S', kCtrl | kAlt, cmd::kSendOutbox),
+    E('S', kCtrl, cmd::kDbSearch),
+    E('F', kAlt, cmd::kFolderSearch),
+    E(vk::kF1, 0, cmd::kHelp),
+};
+
+const std::vector<KeyEntry> kComposeDefaults = {
+    E('O', kCtrl, kComposeOpen), E('S', kCtrl | kAlt, kComposeSend),
+    E('Z', kCtrl, kEditUndo),    E('X', kCtrl, kEditCut),
+    E('C', kCtrl, kEditCopy),    E('V', kCtrl, kEditPaste),
+    E('D', kCtrl, kEditClear),   E('A', kCtrl, kEditSelectAll),
+    E('I', kCtrl, kLineCopy),    E('Y', kCtrl, kLineDelete),
+    E('L', kCtrl, kDeleteLeft),  E('R', kCtrl, kDeleteRight),
+    E('F', kCtrl, kEditFind),    E('P', kCtrl, kFindUp),
+    E('N', kCtrl, kFindDown),    E('T', kCtrl, kGoTop),
+    E('B', kCtrl, kGoBottom),    E('W', kCtrl, kSelectionAsFindText),
+    E(vk::kF1, 0, cmd::kHelp),
+};
+
+struct Named {
+    uint8_t key;
+    const char* utf8;
+};
+constexpr std::array<Named, 23> kNamedKeys = {{
+    {0x70, "F1"},
+    {0x71, "F2"},
+    {0x72, "F3"},
+    {0x73, "F4"},
+    {0x74, "F5"},
+    {0x75, "F6"},
+    {0x76, "F7"},
+    {0x77, "F8"},
+    {0x78, "F9"},
+    {0x79, "F10"},
+    {0x7A, "F11"},
+    {0x7B, "F12"},
+    {vk::kLeft, "←"},
+    {vk::kRight, "→"},
+    {vk::kUp, "↑"},
+    {vk::kDown, "↓"},
+    {vk::kSpace, "Space"},
+    {vk::kDelete, "Del"},
+    {vk::kInsert, "Ins"},
+    {vk::kHome, "Home"},
+    {vk::kEnd, "End"},
+    {vk::kPageUp, "PageUp"},
+    {vk::kPageDown, "PageDown"},
+}};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::string KeyName(uint8_t key) {
+    for (const Named& n : kNamedKeys) {
+        if (n.key == key) {
+            return Utf8ToSjis(n.utf8);
+        }
+    }
+    return std::string(1, static_cast<char>(key));
+}
+
+std::string ShortcutText(KeyStroke k) {
+    std::string s;
+    if (k.mods & kShift) {
+        s += "Shift+";
+    }
+    if (k.mods & kCtrl) {
+        s += "Ctrl+";
+    }
+    if (k.mods & kAlt) {
+        s += "Alt+";
+    }
+    return s + KeyName(k.key);
+}
+
+std::vector<KeyChoice> KeyChoices(uint8_t mods) {
+    std::vector<KeyChoice> out;
+    for (const Named& n : kNamedKeys) {
+        out.push_back({n.key, Utf8ToSjis(n.utf8)});
+    }
+    if (mods & (kCtrl | kAlt)) {
+        for (char c = 'A'; c <= 'Z'; ++c) {
+            out.push_back({static_cast<uint8_t>(c), std::string(1, c)});
+        }
+    }
+    return out;
+}
+
+KeyTable::KeyTable(KeyWindow window) : window_(window), entries_(Defaults(window)) {}
+
+const std::vector<KeyEntry>& KeyTable::Defaults(KeyWindow window) {
+    return window == KeyWindow::Main ? kMainDefaults : kComposeDefaults;
+}
+
+std::string_view KeyTable::ProfileKey() const {
+    return window_ == KeyWindow::Main ? "Code" : "SendCode";
+}
+
+void KeyTable::SetDefaults() {
+    entries_ = Defaults(window_);
+    dirty_ = true;
+}
+
+void KeyTable::Load(const Profile& profile) {
+    entries_ = Defaults(window_);
+    dirty_ = false;
+    std::string value = profile.GetString(kKeySection, ProfileKey(), "");
+    if (value.empty()) {
+        dirty_ = true;
+        return;
+    }
+    Decode(value);
+}
+
+bool KeyTable::Save(Profile& profile) {
+    if (!dirty_) {
+        return true;
+    }
+    if (!profile.WriteString(kKeySection, ProfileKey(), Encode())) {
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}
+
+std::string KeyTable::Encode() const {
+    static const char kHex[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(entries_.size() * 8);
+    for (const KeyEntry& e : entries_) {
+        const uint8_t bytes[4] = {e.key, e.mods, static_cast<uint8_t>(e.command & 0xFF),
+                                  static_cast<uint8_t>(e.command >> 8)};
+        for (uint8_t b : bytes) {
+            s += kHex[b >> 4];
+            s += kHex[b & 0x0F];
+        }
+    }
+    return s;
+}
+
+void KeyTable::Decode(std::string_view hex) {
+    const size_t bytes = entries_.size() * 4;
+    for (size_t n = 0; n < bytes && 2 * n + 1 < hex.size(); ++n) {
+        int hi = HexDigit(hex[2 * n]);
+        int lo = HexDigit(hex[2 * n + 1]);
+        if (hi < 0 || lo < 0) {
+            return;
+        }
+        auto b = static_cast<uint8_t>(hi << 4 | lo);
+        KeyEntry& e = entries_[n / 4];
+        switch (n % 4) {
+            case 0:
+                e.key = b;
+                break;
+            case 1:
+                e.mods = b;
+                break;
+            case 2:
+                e.command = static_cast<uint16_t>((e.command & 0xFF00) | b);
+                break;
+            default:
+                e.command = static_cast<uint16_t>((e.command & 0x00FF) | (b << 8));
+                break;
+        }
+    }
+}
+
+int KeyTable::Find(KeyStroke k) const {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const KeyEntry& e = entries_[i];
+        if (e.key == k.key && e.command != 0 && e.mods == k.mods) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool KeyTable::IsTextAreaCommand(KeyWindow window, unsigned command) {
+    if (window == KeyWindow::Main) {
+        return command == cmd::kCopy;
+    }
+    switch (command) {
+        case kEditUndo:
+        case kEditCut:
+        case kEditCopy:
+        case kEditPaste:
+        case kEditClear:
+        case kEditSelectAll:
+            return true;
+        default:
+            return false;
+    }
+}
+
+unsigned KeyTable::Translate(KeyStroke k, bool focusInTextArea) const {
+    int i = Find(k);
+    if (i < 0) {
+        return 0;
+    }
+    unsigned command = Entry(i).command;
+    if (!focusInTextArea && IsTextAreaCommand(window_, command)) {
+        return 0;
+    }
+    return command;
+}
+
+AssignResult KeyTable::Assign(int entry, uint8_t key, uint8_t mods) {
+    if (entry < 0 || entry >= Size()) {
+        return kMsgNoCommand;
+    }
+    if (key == 0) {
+        return kMsgNoKey;
+    }
+    mods &= kModifierMask;
+    for (int i = 0; i < Size(); ++i) {
+        if (i != entry && Entry(i).key == key && Entry(i).mods == mods) {
+            return kMsgConflict;
+        }
+    }
+    entries_[static_cast<size_t>(entry)].key = key;
+    entries_[static_cast<size_t>(entry)].mods = mods;
+    dirty_ = true;
+    return kAssigned;
+}
+
+std::string KeyTable::Shortcut(int i) const {
+    return ShortcutText({Entry(i).key, Entry(i).mods});
+}
+
+int KeyTable::EntryOf(unsigned command) const {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].command == command && command != 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::string KeyTable::Description(int i) const {
+    const std::string& s = res::String(Entry(i).command);
+    return s.substr(0, s.find('\n'));
+}
+
+std::string KeyTable::MenuItemText(std::string_view text, unsigned command) const {
+    int i = EntryOf(command);
+    if (i < 0) {
+        return std::string(text);
+    }
+    return std::string(text.substr(0, text.find('\t'))) + "\t" + Shortcut(i);
+}
+
+}  // namespace mavo::prefs

@@ -1,0 +1,80 @@
+#include "mavo3/store/auto_save_edit.h"
+
+#include <cstdio>
+
+#include "mavo3/store/folder_tree.h"
+#include "platform/encoding.h"
+
+namespace mavo::store {
+
+RuleCheck CheckRule(const AutoSaveRule& r) {
+    struct Length {
+        const std::string& text;
+        RuleField field;
+        size_t limit;
+        unsigned message;
+    };
+    const Length lengths[] = {
+        {r.header, RuleField::Header, kRuleHeaderMax, kMsgRuleHeaderTooLong},
+        {r.keyword, RuleField::Keyword, kRuleKeywordMax, kMsgRuleKeywordTooLong},
+        {r.folder, RuleField::Folder, kRuleFolderMax, kMsgRuleFolderTooLong},
+        {r.header2, RuleField::Header2, kRuleHeaderMax, kMsgRuleHeaderTooLong},
+        {r.keyword2, RuleField::Keyword2, kRuleKeywordMax, kMsgRuleKeywordTooLong},
+        {r.header3, RuleField::Header3, kRuleHeaderMax, kMsgRuleHeaderTooLong},
+        {r.keyword3, RuleField::Keyword3, kRuleKeywordMax, kMsgRuleKeywordTooLong},
+    };
+    for (const Length& l : lengths) {
+        if (l.text.size() > l.limit) {
+            return {l.message, l.field, l.limit};
+        }
+    }
+    auto incomplete = [](RuleField f) { return RuleCheck{kMsgRuleIncomplete, f, 0}; };
+    if (r.header.empty()) {
+        return incomplete(RuleField::Header);
+    }
+    if (r.keyword.empty()) {
+        return incomplete(RuleField::Keyword);
+    }
+    if (r.folder.empty()) {
+        return incomplete(RuleField::Folder);
+    }
+    if (r.header2.empty() != r.keyword2.empty()) {
+        return incomplete(r.header2.empty() ? RuleField::Header2 : RuleField::Keyword2);
+    }
+    if (r.header3.empty() != r.keyword3.empty()) {
+        return incomplete(r.header3.empty() ? RuleField::Header3 : RuleField::Keyword3);
+    }
+    if (!r.header3.empty() && r.header2.empty()) {
+        return {kMsgRuleRefinement2, RuleField::Header2, 0};
+    }
+    if (r.folder == SystemFolderName(kOutbox)) {
+        return {kMsgRuleOutbox, RuleField::Folder, 0};
+    }
+    return {};
+}
+
+std::string TooManyRulesText() {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, Utf8ToSjis("登録数が%dを越えます。").c_str(),
+                  AutoSaveList::kCapacity);
+    return buf;
+}
+
+std::string RuleLine(const AutoSaveRule& r) {
+    auto padded = [](const std::string& s, size_t width) {
+        return s.size() < width ? s + std::string(width - s.size(), ' ') : s;
+    };
+    return padded(r.header, 16) + " - " + padded(r.keyword, 24) + " - " + r.folder;
+}
+
+std::string RuleCountText(int count) {
+    return std::to_string(count) + "/" + std::to_string(AutoSaveList::kCapacity);
+}
+
+const std::vector<std::string>& OfferedHeaderNames() {
+    static const std::vector<std::string> names = {
+        "Cc:", "To:", "Subject:", "Reply-To:", "From:", "Return-Path:", "From ", "X-"};
+    return names;
+}
+
+}  // namespace mavo::store

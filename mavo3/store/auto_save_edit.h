@@ -1,0 +1,47 @@
+// The checks and texts of the rule editor (dialog "自動保存定義ﾘｽﾄ設定"),
+// kept apart from the window so that they can be tested without one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mavo3/store/auto_save_rule.h"
+
+namespace mavo::store {
+
+// The rule fields in the order the editor checks them.
+enum class RuleField { None, Header, Keyword, Folder, Header2, Keyword2, Header3, Keyword3 };
+
+struct RuleCheck {
+    unsigned message = 0;               // string-table number; 0 when the rule is accepted
+    RuleField field = RuleField::None;  // the field to give the focus to
+    size_t limit = 0;                   // the limit put in for "%1" (140-142)
+    bool Ok() const { return message == 0; }
+};
+
+// Messages of the editor.
+constexpr unsigned kMsgRuleHeaderTooLong = 140;  // "ﾍｯﾀﾞ名は %1 文字以内で入力してください。"
+constexpr unsigned kMsgRuleKeywordTooLong = 141;  // "ｷｰﾜｰﾄﾞは %1 文字以内で入力してください。"
+constexpr unsigned kMsgRuleFolderTooLong = 142;  // "ﾌｫﾙﾀﾞ名は %1 文字以内で入力してください。"
+constexpr unsigned kMsgRuleIncomplete = 223;   // "設定が不十分です。"
+constexpr unsigned kMsgRuleRefinement2 = 224;  // "絞り込み条件2の設定が不十分です。"
+constexpr unsigned kMsgRuleOutbox = 225;       // "送信ﾄﾚｲは設定できません。"
+constexpr unsigned kMsgRuleNoSelection = 226;  // "変更対象が選択されていません。"
+constexpr unsigned kMsgRuleDeleteConfirm = 227;  // "ｶｰｿﾙ位置ﾃﾞｰﾀを削除します。\nよろしいですか。"
+
+// Add and Change: the lengths in field order, then the main condition and
+// folder present with each refinement complete or empty (223), refinement 3
+// only with refinement 2 (224), the folder not the outbox (225).
+RuleCheck CheckRule(const AutoSaveRule& rule);
+
+// "登録数が%dを越えます。" with the capacity.
+std::string TooManyRulesText();
+// The list line "%-16s - %-24s - %-s" of header name, keyword and folder.
+std::string RuleLine(const AutoSaveRule& rule);
+// "%d/%d" of the rule count and the capacity.
+std::string RuleCountText(int count);
+
+// The header names the editor offers, in order.
+const std::vector<std::string>& OfferedHeaderNames();
+
+}  // namespace mavo::store
