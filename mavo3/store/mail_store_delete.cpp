@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "mavo3/store/mail_store.h"
+#include "mavo3/store/mailbox_scan.h"
 #include "mavo3/store/switch_journal.h"
 #include "platform/fd_io.h"
 #include "platform/unique_fd.h"
@@ -58,8 +59,19 @@ bool CopyRange(int in, int64_t from, int out, int64_t outOff, int64_t n) {
 bool MailStore::ReplaceFiles(int32_t i) {
     int64_t off = EntryOffset(entries_[i]);
     int64_t next = EntryOffset(entries_[i + 1]);
-    if (next <= off || next > mailboxSize_) {
-        return Fail("the index does not match the mailbox; rebuild it first");
+    bool err = false;
+    if (next <= off || next > mailboxSize_ ||
+        FindMessageEnd(mailbox_.Get(), off, mailboxSize_, &err) != next) {
+        // The entries do not frame one message: deleting [off, next) could
+        // take more than that message with it.
+        if (err) {
+            return Fail("cannot read the mailbox: " + ErrnoText());
+        }
+        if (!RebuildIndexLocked()) {
+            return false;
+        }
+        repair_.indexRebuilt = true;
+        return Fail("the index did not match the mailbox and was rebuilt; nothing was deleted");
     }
     uint32_t gap = static_cast<uint32_t>(next - off);
     SwitchPaths sp = MakeSwitchPaths(layout_, folder_);
@@ -78,6 +90,14 @@ bool MailStore::ReplaceFiles(int32_t i) {
         return Fail("cannot create the new folder files: " + why);
     }
     ::fchmod(nm.Get(), mode);
+    // Whoever opens the new mailbox once it is in place waits until the
+    // switch is finished.
+    FolderLock newLock;
+    if (!newLock.Lock(nm.Get(), FolderLock::Mode::Exclusive, 0)) {
+        std::string why = ErrnoText();
+        cleanup();
+        return Fail("cannot lock the new folder files: " + why);
+    }
 
     std::vector<IndexEntry> out;
     out.reserve(entries_.size() - 1);
@@ -91,7 +111,6 @@ bool MailStore::ReplaceFiles(int32_t i) {
               CopyRange(mailbox_.Get(), next, nm.Get(), off, mailboxSize_ - next) &&
               PwriteAll(ni.Get(), raw.data(), raw.size(), 0) && SyncFd(nm.Get()) &&
               SyncFd(ni.Get());
-    ok = nm.Reset() && ok;
     ok = ni.Reset() && ok;
     if (!ok) {
         std::string why = ErrnoText();
@@ -120,8 +139,13 @@ bool MailStore::ReplaceFiles(int32_t i) {
         Close();
         return Fail("the folder " + name + " was changed but could not be reopened: " + why);
     }
+    lock_.Unlock();
     mailbox_ = std::move(m);
     index_ = std::move(x);
+    newLock.Unlock();
+    if (!nm.Reset()) {
+        return Fail("cannot write the new folder files: " + ErrnoText());
+    }
     reader_.Attach(mailbox_.Get());
     entries_ = std::move(out);
     mailboxSize_ = newSize;
@@ -135,6 +159,10 @@ bool MailStore::Delete(int32_t i) {
     if (i < 0 || i >= Count()) {
         return Fail("no such message");
     }
+    if (!BeginWrite(true)) {
+        return false;
+    }
+    FolderLock::Scope unlock(lock_);
     if (i == Count() - 1) {
         // The last message: cut both files, the index first (cut off between
         // the two, the message is indexed again at the next Open).
