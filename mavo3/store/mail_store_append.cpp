@@ -202,6 +202,9 @@ bool MailStore::CopyTo(int32_t i, std::string_view folder) {
         }
         extra = (c == '\n' ? "" : "\r\n") + std::string(kStoredTerminator);
     }
+    if ((end - from) + static_cast<int64_t>(extra.size()) > kMaxMailboxSize) {
+        return Fail("the folder would pass 1 GiB");
+    }
     MailStore d(layout_.Home());
     bool indexMissing = false;
     // The target stays locked from its check to the end of the append.
@@ -209,6 +212,9 @@ bool MailStore::CopyTo(int32_t i, std::string_view folder) {
         return Fail(d.LastError());
     }
     repair_ = d.LastRepair();
+    if (d.mailboxSize_ + (end - from) + static_cast<int64_t>(extra.size()) > kMaxMailboxSize) {
+        return Fail("the folder would pass 1 GiB");
+    }
     const int src = mailbox_.Get();
     auto write = [&](int64_t base, int64_t& length) {
         std::string buf;
@@ -229,9 +235,6 @@ bool MailStore::CopyTo(int32_t i, std::string_view folder) {
         length += static_cast<int64_t>(extra.size());
         return true;
     };
-    if (d.mailboxSize_ + (end - from) + static_cast<int64_t>(extra.size()) > kMaxMailboxSize) {
-        return Fail("the folder would pass 1 GiB");
-    }
     if (!d.AppendWith(write, {0}, {RawFlags(i)}, !indexMissing)) {
         return Fail(d.LastError());
     }
