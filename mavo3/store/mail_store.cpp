@@ -168,6 +168,9 @@ bool MailStore::OpenFiles(std::string_view folder, Access access, bool rebuildMi
     if (!ifd.Valid() && !(missing && !(rw && rebuildMissingIndex))) {
         return Fail("cannot open the index " + FromFsName(fsIndex) + ": " + ErrnoText());
     }
+    if (ifd.Valid() && (created || missing)) {
+        SyncDirectoryOf(fsIndex);  // a new index file keeps its name
+    }
     index_ = std::move(ifd);
     reader_.Attach(mailbox_.Get());
     folder_ = name;

@@ -31,7 +31,8 @@ int Shell(const std::string& cmd) {
 
 TEST(ConcurrentWriters, TwoAppendersLoseNothingAndReadersSeeWholeChanges) {
     Home h;
-    h.Folder("F", "");
+    const std::string noEntries;
+    h.Folder("F", "", &noEntries);
     constexpr int kRounds = 200;
     // Spools of different sizes, so that the writers' texts overlap in time.
     for (int w = 0; w < 2; ++w) {
@@ -44,10 +45,9 @@ TEST(ConcurrentWriters, TwoAppendersLoseNothingAndReadersSeeWholeChanges) {
     std::string loop = "for k in $(seq 0 " + std::to_string(kRounds - 1) + "); do '" + ToolPath() +
                        "' append " + home + " F " + home + "/s$W-$k >/dev/null 2>>" + home +
                        "/err || echo x >>" + home + "/fails; done";
-    std::string readers = "for k in $(seq 0 60); do '" + ToolPath() + "' check " + home +
-                          " F >/dev/null 2>&1 || echo x >>" + home + "/badchecks; '" + ToolPath() +
-                          "' list " + home + " F >/dev/null 2>&1 || echo x >>" + home +
-                          "/badchecks; done";
+    std::string readers = "for k in $(seq 0 60); do for c in check list; do '" + ToolPath() +
+                          "' $c " + home + " F >" + home + "/out 2>&1 || cat " + home + "/out >>" +
+                          home + "/badchecks; done; done";
     ASSERT_EQ(Shell("(W=0; " + loop + ") & (W=1; " + loop + ") & (" + readers + ") & wait"), 0);
     EXPECT_EQ(testing::Slurp(h.File("fails")), "<missing>") << testing::Slurp(h.File("err"));
     EXPECT_EQ(testing::Slurp(h.File("badchecks")), "<missing>");

@@ -70,6 +70,7 @@ TEST(DamagedFolder, EntriesThatDoNotStartAMessageAreRebuiltBeforeAnyWrite) {
             ASSERT_TRUE(r.Open("F", MailStore::Access::ReadOnly));
             EXPECT_EQ(r.Count(), 3);
             EXPECT_EQ(h.IndexBytes("F"), idx);
+            EXPECT_FALSE(CheckFolder(h.Layout(), "F").Consistent());
         }
         {
             // Delete drops exactly the message asked for.
