@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+#include "mavo3/store/folder_lock.h"
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/index_entry.h"
 #include "mavo3/store/mailbox_scan.h"
+#include "mavo3/store/regular_file.h"
 #include "mavo3/store/switch_journal.h"
 #include "platform/fd_io.h"
 #include "platform/unique_fd.h"
@@ -34,13 +38,31 @@ FolderCheck CheckFolder(const HomeLayout& layout, std::string_view folder) {
         return c;
     }
     SwitchPaths p = MakeSwitchPaths(layout, ResolveFolderName(layout, folder));
-    c.pendingSwitch = InspectSwitch(p) != SwitchState::None;
-    UniqueFd m(::open(p.mailbox.c_str(), O_RDONLY | O_CLOEXEC));
+    // Shared lock: no writer is half-way through a change while we look.
+    UniqueFd m;
+    FolderLock lock;
+    bool notRegular = false;
+    for (int tries = 0; tries < 100; ++tries) {
+        m = OpenRegularFile(p.mailbox, O_RDONLY, 0, &notRegular);
+        if (!m.Valid()) {
+            break;
+        }
+        if (!lock.Lock(m.Get(), FolderLock::Mode::Shared)) {
+            c.problems.push_back("the folder is in use by another program");
+            return c;
+        }
+        if (SameFile(m.Get(), p.mailbox)) {
+            break;
+        }
+        lock.Unlock();
+    }
     struct stat st;
-    if (!m.Valid() || ::fstat(m.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        c.problems.push_back("the mailbox cannot be read");
+    if (!m.Valid() || ::fstat(m.Get(), &st) != 0) {
+        c.problems.push_back(notRegular ? "the mailbox is not a regular file"
+                                        : "the mailbox cannot be read");
         return c;
     }
+    c.pendingSwitch = InspectSwitch(p) != SwitchState::None;
     c.mailboxSize = st.st_size;
     std::vector<int64_t> starts;
     int64_t end = 0;
@@ -55,9 +77,10 @@ FolderCheck CheckFolder(const HomeLayout& layout, std::string_view folder) {
     }
 
     std::string indexPath = CurrentIndexPath(p);
-    UniqueFd x(::open(indexPath.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd x = OpenRegularFile(indexPath, O_RDONLY, 0, &notRegular);
     if (!x.Valid() || ::fstat(x.Get(), &st) != 0) {
-        c.problems.push_back("the index file is missing");
+        c.problems.push_back(notRegular ? "the index is not a regular file"
+                                        : "the index file is missing");
         return c;
     }
     c.indexPresent = true;
@@ -83,16 +106,26 @@ FolderCheck CheckFolder(const HomeLayout& layout, std::string_view folder) {
     for (int32_t k = 0; k < c.entries && k < c.messages; ++k) {
         uint32_t off = EntryOffset(DecodeEntry(e + size_t(k) * kIndexEntrySize));
         if (off != starts[k]) {
+            bool atStart = std::binary_search(starts.begin(), starts.end(), int64_t{off});
             Problem(c,
                     "entry " + std::to_string(k) + " points at " + std::to_string(off) +
+                        (atStart ? " (a later message)" : " (not the start of a message)") +
                         ", message " + std::to_string(k) + " starts at " +
                         std::to_string(starts[k]),
                     hidden);
         }
     }
+    for (int32_t k = c.messages; k < c.entries; ++k) {
+        uint32_t off = EntryOffset(DecodeEntry(e + size_t(k) * kIndexEntrySize));
+        Problem(c,
+                "entry " + std::to_string(k) + " points at " + std::to_string(off) +
+                    ", past the last message",
+                hidden);
+    }
     if (end < c.mailboxSize) {
         Problem(c,
-                std::to_string(c.mailboxSize - end) + " bytes after the last message's terminator",
+                "an unterminated tail: " + std::to_string(c.mailboxSize - end) +
+                    " bytes after the last message's terminator",
                 hidden);
     }
     if (hidden > 0) {

@@ -26,10 +26,17 @@ struct FolderCheck {
     }
 };
 
-// Reads the folder's two files and compares them: the index must have a
-// whole number of entries, entry 0 at offset 0, each next entry just after
-// the previous message's terminator line, and the last message ending at the
-// end of the mailbox.
+// What CheckFolder checks, for the user.
+inline constexpr const char* kFolderCheckScope =
+    "checks: the index has one entry per message, each entry starts its message (offset 0 "
+    "or just after a \".\" line), the mailbox ends with a \".\" line, no delete is "
+    "half-done; it cannot see messages that were lost before they reached the mailbox";
+
+// Reads the folder's two files (under a shared lock, so that no writer is
+// half-way through a change) and compares them: the index must have a whole
+// number of entries, entry 0 at offset 0, each next entry just after the
+// previous message's terminator line, and the last message ending at the end
+// of the mailbox.
 FolderCheck CheckFolder(const HomeLayout& layout, std::string_view folder);
 
 }  // namespace mavo::store

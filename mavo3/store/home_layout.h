@@ -1,5 +1,6 @@
 // Where a home directory keeps its files: mailboxes in "FORDER", index files
-// in "IDX", extracted attachments in "DECODE", the receive spool
+// in "IDX", extracted attachments in "DECODE", bytes saved from damaged
+// mailboxes in "RECOVER", the receive spool
 // "hostmail.$$$" and the signature files "*.sig" in the home directory itself.
 //
 // All paths are program paths (Shift_JIS); the platform's file functions
@@ -25,6 +26,8 @@ class HomeLayout {
     std::string IndexDir() const { return home_ + "IDX"; }
     std::string DecodeDir() const { return home_ + "DECODE"; }
     std::string SpoolPath() const { return home_ + "hostmail.$$$"; }
+    // Where bytes cut off a damaged mailbox are kept for the user.
+    std::string RecoverDir() const { return home_ + "RECOVER"; }
     // home + "FORDER/" + folder
     std::string MailboxPath(std::string_view folder) const;
     // home + "IDX/" + folder + ".IDX"

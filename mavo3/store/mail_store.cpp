@@ -5,9 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/mailbox_scan.h"
+#include "mavo3/store/recovery_file.h"
+#include "mavo3/store/regular_file.h"
+#include "mavo3/store/stored_line.h"
 #include "mavo3/store/switch_journal.h"
+#include "platform/encoding.h"
 #include "platform/fd_io.h"
 #include "platform/file.h"
 
@@ -50,6 +57,7 @@ bool MailStore::Open(std::string_view folder, Access access) {
     }
     Close();
     error_.clear();
+    repair_ = {};
     if (layout_.Empty()) {
         return Fail("no home directory is set");
     }
@@ -66,8 +74,44 @@ bool MailStore::Open(std::string_view folder, Access access) {
     return true;
 }
 
+bool MailStore::OpenLockedMailbox(const std::string& fsPath, bool rw, bool* created) {
+    *created = false;
+    // A delete by another process may replace the file between our open and
+    // our lock: then the name is opened again.
+    for (int tries = 0; tries < 100; ++tries) {
+        bool notRegular = false;
+        UniqueFd fd = OpenRegularFile(fsPath, rw ? O_RDWR : O_RDONLY, 0644, &notRegular);
+        if (!fd.Valid() && errno == ENOENT && rw) {
+            fd = OpenRegularFile(fsPath, O_RDWR | O_CREAT | O_EXCL, 0644, &notRegular);
+            if (!fd.Valid() && errno == EEXIST) {
+                continue;
+            }
+            *created = fd.Valid();
+        }
+        if (notRegular) {
+            return Fail("the mailbox " + FromFsName(fsPath) + " is not a regular file");
+        }
+        if (!fd.Valid()) {
+            return Fail("cannot open the mailbox " + FromFsName(fsPath) + ": " + ErrnoText());
+        }
+        if (!lock_.Lock(fd.Get(), rw ? FolderLock::Mode::Exclusive : FolderLock::Mode::Shared)) {
+            return Fail("the folder is in use by another program (waited " +
+                        std::to_string(FolderLock::kWaitMs / 1000) + " s): " + ErrnoText());
+        }
+        if (SameFile(fd.Get(), fsPath)) {
+            if (*created) {
+                SyncDirectoryOf(fsPath);
+            }
+            mailbox_ = std::move(fd);
+            return true;
+        }
+        lock_.Unlock();
+    }
+    return Fail("the mailbox " + FromFsName(fsPath) + " keeps being replaced");
+}
+
 bool MailStore::OpenFiles(std::string_view folder, Access access, bool rebuildMissingIndex,
-                          bool* indexMissing) {
+                          bool* indexMissing, bool keepLock) {
     bool rw = access == Access::ReadWrite;
     if (!IsUsableFolderName(folder)) {
         return Fail("not a folder name");
@@ -79,46 +123,55 @@ bool MailStore::OpenFiles(std::string_view folder, Access access, bool rebuildMi
     if (rw) {
         MakeDirectory(layout_.FolderDir());
         MakeDirectory(layout_.IndexDir());
-        if (!RecoverSwitch(sp)) {
-            return Fail("cannot finish an interrupted delete: " + ErrnoText());
-        }
     }
-
     bool created = false;
-    int fd = ::open(sp.mailbox.c_str(), (rw ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT && rw) {
-        fd = ::open(sp.mailbox.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        created = fd >= 0;
+    if (!OpenLockedMailbox(sp.mailbox, rw, &created)) {
+        return false;
     }
-    if (fd < 0) {
-        return Fail("cannot open the mailbox " + sp.mailbox + ": " + ErrnoText());
+    struct Unlock {
+        FolderLock& lock;
+        bool keep;
+        ~Unlock() {
+            if (!keep) {
+                lock.Unlock();
+            }
+        }
+    } unlock{lock_, keepLock};
+    if (rw && !RecoverSwitch(sp)) {
+        return Fail("cannot finish an interrupted delete: " + ErrnoText());
     }
-    mailbox_.Reset(fd);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        return Fail("the mailbox " + sp.mailbox + " is not a file");
+    if (::fstat(mailbox_.Get(), &st) != 0) {
+        return Fail("cannot read the mailbox " + mailboxPath_ + ": " + ErrnoText());
     }
     mailboxSize_ = st.st_size;
 
     std::string fsIndex = rw ? sp.index : CurrentIndexPath(sp);
     bool missing = false;
-    int ifd;
+    bool notRegular = false;
+    UniqueFd ifd;
     if (rw && created) {
         // A new mailbox: an index left from an earlier folder of that name is stale.
-        ifd = ::open(fsIndex.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ifd = OpenRegularFile(fsIndex, O_RDWR | O_CREAT | O_TRUNC, 0644, &notRegular);
     } else {
-        ifd = ::open(fsIndex.c_str(), (rw ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-        if (ifd < 0 && errno == ENOENT) {
+        ifd = OpenRegularFile(fsIndex, rw ? O_RDWR : O_RDONLY, 0644, &notRegular);
+        if (!ifd.Valid() && errno == ENOENT) {
             missing = true;
             if (rw && rebuildMissingIndex) {
-                ifd = ::open(fsIndex.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                ifd = OpenRegularFile(fsIndex, O_RDWR | O_CREAT | O_TRUNC, 0644, &notRegular);
             }
         }
     }
-    if (ifd < 0 && !(missing && !(rw && rebuildMissingIndex))) {
-        return Fail("cannot open the index " + fsIndex + ": " + ErrnoText());
+    if (notRegular) {
+        return Fail("the index " + FromFsName(fsIndex) + " is not a regular file");
     }
-    index_.Reset(ifd);
+    if (!ifd.Valid() && !(missing && !(rw && rebuildMissingIndex))) {
+        return Fail("cannot open the index " + FromFsName(fsIndex) + ": " + ErrnoText());
+    }
+    if (ifd.Valid() && (created || missing)) {
+        SyncDirectoryOf(fsIndex);  // a new index file keeps its name
+    }
+    index_ = std::move(ifd);
     reader_.Attach(mailbox_.Get());
     folder_ = name;
     access_ = access;
@@ -129,28 +182,107 @@ bool MailStore::OpenFiles(std::string_view folder, Access access, bool rebuildMi
 
     if (missing) {
         if (!rw || rebuildMissingIndex) {
-            std::vector<int64_t> starts;
-            int64_t end;
-            if (!ScanMessages(mailbox_.Get(), 0, mailboxSize_, starts, end)) {
-                return Fail("cannot read the mailbox: " + ErrnoText());
-            }
             entries_.clear();
-            AppendEntries(entries_, starts);
+            if (!ScanEntries(entries_)) {
+                return false;
+            }
             if (rw && !WriteIndexFrom(0)) {
                 return false;
             }
         }
-        return true;
+        if (!rw) {
+            return true;
+        }
+        return rebuildMissingIndex ? RepairTail() : RepairUnindexedTail();
     }
     if (!LoadIndex()) {
         return false;
     }
-    if (rw && !created) {
-        return RepairTail();
+    if (created) {
+        return true;
+    }
+    return CheckAndMend(0);
+}
+
+bool MailStore::EntriesStartMessages(int32_t first, bool* readError) {
+    *readError = false;
+    int64_t prev = first > 0 ? EntryOffset(entries_[first - 1]) : -1;
+    for (int32_t k = first; k < Count(); ++k) {
+        int64_t off = EntryOffset(entries_[k]);
+        if (k == 0 ? off != 0 : off <= prev) {
+            return false;
+        }
+        if (off >= mailboxSize_) {
+            return false;
+        }
+        if (k > 0) {
+            // Just after a "." line: "\n.\r\n" or "\n.\n", or such a line
+            // at the start of the file.
+            char b[4];
+            size_t n = static_cast<size_t>(std::min<int64_t>(off, 4));
+            if (!PreadAll(mailbox_.Get(), b, n, off - static_cast<int64_t>(n))) {
+                *readError = true;
+                return false;
+            }
+            std::string_view t(b, n);
+            bool ok = t.ends_with("\n.\r\n") || t.ends_with("\n.\n") ||
+                      (off == 3 && t == ".\r\n") || (off == 2 && t == ".\n");
+            if (!ok) {
+                return false;
+            }
+        }
+        prev = off;
     }
     return true;
 }
 
+bool MailStore::ScanEntries(std::vector<IndexEntry>& next) {
+    std::vector<int64_t> starts;
+    int64_t end;
+    if (!ScanMessages(mailbox_.Get(), 0, mailboxSize_, starts, end)) {
+        return Fail("cannot read the mailbox: " + ErrnoText());
+    }
+    std::unordered_map<uint32_t, uint32_t> flags;
+    for (IndexEntry e : entries_) {
+        flags.emplace(EntryOffset(e), EntryFlagBits(e));
+    }
+    next.clear();
+    AppendEntries(next, starts);
+    for (IndexEntry& e : next) {
+        auto it = flags.find(EntryOffset(e));
+        if (it != flags.end()) {
+            e = MakeEntry(EntryOffset(e), it->second);
+        }
+    }
+    return true;
+}
+
+bool MailStore::CheckAndMend(int32_t first) {
+    bool readError = false;
+    if (!EntriesStartMessages(first, &readError)) {
+        if (readError) {
+            return Fail("cannot read the mailbox: " + ErrnoText());
+        }
+        if (access_ == Access::ReadWrite) {
+            if (!RebuildIndexLocked()) {
+                return false;
+            }
+        } else {
+            std::vector<IndexEntry> next;
+            if (!ScanEntries(next)) {
+                return false;
+            }
+            entries_ = std::move(next);
+        }
+        repair_.indexRebuilt = true;
+    }
+    return access_ == Access::ReadWrite ? RepairTail() : true;
+}
+
+// Messages whose text is complete after the last indexed one (an append cut
+// off before its entries) get their entries; a last indexed message without
+// its "." line gets one; unfinished text after the last message is saved in a
+// recovery file and then cut off.
 bool MailStore::RepairTail() {
     int64_t end = 0;
     if (!entries_.empty()) {
@@ -164,7 +296,22 @@ bool MailStore::RepairTail() {
             return Fail("cannot read the mailbox: " + ErrnoText());
         }
         if (end < 0) {
-            return true;  // the last message has no terminator: nothing follows it
+            // The last message has no terminator: it gets one, so that text
+            // appended later stays a message of its own.
+            char c = 0;
+            if (!PreadAll(mailbox_.Get(), &c, 1, mailboxSize_ - 1)) {
+                return Fail("cannot read the mailbox: " + ErrnoText());
+            }
+            std::string add = c == '\n' ? std::string(kStoredTerminator)
+                                        : "\r\n" + std::string(kStoredTerminator);
+            if (!PwriteAll(mailbox_.Get(), add.data(), add.size(), mailboxSize_) ||
+                !SyncDataFd(mailbox_.Get())) {
+                return Fail("cannot end the last message: " + ErrnoText());
+            }
+            mailboxSize_ += static_cast<int64_t>(add.size());
+            reader_.Invalidate();
+            repair_.terminatorAdded = true;
+            return true;
         }
     }
     if (end >= mailboxSize_) {
@@ -177,22 +324,157 @@ bool MailStore::RepairTail() {
     }
     int32_t old = Count();
     AppendEntries(entries_, starts);
-    if (Count() > old && !WriteIndexFrom(old)) {
-        return false;
+    if (Count() > old && (!WriteIndexFrom(old) || !SyncDataFd(index_.Get()))) {
+        return Fail("cannot write the repaired folder: " + ErrnoText());
     }
-    if (tailEnd < mailboxSize_) {
-        if (::ftruncate(mailbox_.Get(), tailEnd) != 0) {
-            return Fail("cannot cut the unfinished message: " + ErrnoText());
+    return CutTail(tailEnd);
+}
+
+// A folder without index (a copy's target): only the unfinished text after
+// the last terminator is taken care of.
+bool MailStore::RepairUnindexedTail() {
+    if (mailboxSize_ == 0) {
+        return true;
+    }
+    char b[4];
+    size_t n = static_cast<size_t>(std::min<int64_t>(mailboxSize_, 4));
+    if (!PreadAll(mailbox_.Get(), b, n, mailboxSize_ - static_cast<int64_t>(n))) {
+        return Fail("cannot read the mailbox: " + ErrnoText());
+    }
+    std::string_view t(b, n);
+    if (t.ends_with("\n.\r\n") || t.ends_with("\n.\n") || (mailboxSize_ == 3 && t == ".\r\n") ||
+        (mailboxSize_ == 2 && t == ".\n")) {
+        return true;
+    }
+    std::vector<int64_t> starts;
+    int64_t tailEnd;
+    if (!ScanMessages(mailbox_.Get(), 0, mailboxSize_, starts, tailEnd)) {
+        return Fail("cannot read the mailbox: " + ErrnoText());
+    }
+    return CutTail(tailEnd);
+}
+
+bool MailStore::CutTail(int64_t tailEnd) {
+    if (tailEnd >= mailboxSize_) {
+        return true;
+    }
+    // Blank lines alone are not worth a file.
+    bool blank = true;
+    if (!ForEachLineBlock(mailbox_.Get(), tailEnd, mailboxSize_,
+                          [&](int64_t, std::string_view b, bool) {
+                              blank = b.find_first_not_of(" \t\r\n") == std::string_view::npos;
+                              return blank;
+                          })) {
+        return Fail("cannot read the mailbox: " + ErrnoText());
+    }
+    if (!blank) {
+        std::string path;
+        std::string why;
+        if (!SaveRecoveredBytes(layout_, folder_, mailbox_.Get(), tailEnd, mailboxSize_, path,
+                                why)) {
+            return Fail(why);
         }
-        mailboxSize_ = tailEnd;
+        repair_.recoveryFile = path;
+        repair_.recoveredBytes = mailboxSize_ - tailEnd;
     }
-    if (!SyncDataFd(mailbox_.Get()) || !SyncDataFd(index_.Get())) {
+    if (::ftruncate(mailbox_.Get(), tailEnd) != 0) {
+        return Fail("cannot cut the unfinished message: " + ErrnoText());
+    }
+    mailboxSize_ = tailEnd;
+    reader_.Invalidate();
+    if (!SyncDataFd(mailbox_.Get())) {
         return Fail("cannot write the repaired folder: " + ErrnoText());
     }
     return true;
 }
 
+std::string MailStore::RepairText() const {
+    std::string t;
+    if (repair_.indexRebuilt) {
+        t += "the index did not match the mailbox and was rebuilt";
+    }
+    if (repair_.terminatorAdded) {
+        t += (t.empty() ? "" : "; ") + std::string("the last message got its missing \".\" line");
+    }
+    if (repair_.recoveredBytes > 0) {
+        t += (t.empty() ? "" : "; ") + std::to_string(repair_.recoveredBytes) +
+             " bytes of unfinished text after the last message were moved to " +
+             repair_.recoveryFile;
+    }
+    return t;
+}
+
+bool MailStore::TakeUpChanges(bool* messagesChanged) {
+    *messagesChanged = false;
+    SwitchPaths sp = MakeSwitchPaths(layout_, folder_);
+    if (index_.Valid() && !SameFile(index_.Get(), sp.index)) {
+        // Another process rebuilt the index.
+        bool notRegular = false;
+        UniqueFd x = OpenRegularFile(sp.index, O_RDWR, 0644, &notRegular);
+        if (!x.Valid()) {
+            return Fail("cannot open the index " + indexPath_ + ": " + ErrnoText());
+        }
+        index_ = std::move(x);
+    }
+    struct stat st;
+    if (::fstat(mailbox_.Get(), &st) != 0) {
+        return Fail("cannot read the mailbox: " + ErrnoText());
+    }
+    std::vector<IndexEntry> old = std::move(entries_);
+    int64_t oldSize = mailboxSize_;
+    mailboxSize_ = st.st_size;
+    if (!LoadIndex()) {
+        entries_ = std::move(old);
+        return false;
+    }
+    bool prefix = entries_.size() >= old.size();
+    for (size_t k = 0; prefix && k < old.size(); ++k) {
+        prefix = EntryOffset(entries_[k]) == EntryOffset(old[k]);
+    }
+    if (prefix && entries_.size() == old.size() && mailboxSize_ == oldSize) {
+        return true;  // at most flags changed
+    }
+    *messagesChanged = !prefix;
+    reader_.Invalidate();
+    listKeys_.reset();
+    ++changes_;
+    return CheckAndMend(prefix ? static_cast<int32_t>(old.size()) : 0);
+}
+
+bool MailStore::BeginWrite(bool sameMessages) {
+    if (!CheckWritable()) {
+        return false;
+    }
+    repair_ = {};
+    error_.clear();
+    if (!lock_.Lock(mailbox_.Get(), FolderLock::Mode::Exclusive)) {
+        return Fail("the folder is in use by another program (waited " +
+                    std::to_string(FolderLock::kWaitMs / 1000) + " s)");
+    }
+    bool changed = false;
+    if (!SameFile(mailbox_.Get(), ToFsName(mailboxPath_))) {
+        // Another process replaced the files (a delete): take up the new ones.
+        std::string name = folder_;
+        Close();
+        if (!OpenFiles(name, Access::ReadWrite, true, nullptr, true)) {
+            std::string why = error_;
+            Close();
+            return Fail(why);
+        }
+        changed = true;
+    } else if (!TakeUpChanges(&changed)) {
+        lock_.Unlock();
+        return false;
+    }
+    if (changed && sameMessages) {
+        lock_.Unlock();
+        return Fail("another program changed the folder; nothing was done");
+    }
+    return true;
+}
+
 bool MailStore::Close() {
+    lock_.Unlock();
     bool ok = mailbox_.Reset();
     ok = index_.Reset() && ok;
     reader_.Attach(-1);
@@ -214,9 +496,10 @@ bool MailStore::Clear() {
     if (!IsOpen()) {
         return true;
     }
-    if (!CheckWritable()) {
+    if (!BeginWrite(true)) {
         return false;
     }
+    FolderLock::Scope unlock(lock_);
     // The index goes first and is on the disk before the mailbox is cut: cut
     // off between the two, the mail is still there and the next Open indexes
     // it again. While the mail is still there, a failure puts its entries back.
@@ -276,7 +559,7 @@ bool MailStore::GoToBody(int32_t i) {
     std::string line;
     while (true) {
         int64_t at = reader_.Tell();
-        if (!reader_.ReadLine(line)) {
+        if (!reader_.ReadLineCapped(line, 16)) {
             if (reader_.Error()) {
                 reader_.ClearError();
                 return Fail("cannot read the mailbox: " + ErrnoText());

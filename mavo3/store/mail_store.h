@@ -13,14 +13,28 @@
 // journal in "IDX" that the next Open uses to finish or undo the switch.
 // Read and write errors after Open make the operation fail (LastError says
 // why); no operation reports success after a failed write.
+//
+// Damage is mended, never by throwing bytes away: index entries that do not
+// start a message (at the start of the file or just after a "." line) make
+// Open rebuild the index before anything is written; unfinished text after
+// the last message is saved in a recovery file (recovery_file.h) before it is
+// cut off; a last message without its "." line gets one. LastRepair tells
+// what was done.
+//
+// Other processes may use the same folder: every change is made under the
+// folder's lock (folder_lock.h), after taking up what others changed since.
+// An operation on a message number fails when others changed the messages
+// before it (a delete); appends go on.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "mavo3/store/folder_lock.h"
 #include "mavo3/store/home_layout.h"
 #include "mavo3/store/index_entry.h"
 #include "mavo3/store/line_sink.h"
@@ -101,6 +115,10 @@ class MailStore {
     bool CopyTo(int32_t i, std::string_view folder);
     // Removes message i: later offsets move down, all flags stay.
     bool Delete(int32_t i);
+    // Deletes the messages numbered in `messages` (any order, duplicates
+    // ignored) in one rewrite of the two files; the others keep their text
+    // byte for byte and their flags, in order. Nothing changes on failure.
+    bool DeleteMany(std::vector<int32_t> messages);
     // The first message at or after `first` with a line containing `text`
     // (ignoring ASCII case unless `matchCase`); -1 when none or when `first`
     // is not below the count.
@@ -160,17 +178,56 @@ class MailStore {
     // Why the last operation failed ("" after a success).
     const std::string& LastError() const { return error_; }
 
+    // What the last Open or change mended in the folder.
+    struct Repair {
+        bool indexRebuilt = false;     // entries did not start messages
+        bool terminatorAdded = false;  // the last message lacked its "." line
+        int64_t recoveredBytes = 0;    // unfinished text cut off the end...
+        std::string recoveryFile;      // ...and saved there (program path)
+        bool Any() const { return indexRebuilt || terminatorAdded || recoveredBytes > 0; }
+    };
+    const Repair& LastRepair() const { return repair_; }
+    // A line for the user about LastRepair ("" when nothing was mended).
+    std::string RepairText() const;
+
+    // Hands message i's stored text (terminator included) to `out` in pieces
+    // of bounded size. False when i is out of range, a read failed or `out`
+    // returned false.
+    bool ForEachTextPiece(int32_t i, const std::function<bool(std::string_view)>& out);
+
   private:
+    // Opens the files under the folder's lock (exclusive for ReadWrite,
+    // shared otherwise), checks and mends them; the lock is kept when
+    // `keepLock` is set, else released.
     bool OpenFiles(std::string_view folder, Access access, bool rebuildMissingIndex,
-                   bool* indexMissing);
+                   bool* indexMissing, bool keepLock = false);
+    bool OpenLockedMailbox(const std::string& fsPath, bool rw, bool* created);
     bool LoadIndex();
     bool WriteIndexFrom(int32_t first);
+    // Whether entries [first, count) start messages, in order, inside the mailbox.
+    bool EntriesStartMessages(int32_t first, bool* readError);
+    // New entries from a scan of the mailbox, keeping the flags of entries
+    // that point at a message start.
+    bool ScanEntries(std::vector<IndexEntry>& next);
+    bool CheckAndMend(int32_t first);
     bool RepairTail();
-    bool AppendBytes(std::string_view text, const std::vector<uint32_t>& starts,
-                     const std::vector<uint32_t>& flags, bool writeEntries);
+    bool RepairUnindexedTail();
+    bool CutTail(int64_t tailEnd);
+    bool RebuildIndexLocked();
+    // Takes the lock for a change and takes up what others changed. With
+    // `sameMessages`, fails when messages already known changed.
+    bool BeginWrite(bool sameMessages);
+    bool TakeUpChanges(bool* messagesChanged);
+    // Appends what `write(base, length)` writes at `base` (setting `length`);
+    // `starts` (relative to base) and `flags` give the new entries.
+    bool AppendWith(const std::function<bool(int64_t base, int64_t& length)>& write,
+                    const std::vector<int64_t>& starts, const std::vector<uint32_t>& flags,
+                    bool writeEntries);
     bool Fail(std::string why);
     bool CheckWritable();
-    bool ReplaceFiles(int32_t i);
+    // Writes the folder anew without the messages of `drop` (sorted, unique,
+    // not all of them the last one alone) and switches to the new files.
+    bool ReplaceFiles(const std::vector<int32_t>& drop);
 
     HomeLayout layout_;
     std::string folder_;
@@ -186,6 +243,8 @@ class MailStore {
     std::unique_ptr<ListKeyTable> listKeys_;
     uint64_t changes_ = 0;
     std::string error_;
+    FolderLock lock_;
+    Repair repair_;
 };
 
 }  // namespace mavo::store

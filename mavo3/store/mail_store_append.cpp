@@ -1,32 +1,54 @@
 // Appending to a MailStore: spool files and messages copied from another
-// folder.
+// folder. The text goes to the end of the mailbox and is on the disk before
+// its index entries are written; a failure cuts it off again.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/mail_store.h"
 #include "mavo3/store/mailbox_scan.h"
+#include "mavo3/store/regular_file.h"
+#include "mavo3/store/stored_line.h"
 #include "platform/encoding.h"
 #include "platform/fd_io.h"
 #include "platform/unique_fd.h"
 
 namespace mavo::store {
 
-bool MailStore::AppendBytes(std::string_view text, const std::vector<uint32_t>& starts,
-                            const std::vector<uint32_t>& flags, bool writeEntries) {
+namespace {
+
+constexpr size_t kWriteChunk = 1 << 20;
+constexpr size_t kSpoolPiece = 64 * 1024;
+
+}  // namespace
+
+bool MailStore::AppendWith(const std::function<bool(int64_t base, int64_t& length)>& write,
+                           const std::vector<int64_t>& starts, const std::vector<uint32_t>& flags,
+                           bool writeEntries) {
     int64_t base = mailboxSize_;
-    if (base + static_cast<int64_t>(text.size()) > kMaxMailboxSize) {
-        return Fail("the folder would pass 1 GiB");
-    }
-    if (!PwriteAll(mailbox_.Get(), text.data(), text.size(), base) || !SyncDataFd(mailbox_.Get())) {
-        std::string why = ErrnoText();
+    int64_t length = 0;
+    auto undo = [&] {
         if (::ftruncate(mailbox_.Get(), base) == 0) {
             SyncDataFd(mailbox_.Get());
         }
+        reader_.Invalidate();
+    };
+    error_.clear();
+    if (!write(base, length)) {
+        std::string why = error_.empty() ? "cannot write the mailbox: " + ErrnoText() : error_;
+        undo();
+        return Fail(why);
+    }
+    // A write may leave bytes it decided not to keep after `length`.
+    if (::ftruncate(mailbox_.Get(), base + length) != 0 || !SyncDataFd(mailbox_.Get())) {
+        std::string why = ErrnoText();
+        undo();
         return Fail("cannot write the mailbox: " + why);
     }
-    mailboxSize_ = base + static_cast<int64_t>(text.size());
+    mailboxSize_ = base + length;
     reader_.Invalidate();
     if (writeEntries && index_.Valid()) {
         int32_t old = Count();
@@ -53,56 +75,100 @@ bool MailStore::AppendSpool(std::string_view spoolPath) {
     if (!CheckWritable()) {
         return false;
     }
-    UniqueFd spool(::open(ToFsName(spoolPath).c_str(), O_RDONLY | O_CLOEXEC));
+    bool notRegular = false;
+    UniqueFd spool = OpenRegularFile(ToFsName(spoolPath), O_RDONLY, 0, &notRegular);
+    if (notRegular) {
+        return Fail("the spool " + std::string(spoolPath) + " is not a regular file");
+    }
     if (!spool.Valid()) {
         return Fail("cannot open the spool file: " + ErrnoText());
     }
-    struct stat st;
-    if (::fstat(spool.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return Fail("the spool is not a file");
+    if (!BeginWrite(false)) {
+        return false;
     }
-    if (mailboxSize_ + st.st_size > kMaxMailboxSize) {
-        return Fail("the folder would pass 1 GiB");
-    }
-    // The spool's lines go in as CR LF lines; each "." line ends a message.
-    MailboxReader in;
-    in.Attach(spool.Get());
-    std::string text;
-    text.reserve(static_cast<size_t>(st.st_size) + static_cast<size_t>(st.st_size) / 16);
-    std::vector<uint32_t> starts;
-    size_t msgStart = 0;
-    bool onlyBlank = true;
-    std::string line;
-    while (in.ReadLine(line)) {
-        text.append(line, 0, line.size() - 1);
-        text += "\r\n";
-        if (line == ".\n") {
-            starts.push_back(static_cast<uint32_t>(msgStart));
-            msgStart = text.size();
-            onlyBlank = true;
-        } else if (line.find_first_not_of(" \t\r\n") != std::string::npos) {
-            onlyBlank = false;
+    FolderLock::Scope unlock(lock_);
+    // The spool's lines go in as CR LF lines, read and written in pieces of
+    // bounded size however long a line is; each "." line ends a message.
+    std::vector<int64_t> starts;
+    auto write = [&](int64_t base, int64_t& length) {
+        MailboxReader in;
+        in.Attach(spool.Get());
+        std::string buf;
+        int64_t written = 0;
+        int64_t msgStart = 0;
+        bool onlyBlank = true;
+        bool lineStart = true;
+        auto flush = [&] {
+            if (!PwriteAll(mailbox_.Get(), buf.data(), buf.size(), base + written)) {
+                return false;
+            }
+            written += static_cast<int64_t>(buf.size());
+            buf.clear();
+            return true;
+        };
+        std::string piece;
+        bool complete = false;
+        while (in.ReadLinePiece(piece, kSpoolPiece, complete)) {
+            if (lineStart && complete && piece == ".\n") {
+                buf.append(kStoredTerminator);
+                starts.push_back(msgStart);
+                msgStart = written + static_cast<int64_t>(buf.size());
+                onlyBlank = true;
+            } else {
+                if (onlyBlank && piece.find_first_not_of(" \t\r\n") != std::string::npos) {
+                    onlyBlank = false;
+                }
+                if (complete) {
+                    buf.append(piece, 0, piece.size() - 1);
+                    buf += "\r\n";
+                } else {
+                    buf.append(piece);
+                }
+            }
+            lineStart = complete;
+            if (base + written + static_cast<int64_t>(buf.size()) > kMaxMailboxSize) {
+                return Fail("the folder would pass 1 GiB");
+            }
+            if (buf.size() >= kWriteChunk && !flush()) {
+                return false;
+            }
         }
-        if (static_cast<int64_t>(text.size()) + mailboxSize_ > kMaxMailboxSize) {
-            return Fail("the folder would pass 1 GiB");
+        if (in.Error()) {
+            return Fail("cannot read the spool file: " + ErrnoText());
         }
-    }
-    if (in.Error()) {
-        return Fail("cannot read the spool file: " + ErrnoText());
-    }
-    if (msgStart < text.size()) {
-        if (onlyBlank) {
-            text.resize(msgStart);  // blank lines after the last message
-        } else {
-            text += ".\r\n";  // a last message without its terminator
-            starts.push_back(static_cast<uint32_t>(msgStart));
+        int64_t total = written + static_cast<int64_t>(buf.size());
+        if (msgStart < total && !onlyBlank) {
+            buf.append(kStoredTerminator);  // a last message without its terminator
+            starts.push_back(msgStart);
+            msgStart = total + static_cast<int64_t>(kStoredTerminator.size());
         }
-    }
-    if (text.empty()) {
-        ++changes_;
+        if (!flush()) {
+            return false;
+        }
+        length = msgStart;  // blank lines after the last message are dropped
         return true;
+    };
+    return AppendWith(write, starts, {}, true);
+}
+
+bool MailStore::ForEachTextPiece(int32_t i, const std::function<bool(std::string_view)>& out) {
+    int64_t end = MessageEnd(i);
+    if (end < 0) {
+        return i >= 0 && i < Count() ? false : Fail("no such message");
     }
-    return AppendBytes(text, starts, {}, true);
+    std::string buf;
+    for (int64_t at = Offset(i); at < end;) {
+        size_t want = static_cast<size_t>(std::min<int64_t>(end - at, kWriteChunk));
+        buf.resize(want);
+        if (!PreadAll(mailbox_.Get(), buf.data(), want, at)) {
+            return Fail("cannot read the mailbox: " + ErrnoText());
+        }
+        if (!out(buf)) {
+            return Fail("the text could not be written");
+        }
+        at += static_cast<int64_t>(want);
+    }
+    return true;
 }
 
 bool MailStore::CopyTo(int32_t i, std::string_view folder) {
@@ -115,6 +181,10 @@ bool MailStore::CopyTo(int32_t i, std::string_view folder) {
     if (folder.empty()) {
         return Fail("no folder name");
     }
+    std::string dest = ResolveFolderName(layout_, folder);
+    if (dest == folder_) {
+        return Fail("a message is not copied into its own folder");
+    }
     int64_t from = Offset(i);
     bool err = false;
     int64_t end = from < mailboxSize_ ? FindMessageEnd(mailbox_.Get(), from, mailboxSize_, &err)
@@ -122,27 +192,50 @@ bool MailStore::CopyTo(int32_t i, std::string_view folder) {
     if (err) {
         return Fail("cannot read the mailbox: " + ErrnoText());
     }
-    std::string text;
-    if (!MessageText(i, text)) {
-        return false;
-    }
+    // The last message of a file that ends without its terminator gets one.
+    std::string extra;
     if (end < 0) {
-        // The last message of a file that ends without its terminator.
-        if (!text.empty() && text.back() != '\n') {
-            text += "\r\n";
+        end = mailboxSize_;
+        char c = '\n';
+        if (end > from && !PreadAll(mailbox_.Get(), &c, 1, end - 1)) {
+            return Fail("cannot read the mailbox: " + ErrnoText());
         }
-        text += ".\r\n";
+        extra = (c == '\n' ? "" : "\r\n") + std::string(kStoredTerminator);
     }
-    std::string dest = ResolveFolderName(layout_, folder);
-    if (dest == folder_) {
-        return Fail("a message is not copied into its own folder");
+    if ((end - from) + static_cast<int64_t>(extra.size()) > kMaxMailboxSize) {
+        return Fail("the folder would pass 1 GiB");
     }
     MailStore d(layout_.Home());
     bool indexMissing = false;
-    if (!d.OpenFiles(dest, Access::ReadWrite, false, &indexMissing)) {
+    // The target stays locked from its check to the end of the append.
+    if (!d.OpenFiles(dest, Access::ReadWrite, false, &indexMissing, true)) {
         return Fail(d.LastError());
     }
-    if (!d.AppendBytes(text, {0}, {RawFlags(i)}, !indexMissing)) {
+    repair_ = d.LastRepair();
+    if (d.mailboxSize_ + (end - from) + static_cast<int64_t>(extra.size()) > kMaxMailboxSize) {
+        return Fail("the folder would pass 1 GiB");
+    }
+    const int src = mailbox_.Get();
+    auto write = [&](int64_t base, int64_t& length) {
+        std::string buf;
+        for (int64_t at = from; at < end;) {
+            size_t want = static_cast<size_t>(std::min<int64_t>(end - at, kWriteChunk));
+            buf.resize(want);
+            if (!PreadAll(src, buf.data(), want, at) ||
+                !PwriteAll(d.mailbox_.Get(), buf.data(), want, base + (at - from))) {
+                return false;
+            }
+            at += static_cast<int64_t>(want);
+        }
+        length = end - from;
+        if (!extra.empty() &&
+            !PwriteAll(d.mailbox_.Get(), extra.data(), extra.size(), base + length)) {
+            return false;
+        }
+        length += static_cast<int64_t>(extra.size());
+        return true;
+    };
+    if (!d.AppendWith(write, {0}, {RawFlags(i)}, !indexMissing)) {
         return Fail(d.LastError());
     }
     if (!d.Close()) {
@@ -151,6 +244,4 @@ bool MailStore::CopyTo(int32_t i, std::string_view folder) {
     return true;
 }
 
-// Delete of a message before the last: the new pair of files is written and
-// flushed beside the old one, then switched in (see switch_journal.h).
 }  // namespace mavo::store

@@ -8,19 +8,57 @@
 #include <algorithm>
 
 #include "mavo3/store/mail_store.h"
+#include "mavo3/store/mailbox_scan.h"
 #include "mavo3/store/switch_journal.h"
 #include "platform/fd_io.h"
 #include "platform/unique_fd.h"
 
 namespace mavo::store {
 
-bool MailStore::ReplaceFiles(int32_t i) {
-    int64_t off = EntryOffset(entries_[i]);
-    int64_t next = EntryOffset(entries_[i + 1]);
-    if (next <= off || next > mailboxSize_) {
-        return Fail("the index does not match the mailbox; rebuild it first");
+bool MailStore::ReplaceFiles(const std::vector<int32_t>& drop) {
+    // What stays: the mailbox without the dropped messages' spans, and the
+    // other entries with their offsets moved down by what went before them.
+    struct Span {
+        int64_t from, to;
+    };
+    std::vector<Span> keep;
+    std::vector<IndexEntry> out;
+    out.reserve(entries_.size() - drop.size());
+    const int32_t count = Count();
+    int64_t kept = 0, removed = 0;
+    size_t d = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const int64_t off = EntryOffset(entries_[k]);
+        const int64_t next = k + 1 < count ? EntryOffset(entries_[k + 1]) : mailboxSize_;
+        const bool dropped = d < drop.size() && drop[d] == k;
+        bool err = false;
+        if (next <= off || next > mailboxSize_ ||
+            (dropped && k + 1 < count &&
+             FindMessageEnd(mailbox_.Get(), off, mailboxSize_, &err) != next)) {
+            // The entries do not frame one message: removing [off, next)
+            // could take more than that message with it.
+            if (err) {
+                return Fail("cannot read the mailbox: " + ErrnoText());
+            }
+            if (!RebuildIndexLocked()) {
+                return false;
+            }
+            repair_.indexRebuilt = true;
+            return Fail("the index did not match the mailbox and was rebuilt; nothing was deleted");
+        }
+        if (dropped) {
+            ++d;
+            removed += next - off;
+            continue;
+        }
+        if (!keep.empty() && keep.back().to == off) {
+            keep.back().to = next;
+        } else {
+            keep.push_back({off, next});
+        }
+        out.push_back(MakeEntry(off - removed, EntryFlagBits(entries_[k])));
+        kept += next - off;
     }
-    uint32_t gap = static_cast<uint32_t>(next - off);
     SwitchPaths sp = MakeSwitchPaths(layout_, folder_);
     struct stat st;
     mode_t mode = ::fstat(mailbox_.Get(), &st) == 0 ? (st.st_mode & 07777) : 0644;
@@ -37,20 +75,26 @@ bool MailStore::ReplaceFiles(int32_t i) {
         return Fail("cannot create the new folder files: " + why);
     }
     ::fchmod(nm.Get(), mode);
-
-    std::vector<IndexEntry> out;
-    out.reserve(entries_.size() - 1);
-    out.insert(out.end(), entries_.begin(), entries_.begin() + i);
-    for (size_t k = static_cast<size_t>(i) + 1; k < entries_.size(); ++k) {
-        IndexEntry e = entries_[k];
-        out.push_back(MakeEntry(EntryOffset(e) - gap, EntryFlagBits(e)));
+    // Whoever opens the new mailbox once it is in place waits until the
+    // switch is finished.
+    FolderLock newLock;
+    if (!newLock.Lock(nm.Get(), FolderLock::Mode::Exclusive, 0)) {
+        std::string why = ErrnoText();
+        cleanup();
+        return Fail("cannot lock the new folder files: " + why);
     }
+
     std::string raw = EncodeEntries(out);
-    bool ok = CopyFdRange(mailbox_.Get(), 0, nm.Get(), 0, off) &&
-              CopyFdRange(mailbox_.Get(), next, nm.Get(), off, mailboxSize_ - next) &&
-              PwriteAll(ni.Get(), raw.data(), raw.size(), 0) && SyncFd(nm.Get()) &&
-              SyncFd(ni.Get());
-    ok = nm.Reset() && ok;
+    bool ok = true;
+    int64_t outPos = 0;
+    for (const Span& sp : keep) {
+        if (!(ok = CopyFdRange(mailbox_.Get(), sp.from, nm.Get(), outPos, sp.to - sp.from))) {
+            break;
+        }
+        outPos += sp.to - sp.from;
+    }
+    ok = ok && PwriteAll(ni.Get(), raw.data(), raw.size(), 0) && SyncFd(nm.Get()) &&
+         SyncFd(ni.Get());
     ok = ni.Reset() && ok;
     if (!ok) {
         std::string why = ErrnoText();
@@ -70,7 +114,7 @@ bool MailStore::ReplaceFiles(int32_t i) {
     SyncDirectoryOf(sp.mailbox);
     bool finished = RecoverSwitch(sp);  // puts the new index in place
     // Both files were replaced (or will be at the next Open): take up the new ones.
-    int64_t newSize = mailboxSize_ - gap;
+    int64_t newSize = kept;
     UniqueFd m(::open(sp.mailbox.c_str(), O_RDWR | O_CLOEXEC));
     UniqueFd x(::open(sp.index.c_str(), O_RDWR | O_CLOEXEC));
     if (!finished || !m.Valid() || !x.Valid()) {
@@ -79,8 +123,13 @@ bool MailStore::ReplaceFiles(int32_t i) {
         Close();
         return Fail("the folder " + name + " was changed but could not be reopened: " + why);
     }
+    lock_.Unlock();
     mailbox_ = std::move(m);
     index_ = std::move(x);
+    newLock.Unlock();
+    if (!nm.Reset()) {
+        return Fail("cannot write the new folder files: " + ErrnoText());
+    }
     reader_.Attach(mailbox_.Get());
     entries_ = std::move(out);
     mailboxSize_ = newSize;
@@ -94,6 +143,10 @@ bool MailStore::Delete(int32_t i) {
     if (i < 0 || i >= Count()) {
         return Fail("no such message");
     }
+    if (!BeginWrite(true)) {
+        return false;
+    }
+    FolderLock::Scope unlock(lock_);
     if (i == Count() - 1) {
         // The last message: cut both files, the index first (cut off between
         // the two, the message is indexed again at the next Open).
@@ -110,10 +163,39 @@ bool MailStore::Delete(int32_t i) {
             mailboxSize_ = off;
         }
         reader_.Invalidate();
-    } else if (!ReplaceFiles(i)) {
+    } else if (!ReplaceFiles({i})) {
         return false;
     }
     RemoveListKey(i);
+    ++changes_;
+    return true;
+}
+
+bool MailStore::DeleteMany(std::vector<int32_t> messages) {
+    std::sort(messages.begin(), messages.end());
+    messages.erase(std::unique(messages.begin(), messages.end()), messages.end());
+    if (messages.empty()) {
+        return true;
+    }
+    if (messages.size() == 1) {
+        return Delete(messages.front());
+    }
+    if (!CheckWritable()) {
+        return false;
+    }
+    if (messages.front() < 0 || messages.back() >= Count()) {
+        return Fail("no such message");
+    }
+    if (!BeginWrite(true)) {
+        return false;
+    }
+    FolderLock::Scope unlock(lock_);
+    if (!ReplaceFiles(messages)) {
+        return false;
+    }
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+        RemoveListKey(*it);
+    }
     ++changes_;
     return true;
 }

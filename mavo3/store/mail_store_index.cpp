@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <span>
-#include <unordered_map>
 
 #include "mavo3/store/mail_store.h"
 #include "mavo3/store/mailbox_scan.h"
@@ -56,9 +55,10 @@ MailStore::FlagUpdate MailStore::SetFlag(int32_t i, int flag) {
         u.ok = true;
         return u;
     }
-    if (!CheckWritable()) {
+    if (!BeginWrite(true)) {
         return u;
     }
+    FolderLock::Scope unlock(lock_);
     unsigned char raw[kIndexEntrySize];
     EncodeEntry(entries_[i] | bit, raw);
     if (!PwriteAll(index_.Get(), raw, sizeof raw, int64_t{i} * kIndexEntrySize)) {
@@ -73,25 +73,17 @@ MailStore::FlagUpdate MailStore::SetFlag(int32_t i, int flag) {
 }
 
 bool MailStore::RebuildIndex() {
-    if (!CheckWritable()) {
+    if (!BeginWrite(false)) {
         return false;
     }
-    std::vector<int64_t> starts;
-    int64_t end;
-    if (!ScanMessages(mailbox_.Get(), 0, mailboxSize_, starts, end)) {
-        return Fail("cannot read the mailbox: " + ErrnoText());
-    }
-    std::unordered_map<uint32_t, uint32_t> flags;
-    for (IndexEntry e : entries_) {
-        flags.emplace(EntryOffset(e), EntryFlagBits(e));
-    }
+    FolderLock::Scope unlock(lock_);
+    return RebuildIndexLocked();
+}
+
+bool MailStore::RebuildIndexLocked() {
     std::vector<IndexEntry> next;
-    AppendEntries(next, starts);
-    for (IndexEntry& e : next) {
-        auto it = flags.find(EntryOffset(e));
-        if (it != flags.end()) {
-            e = MakeEntry(EntryOffset(e), it->second);
-        }
+    if (!ScanEntries(next)) {
+        return false;
     }
     // The new index is written beside the old one and renamed over it, so a
     // crash leaves one or the other.

@@ -1,5 +1,6 @@
 // The list side of MailStore: header lines, list keys and list lines.
 #include "mavo3/store/mail_store.h"
+#include "platform/fd_io.h"
 
 namespace mavo::store {
 
@@ -8,15 +9,33 @@ bool MailStore::HeaderLines(int32_t i, std::vector<std::string>& lines) {
     if (GoToMessage(i) < 0) {
         return false;
     }
+    // Each line is kept to a bounded length (far beyond what a list field
+    // takes), so a damaged message of one huge line costs no more memory.
+    constexpr size_t kMaxKept = 64 * 1024;
     std::string line;
-    while (ReadHeaderLine(line)) {
+    std::string next;
+    bool have = reader_.ReadLineCapped(line, kMaxKept);
+    while (have) {
         // The header ends at the empty line, or at the terminator of a
         // message without body (never in the next message).
         if (line == "\n" || line == ".\n") {
             break;
         }
+        // Continuation lines are joined, their leading blanks dropped.
         line.pop_back();
+        while ((have = reader_.ReadLineCapped(next, kMaxKept)) &&
+               (next[0] == ' ' || next[0] == '\t')) {
+            size_t skip = next.find_first_not_of(" \t");
+            if (line.size() < kMaxKept && skip != std::string::npos) {
+                line.append(next, skip, next.size() - skip - 1);
+            }
+        }
         lines.push_back(std::move(line));
+        line = std::move(next);
+    }
+    if (reader_.Error()) {
+        reader_.ClearError();
+        return Fail("cannot read the mailbox: " + ErrnoText());
     }
     return true;
 }

@@ -57,55 +57,57 @@ int32_t MailStore::Search(int32_t first, std::string_view text, bool matchCase) 
     std::string exact = matchCase ? std::string() : SjisLower(text);
     std::string lowered;
     int32_t result = -1;
-    bool ok = ForEachLineBlock(mailbox_.Get(), from, to, [&](int64_t off, std::string_view block) {
-        std::string_view hay = block;
-        if (!matchCase) {
-            lowered.assign(block);
-            for (char& c : lowered) {
-                c = LowerAscii(c);
-            }
-            hay = lowered;
-        }
-        size_t at = 0;
-        while (at < hay.size()) {
-            const void* hit =
-                memmem(hay.data() + at, hay.size() - at, needle.data(), needle.size());
-            if (!hit) {
-                return true;
-            }
-            size_t pos = static_cast<size_t>(static_cast<const char*>(hit) - hay.data());
-            const void* nl = pos ? memrchr(block.data(), '\n', pos) : nullptr;
-            size_t ls =
-                nl ? static_cast<size_t>(static_cast<const char*>(nl) - block.data()) + 1 : 0;
+    bool ok = ForEachLineBlock(
+        mailbox_.Get(), from, to, [&](int64_t off, std::string_view block, bool lineStart) {
+            std::string_view hay = block;
             if (!matchCase) {
-                // A letter that is the second byte of a double-byte character
-                // keeps its case: check the candidate on the line itself.
-                const void* le = memchr(block.data() + pos, '\n', block.size() - pos);
-                size_t lineEnd =
-                    le ? static_cast<size_t>(static_cast<const char*>(le) - block.data())
-                       : block.size();
-                std::string lineLower = SjisLower(block.substr(ls, lineEnd - ls));
-                if (lineLower.compare(pos - ls, exact.size(), exact) != 0) {
-                    at = pos + 1;
-                    continue;
+                lowered.assign(block);
+                for (char& c : lowered) {
+                    c = LowerAscii(c);
                 }
+                hay = lowered;
             }
-            int64_t abs = off + static_cast<int64_t>(pos);
-            auto it = std::upper_bound(entries_.begin() + first, entries_.end(), abs,
-                                       [](int64_t v, IndexEntry e) { return v < EntryOffset(e); });
-            int32_t m = static_cast<int32_t>(it - entries_.begin()) - 1;
-            if (m < first) {
-                m = first;
+            size_t at = 0;
+            while (at < hay.size()) {
+                const void* hit =
+                    memmem(hay.data() + at, hay.size() - at, needle.data(), needle.size());
+                if (!hit) {
+                    return true;
+                }
+                size_t pos = static_cast<size_t>(static_cast<const char*>(hit) - hay.data());
+                const void* nl = pos ? memrchr(block.data(), '\n', pos) : nullptr;
+                size_t ls =
+                    nl ? static_cast<size_t>(static_cast<const char*>(nl) - block.data()) + 1 : 0;
+                if (!matchCase) {
+                    // A letter that is the second byte of a double-byte character
+                    // keeps its case: check the candidate on the line itself.
+                    const void* le = memchr(block.data() + pos, '\n', block.size() - pos);
+                    size_t lineEnd =
+                        le ? static_cast<size_t>(static_cast<const char*>(le) - block.data())
+                           : block.size();
+                    std::string lineLower = SjisLower(block.substr(ls, lineEnd - ls));
+                    if (lineLower.compare(pos - ls, exact.size(), exact) != 0) {
+                        at = pos + 1;
+                        continue;
+                    }
+                }
+                int64_t abs = off + static_cast<int64_t>(pos);
+                auto it =
+                    std::upper_bound(entries_.begin() + first, entries_.end(), abs,
+                                     [](int64_t v, IndexEntry e) { return v < EntryOffset(e); });
+                int32_t m = static_cast<int32_t>(it - entries_.begin()) - 1;
+                if (m < first) {
+                    m = first;
+                }
+                bool atEnd = off + static_cast<int64_t>(block.size()) >= mailboxSize_;
+                if ((lineStart || ls > 0) && TerminatorEndAt(block, ls, atEnd)) {
+                    ++m;  // a terminator line is read as a line of the next message
+                }
+                result = m < Count() ? m : -1;
+                return false;
             }
-            bool atEnd = off + static_cast<int64_t>(block.size()) >= mailboxSize_;
-            if (TerminatorEndAt(block, ls, atEnd)) {
-                ++m;  // a terminator line is read as a line of the next message
-            }
-            result = m < Count() ? m : -1;
-            return false;
-        }
-        return true;
-    });
+            return true;
+        });
     if (!ok) {
         Fail("cannot read the mailbox: " + ErrnoText());
         return -1;

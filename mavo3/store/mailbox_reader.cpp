@@ -1,5 +1,6 @@
 #include "mavo3/store/mailbox_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/fd_io.h"
@@ -66,6 +67,57 @@ bool MailboxReader::ReadLine(std::string& line) {
     }
     line += '\n';
     return true;
+}
+
+bool MailboxReader::ReadLinePiece(std::string& piece, size_t max, bool& complete) {
+    piece.clear();
+    complete = false;
+    bool any = false;
+    while (piece.size() < max && Fill()) {
+        size_t at = static_cast<size_t>(pos_ - bufStart_);
+        const char* p = buf_.data() + at;
+        size_t avail = std::min(buf_.size() - at, max - piece.size());
+        const void* nl = std::memchr(p, '\n', avail);
+        size_t take = nl ? static_cast<size_t>(static_cast<const char*>(nl) - p) + 1 : avail;
+        piece.append(p, take);
+        pos_ += static_cast<int64_t>(take);
+        any = true;
+        if (nl) {
+            if (piece.size() >= 2 && piece[piece.size() - 2] == '\r') {
+                piece.erase(piece.size() - 2, 1);
+            }
+            complete = true;
+            return true;
+        }
+    }
+    if (!any || error_) {
+        return false;
+    }
+    if (piece.size() >= max) {
+        if (piece.back() == '\r') {
+            piece.pop_back();  // read again with the next piece
+            --pos_;
+        }
+        return true;
+    }
+    piece += '\n';  // the end of a file without a final line feed
+    complete = true;
+    return true;
+}
+
+bool MailboxReader::ReadLineCapped(std::string& line, size_t max) {
+    bool complete = false;
+    if (!ReadLinePiece(line, max, complete)) {
+        return false;
+    }
+    if (complete) {
+        return true;
+    }
+    std::string rest;
+    while (!complete && ReadLinePiece(rest, kBlock, complete)) {
+    }
+    line += '\n';
+    return !error_;
 }
 
 size_t MailboxReader::ReadRaw(std::string& out, size_t n) {

@@ -22,6 +22,14 @@ class MailboxReader {
     // Reads one whole line, ending in "\n". False at the end of the file with
     // nothing read, or on a read error (Error() then says so).
     bool ReadLine(std::string& line);
+    // Reads the next piece of the current line, at most `max` bytes (max >= 2),
+    // into `piece` (replaced). `complete` tells that the piece ends the line:
+    // it then ends in "\n" as ReadLine's lines do. An incomplete piece never
+    // ends in a CR, so a CR LF is never split. False at the end or on an error.
+    bool ReadLinePiece(std::string& piece, size_t max, bool& complete);
+    // ReadLine keeping at most `max` bytes of a long line (the rest of it is
+    // read and dropped, a "\n" ends what is kept): memory stays bounded.
+    bool ReadLineCapped(std::string& line, size_t max);
     // Reads up to `n` raw bytes from the position into `out` (appended).
     // Returns the count; 0 at the end or on an error.
     size_t ReadRaw(std::string& out, size_t n);

@@ -9,10 +9,12 @@
 namespace mavo::store {
 
 bool ForEachLineBlock(int fd, int64_t from, int64_t to,
-                      const std::function<bool(int64_t, std::string_view)>& fn, size_t blockSize) {
+                      const std::function<bool(int64_t, std::string_view, bool)>& fn,
+                      size_t blockSize) {
     std::string buf;
     int64_t off = from;
     size_t want = blockSize;
+    bool lineStart = true;
     while (off < to) {
         size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), to - off));
         buf.resize(n);
@@ -25,19 +27,26 @@ bool ForEachLineBlock(int fd, int64_t from, int64_t to,
         }
         size_t use = got;
         bool last = off + static_cast<int64_t>(got) >= to || got < n;
+        bool piece = false;
         if (!last) {
             const void* nl = memrchr(buf.data(), '\n', got);
-            if (!nl) {
-                want *= 2;  // a line longer than the block: read more at once
+            if (nl) {
+                use = static_cast<size_t>(static_cast<const char*>(nl) - buf.data()) + 1;
+            } else if (want < kMaxLineBlock) {
+                want = std::min(want * 2, kMaxLineBlock);  // a long line: read more at once
                 continue;
+            } else {
+                piece = true;  // a line longer than the largest block: hand it on in pieces
             }
-            use = static_cast<size_t>(static_cast<const char*>(nl) - buf.data()) + 1;
         }
-        if (!fn(off, std::string_view(buf.data(), use))) {
+        if (!fn(off, std::string_view(buf.data(), use), lineStart)) {
             return true;
         }
+        lineStart = !piece;
         off += static_cast<int64_t>(use);
-        want = blockSize;
+        if (!piece) {
+            want = blockSize;
+        }
         if (got < n) {
             break;
         }
@@ -66,8 +75,8 @@ namespace {
 // Calls fn(end offset in block) for every terminator line in a block that
 // starts at a line start; stops when fn returns false.
 template <typename Fn>
-bool EachTerminator(std::string_view b, bool atEnd, Fn&& fn) {
-    if (size_t e = TerminatorEndAt(b, 0, atEnd)) {
+bool EachTerminator(std::string_view b, bool lineStart, bool atEnd, Fn&& fn) {
+    if (size_t e = lineStart ? TerminatorEndAt(b, 0, atEnd) : 0) {
         if (!fn(e)) {
             return false;
         }
@@ -95,9 +104,9 @@ int64_t FindMessageEnd(int fd, int64_t from, int64_t size, bool* error) {
     int64_t found = -1;
     bool ok = ForEachLineBlock(
         fd, from, size,
-        [&](int64_t off, std::string_view b) {
+        [&](int64_t off, std::string_view b, bool lineStart) {
             bool atEnd = off + static_cast<int64_t>(b.size()) >= size;
-            EachTerminator(b, atEnd, [&](size_t e) {
+            EachTerminator(b, lineStart, atEnd, [&](size_t e) {
                 found = off + static_cast<int64_t>(e);
                 return false;
             });
@@ -113,9 +122,9 @@ int64_t FindMessageEnd(int fd, int64_t from, int64_t size, bool* error) {
 bool ScanMessages(int fd, int64_t from, int64_t size, std::vector<int64_t>& starts, int64_t& end) {
     int64_t start = from;
     end = from;
-    return ForEachLineBlock(fd, from, size, [&](int64_t off, std::string_view b) {
+    return ForEachLineBlock(fd, from, size, [&](int64_t off, std::string_view b, bool lineStart) {
         bool atEnd = off + static_cast<int64_t>(b.size()) >= size;
-        EachTerminator(b, atEnd, [&](size_t e) {
+        EachTerminator(b, lineStart, atEnd, [&](size_t e) {
             starts.push_back(start);
             start = off + static_cast<int64_t>(e);
             end = start;

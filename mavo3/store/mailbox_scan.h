@@ -15,10 +15,15 @@ namespace mavo::store {
 
 // Reads [from, to) of `fd` in blocks of whole lines (the last block may end
 // without a line feed at `to`). Each block is handed to `fn` with its file
-// offset; `fn` returns false to stop. Returns false on a read error.
-bool ForEachLineBlock(int fd, int64_t from, int64_t to,
-                      const std::function<bool(int64_t offset, std::string_view block)>& fn,
-                      size_t blockSize = 1 << 20);
+// offset and whether it starts a line; `fn` returns false to stop. A line
+// longer than kMaxLineBlock comes in pieces of that size, so memory stays
+// bounded; only the first piece of such a line starts a line. Returns false
+// on a read error.
+constexpr size_t kMaxLineBlock = 8 << 20;
+bool ForEachLineBlock(
+    int fd, int64_t from, int64_t to,
+    const std::function<bool(int64_t offset, std::string_view block, bool lineStart)>& fn,
+    size_t blockSize = 1 << 20);
 
 // When a terminator line starts at `s` in `block` (s is a line start), the
 // offset in `block` just after it; else 0. `atEnd` says the block ends at the

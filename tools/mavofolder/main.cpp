@@ -21,7 +21,7 @@ constexpr int kFailed = 1;
 
 void Usage() {
     std::fputs(
-        "usage: mavofolder [--utf8] COMMAND HOME FOLDER [ARGS]\n"
+        "usage: mavofolder [--utf8] COMMAND [--utf8] HOME FOLDER [ARGS]\n"
         "  list HOME FOLDER             print the folder's list lines (Shift_JIS; --utf8 "
         "converts)\n"
         "  show HOME FOLDER N           print message N (counting from 0) as stored\n"
@@ -29,6 +29,8 @@ void Usage() {
         "  delete HOME FOLDER N         delete message N\n"
         "  copy HOME FOLDER N DEST      copy message N to folder DEST\n"
         "  check HOME FOLDER            compare index and mailbox (exit 0 when they agree)\n"
+        "Writers wait for the folder's lock; what they mend is said on the output, and text\n"
+        "cut off a damaged mailbox is kept in HOME/RECOVER.\n"
         "  rebuild-index HOME FOLDER    write a new index from the mailbox\n"
         "HOME and FOLDER are file-system names (UTF-8).\n",
         stderr);
@@ -60,9 +62,14 @@ bool ParseNumber(const char* text, int32_t count, int32_t& index) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     bool utf8 = false;
-    if (!args.empty() && args[0] == "--utf8") {
-        utf8 = true;
-        args.erase(args.begin());
+    // "--utf8" before or just after the command word.
+    for (size_t at = 0; at < 2 && at < args.size();) {
+        if (args[at] == "--utf8") {
+            utf8 = true;
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            ++at;
+        }
     }
     if (args.size() < 3) {
         Usage();
@@ -99,6 +106,7 @@ int main(int argc, char** argv) {
             std::printf("index: %lld bytes, %d entries\n", static_cast<long long>(c.indexSize),
                         c.entries);
         }
+        std::printf("%s\n", mavo::store::kFolderCheckScope);
         for (const std::string& p : c.problems) {
             std::printf("problem: %s\n", p.c_str());
         }
@@ -118,7 +126,20 @@ int main(int argc, char** argv) {
                      std::to_string(store.Count()) + ")");
     }
 
+    if (store.LastRepair().Any()) {
+        // File names as the file system has them.
+        std::string text = mavo::ToFsName(store.RepairText());
+        if (shape->writes) {
+            std::printf("repaired: %s\n", text.c_str());
+        } else {
+            std::fprintf(stderr, "mavofolder: read as if mended (nothing changed): %s\n",
+                         text.c_str());
+        }
+    }
     if (cmd == "list") {
+        // As the program's list shows them: through the list keys when the
+        // folder has a table (their fields cut sender and subject).
+        store.BuildListKeys();
         for (int32_t k = 0; k < store.Count(); ++k) {
             std::string line = store.ListLine(k);
             if (!store.LastError().empty()) {
@@ -129,11 +150,25 @@ int main(int argc, char** argv) {
             }
         }
     } else if (cmd == "show") {
-        std::string text;
-        if (!store.MessageText(n, text)) {
+        // In pieces; converted text is cut at line ends, never inside a character.
+        std::string pending;
+        bool ok = store.ForEachTextPiece(n, [&](std::string_view piece) {
+            if (!utf8) {
+                return WriteOut(piece);
+            }
+            pending.append(piece);
+            size_t cut = pending.rfind('\n');
+            if (cut == std::string::npos) {
+                return true;
+            }
+            bool w = WriteOut(mavo::SjisToUtf8(std::string_view(pending).substr(0, cut + 1)));
+            pending.erase(0, cut + 1);
+            return w;
+        });
+        if (!ok) {
             return Error(store.LastError());
         }
-        if (!WriteOut(utf8 ? mavo::SjisToUtf8(text) : text)) {
+        if (!pending.empty() && !WriteOut(mavo::SjisToUtf8(pending))) {
             return Error("cannot write the output");
         }
     } else if (cmd == "append") {
@@ -149,6 +184,10 @@ int main(int argc, char** argv) {
     } else if (cmd == "copy") {
         if (!store.CopyTo(n, mavo::FromFsName(args[4]))) {
             return Error("copy failed: " + store.LastError());
+        }
+        if (store.LastRepair().Any()) {
+            std::printf("repaired %s: %s\n", args[4].c_str(),
+                        mavo::ToFsName(store.RepairText()).c_str());
         }
     } else if (cmd == "rebuild-index") {
         if (!store.RebuildIndex()) {

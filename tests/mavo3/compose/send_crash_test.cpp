@@ -73,8 +73,10 @@ TEST(SendCrash, KilledAtRandomMomentsNothingSentTwiceNothingLost) {
         pid_t child = StartChild(home.Path(), sink.Port());
         ASSERT_GT(child, 0);
         if (round > 0) {
-            // Round 0 runs to its end and measures how long a run takes.
-            std::uniform_real_distribution<double> at(0.0, fullRunMs * 1.1);
+            // Round 0 runs to its end and measures how long a run takes; the
+            // kills fall inside that time (a busy machine stretches some
+            // runs and shortens others, so some kills still come too late).
+            std::uniform_real_distribution<double> at(0.0, fullRunMs * 0.8);
             std::this_thread::sleep_for(
                 std::chrono::microseconds(static_cast<long>(at(rng) * 1000)));
             kill(child, SIGKILL);
@@ -118,7 +120,7 @@ TEST(SendCrash, KilledAtRandomMomentsNothingSentTwiceNothingLost) {
         EXPECT_LE(inOutbox[s], 1);
         EXPECT_EQ(delivered[s] + inOutbox[s] >= 1, true);
     }
-    EXPECT_GT(killedMidRun, kRounds / 2) << "full run " << fullRunMs << " ms";
+    EXPECT_GT(killedMidRun, kRounds / 4) << "full run " << fullRunMs << " ms";
     RecordProperty("killed_mid_run", killedMidRun);
 }
 

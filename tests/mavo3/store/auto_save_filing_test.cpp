@@ -164,7 +164,7 @@ TEST_F(AutoSaveRun, CommandLoadsRunsAndWritesTheListBack) {
               (std::vector<std::string>{"ListCnt", "LargeSmall", "List1"}));
 }
 
-TEST(AutoSaveRunRefused, ReadOnlyOrMismatchedIndexCopiesNothing) {
+TEST(AutoSaveRunRefused, ReadOnlyCopiesNothingAndAMisplacedIndexIsMendedFirst) {
     Home h;
     std::string box = Mail("a@x", "ML", 0) + Mail("b@x", "ML", 1);
     std::string idx = testing::Index({0, 99999});  // the second entry points past the end
@@ -173,11 +173,13 @@ TEST(AutoSaveRunRefused, ReadOnlyOrMismatchedIndexCopiesNothing) {
     list.Add(Rule("Subject:", "ML", "ML"));
     MailStore s(h.Path());
     ASSERT_TRUE(s.Open(kInbox));
+    // The open rebuilt the index from the mailbox, so both real messages
+    // are filed and nothing is invented from the bad entry.
+    ASSERT_EQ(s.Count(), 2);
     AutoSaveOutcome o = RunAutoSave(s, list);
-    EXPECT_EQ(o.copies, 0);
-    EXPECT_FALSE(o.error.empty());
-    EXPECT_EQ(h.Mailbox("ML"), "<missing>");
-    EXPECT_EQ(h.Mailbox(kInbox), box);
+    EXPECT_EQ(o.copies, 2);
+    EXPECT_EQ(h.Mailbox("ML"), box);
+    EXPECT_EQ(h.Mailbox(kInbox), "");
 
     Home ro;
     ro.Folder(kInbox, box);

@@ -162,19 +162,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, MailStoreDelete,
                                            DeleteCase{"first", 4, 0}, DeleteCase{"middle", 6, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MailStoreDelete, RefusesAnIndexThatDoesNotMatch) {
+TEST(MailStoreDelete, AnIndexThatDoesNotMatchIsRebuiltBeforeTheDelete) {
     Home h;
     std::string idx = Index({0, 0});  // two entries at the same offset
     h.Folder("F", Three(), &idx);
     MailStore s(h.Path());
     ASSERT_TRUE(s.Open("F"));
-    EXPECT_FALSE(s.Delete(0));
-    EXPECT_EQ(h.Mailbox("F"), Three());
+    EXPECT_TRUE(s.LastRepair().indexRebuilt);
+    ASSERT_EQ(s.Count(), 3);
+    EXPECT_TRUE(s.Delete(0));
+    EXPECT_EQ(h.Mailbox("F"), Simple("two", "second body") + Simple("three"));
 }
 
 TEST(MailStoreSwitch, NextOpenFinishesOrUndoesACutOffDelete) {
     std::string oldBox = Three();
-    std::string oldIdx = Index({0, 100, 200});
+    const uint32_t one = static_cast<uint32_t>(Simple("one").size());
+    std::string oldIdx =
+        Index({0, one, one + static_cast<uint32_t>(Simple("two", "second body").size())});
     std::string newBox = Simple("one") + Simple("three");
     std::string newIdx = Index({0, static_cast<uint32_t>(Simple("one").size())});
     struct Case {

@@ -60,10 +60,37 @@ TEST(Mavofolder, ListShowAndCheckReadWithoutChanging) {
     EXPECT_EQ(h.Mailbox("F"), box);
     EXPECT_FALSE(mavo::FileExists(h.File("IDX/F.IDX")));
 
-    EXPECT_EQ(Tool("rebuild-index" + home + "F").status, 0);
-    check = Tool("check" + home + "F");
-    EXPECT_NE(check.status, 0);  // the half message after the last terminator
-    EXPECT_NE(check.out.find("bytes after the last message"), std::string::npos);
+    EXPECT_NE(check.out.find("checks: "), std::string::npos);
+
+    // The half message after the last terminator is moved to a recovery file
+    // that the output names.
+    ToolRun rebuilt = Tool("rebuild-index" + home + "F");
+    EXPECT_EQ(rebuilt.status, 0);
+    size_t at = rebuilt.out.find(h.Path() + "/RECOVER/F-");
+    ASSERT_NE(at, std::string::npos) << rebuilt.out;
+    std::string saved = rebuilt.out.substr(at, rebuilt.out.find('\n', at) - at);
+    EXPECT_EQ(testing::Slurp(saved), "half a message");
+    EXPECT_EQ(h.Mailbox("F"), Simple("one") + Simple(subj));
+    EXPECT_EQ(Tool("check" + home + "F").status, 0);
+}
+
+TEST(Mavofolder, ListGoesThroughTheListKeysAndTakesUtf8AfterTheCommand) {
+    Home h;
+    std::string longSubject(150, 's');
+    h.Folder("Two", Simple(longSubject) + Simple("x"));
+    h.Folder("One", Simple(longSubject));
+    std::string home = " '" + h.Path() + "' ";
+    // With a table (2 to 332 messages) the subject is cut as the table's field.
+    ToolRun two = Tool("list" + home + "Two");
+    EXPECT_EQ(two.out.substr(0, two.out.find('\n')),
+              "   98/02/03 09:05[a@example.jp        ] " + std::string(111, 's'));
+    ToolRun one = Tool("list" + home + "One");
+    EXPECT_EQ(one.out, "   98/02/03 09:05[a@example.jp        ] " + longSubject + "\n");
+    for (const char* form : {"--utf8 list", "list --utf8"}) {
+        ToolRun r = Tool(form + home + "Two");
+        EXPECT_EQ(r.status, 0) << form;
+        EXPECT_EQ(r.out, two.out) << form;
+    }
 }
 
 TEST(Mavofolder, AppendDeleteCopyAndErrors) {

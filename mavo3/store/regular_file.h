@@ -1,0 +1,21 @@
+// Opening the files of a folder or a spool: only regular files are taken. A
+// FIFO, a device or a directory in their place is refused before any read,
+// and the open itself never waits for a writer to appear.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "platform/unique_fd.h"
+
+namespace mavo::store {
+
+// Opens `fsPath` with `flags` (O_RDONLY, O_RDWR, O_CREAT, O_TRUNC...;
+// O_CLOEXEC is added) and `mode` for a new file. Invalid when the open failed
+// (errno says why) or the name is not a regular file (`*notRegular` is then
+// set and errno is EINVAL).
+UniqueFd OpenRegularFile(const std::string& fsPath, int flags, mode_t mode = 0644,
+                         bool* notRegular = nullptr);
+
+}  // namespace mavo::store
