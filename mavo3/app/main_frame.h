@@ -90,6 +90,8 @@ class MainFrame : public QMainWindow, public ReadingHost {
     void ReloadFolders();
     // Closes the folder shown and empties the panes.
     void CloseCurrentFolder();
+    // The home directory changed: folder tree rebuilt, inbox opened.
+    void ReopenAfterHomeChange();
     // The placement settings are saved from.
     FramePlacement Placement() const;
 
@@ -140,7 +142,6 @@ class MainFrame : public QMainWindow, public ReadingHost {
     void OnFolderDelete();
     void OnFolderClear();
     std::optional<std::string> ChooseFolderFile(unsigned titleId);
-    void ReopenAfterHomeChange();
 
     FrameOwner& owner_;
     ListFont listFont_;

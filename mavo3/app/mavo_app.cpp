@@ -11,6 +11,7 @@
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/messages.h"
+#include "mavo3/app/network_call.h"
 #include "mavo3/app/single_instance.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/qt/modal.h"
@@ -137,8 +138,10 @@ MavoApp::Start MavoApp::Startup() {
         if (settings_->HasPort(svc))
             SETSERVICEPORT(name, settings_->Port(svc));
 
-    // 11. The folder tree, its inbox on display.
+    // 11. The folder tree, its inbox on display (after the inbox has got what
+    // a receive cut off by a crash left in the spool).
     if (!settings_->HomeDir().empty()) {
+        FinishPendingReceive();
         frame_->ReloadFolders();
         frame_->FolderPane()->Select(0);
         PostToWindow(frame_->Handle(), MSG_OPEN_FOLDER, 0, -1);
@@ -159,7 +162,9 @@ void MavoApp::Exit(bool shutdown) {
     // 1. Tables, filter and templates that their owners keep.
     if (profile_)
         filter_.SaveFilter(*profile_);
-    // 2. The notification window comes with the mail check.
+    // 2. The notification window.
+    if (notice_.destroy)
+        notice_.destroy();
     // 3. The compose window closes without asking.
     if (compose_.window && compose_.closeByProgram)
         compose_.closeByProgram();
@@ -189,7 +194,14 @@ bool MavoApp::BusyAsk() {
 }
 
 bool MavoApp::QueryClose() {
-    return BusyAsk();
+    if (!BusyAsk())
+        return false;
+    if (NetworkCallRunning()) {
+        // The call ends first (at most the time-out); the window closes then.
+        closeAfterCall_ = true;
+        return false;
+    }
+    return true;
 }
 
 bool MavoApp::QueryEndSession() {
@@ -214,11 +226,6 @@ QPrinter& MavoApp::Printer() {
     if (!printer_)
         printer_ = std::make_unique<QPrinter>();
     return *printer_;
-}
-
-void MavoApp::Connect(const ConnectValues&) {
-    // The login test, the connection slot and the mail check window come with
-    // the receiving commands.
 }
 
 bool MavoApp::ComposeListMode() const {
