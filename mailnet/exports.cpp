@@ -9,6 +9,8 @@
 #include "mailnet/ftp_client.h"
 #include "mailnet/mailnet.h"
 #include "mailnet/pop3_client.h"
+#include "mailnet/pop3_progress.h"
+#include "mailnet/pop3_uidl.h"
 #include "mailnet/slot_table.h"
 #include "mailnet/smtp_client.h"
 #include "platform/export_guard.h"
@@ -94,6 +96,7 @@ int16_t INITSOCKCTRL(const char* user, const char* pass, const char* host) {
 int16_t ENDSOCKCTRL(int16_t slot) {
     return Guarded<int16_t>(0, [&]() -> int16_t {
         mailnet::Slots().Free(slot);
+        mailnet::ClearUidlFiles(slot);
         return 0;
     });
 }
@@ -141,6 +144,26 @@ int16_t SETSOCKTIMEOUT(int32_t milliseconds) {
         if (milliseconds < 1)
             return -1;
         mailnet::SetTimeoutMs(milliseconds);
+        return 0;
+    });
+}
+
+int16_t SETPROGRESSCALLBACK(MAILNET_PROGRESS callback, void* context) {
+    return Guarded<int16_t>(-1, [&]() -> int16_t {
+        mailnet::SetProgress(callback, context);
+        return 0;
+    });
+}
+
+int16_t SETPOPUIDLFILES(int16_t slot, const char* knownPath, const char* takenPath) {
+    return Guarded<int16_t>(-1, [&]() -> int16_t {
+        if (!mailnet::Slots().InUse(slot))
+            return -1;
+        if (!takenPath || !*takenPath) {
+            mailnet::ClearUidlFiles(slot);
+            return 0;
+        }
+        mailnet::SetUidlFiles(slot, knownPath, takenPath);
         return 0;
     });
 }

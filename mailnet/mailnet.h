@@ -43,6 +43,25 @@ int16_t SETSERVICEPORT(const char* service, uint16_t port);
  * and receive (default 60000). A peer that stays silent that long is treated
  * as a lost connection. 0, or -1 for a value below 1. */
 int16_t SETSOCKTIMEOUT(int32_t milliseconds);
+/* Extension: a function that POPREAD calls while it fetches into a spool, on
+ * the thread that runs POPREAD: once after STAT with (0, n) and after each
+ * of the n messages on the server with (i, n), whether it was fetched,
+ * skipped or a failure ended the fetch. NULL stops the calls. Always 0. */
+typedef void (*MAILNET_PROGRESS)(void* context, int16_t done, int16_t total);
+int16_t SETPROGRESSCALLBACK(MAILNET_PROGRESS callback, void* context);
+/* Extension: unique ids for the POPREADs with a spool path on a slot, until
+ * changed, turned off (takenPath NULL or "") or the slot is freed.
+ * knownPath (may be NULL or missing) lists the ids of messages taken before,
+ * one per line. Each POPREAD then sends "UIDL" after "STAT"; a message whose
+ * id is known counts as read: it is never fetched or written again, and is
+ * deleted when the delete flag is set or the read mode is 2. takenPath is
+ * truncated and receives "UIDL" (when the server listed its ids), "T <id>"
+ * for each message written to the spool (after its text), "K <id>" for each
+ * known message still on the server and "." when every message was handled.
+ * DELE is sent only after the spool and takenPath are on disk. A server that
+ * refuses UIDL gets the conversation without ids (takenPath stays empty).
+ * 0, or -1 when the slot is not in use. */
+int16_t SETPOPUIDLFILES(int16_t slot, const char* knownPath, const char* takenPath);
 
 #ifdef __cplusplus
 }

@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mailnet/cause_messages.h"
 #include "mailnet/connection.h"
 #include "mailnet/kanji.h"
 #include "mailnet/line_io.h"
 #include "mailnet/notice.h"
+#include "mailnet/pop3_progress.h"
+#include "mailnet/pop3_uidl.h"
 #include "mailnet/replies.h"
 #include "platform/file.h"
 #include "platform/tempfile.h"
@@ -88,8 +91,8 @@ Cause Stat(SockControl& s, int& n) {
 
 class Fetch {
   public:
-    Fetch(SockControl& s, bool deleteFlag, PopReadMode readMode)
-        : s_(s), deleteFlag_(deleteFlag), readMode_(readMode) {}
+    Fetch(SockControl& s, bool deleteFlag, PopReadMode readMode, UidlSession* uidl)
+        : s_(s), deleteFlag_(deleteFlag), readMode_(readMode), uidl_(uidl) {}
 
     // Fetches messages 1 to n into the spool; the messages written before a
     // failure stay in the spool.
@@ -97,8 +100,13 @@ class Fetch {
         if (!spool_.Open(spoolPath, mavo::File::kWriteText))
             return Cause::kLocalFile;
         Cause why = Cause::kNone;
-        for (int i = 1; i <= n && why == Cause::kNone; ++i)
+        if (uidl_)
+            why = uidl_->Begin(s_, n);
+        ReportProgress(0, n);
+        for (int i = 1; i <= n && why == Cause::kNone; ++i) {
             why = One(i);
+            ReportProgress(i, n);
+        }
         // QUIT makes the deletions final: what they depend on must be on disk
         // (and the file's name, where the file system can sync a directory).
         if (why == Cause::kNone && !spool_.Flush(true))
@@ -107,11 +115,37 @@ class Fetch {
             mavo::SyncParentDirectory(spoolPath);
         if (!spool_.Close() && why == Cause::kNone)
             why = Cause::kLocalFile;
+        if (uidl_ && why == Cause::kNone && !uidl_->Finish())
+            why = Cause::kLocalFile;
+        if (uidl_ && why != Cause::kNone)
+            uidl_->Sync();
+        // With unique ids the deletions wait until the spool and the taken
+        // ids are on disk.
+        for (size_t k = 0; k < deferred_.size() && why == Cause::kNone; ++k)
+            why = Delete(deferred_[k]);
         return why;
     }
 
   private:
+    bool UsesIds() const { return uidl_ && uidl_->Active(); }
+
+    Cause Delete(int i) {
+        std::string reply;
+        if (Cause why = SendCommand(s_, "DELE " + std::to_string(i)); why != Cause::kNone)
+            return why;
+        return RecvReplyLine(s_, reply);
+    }
+
     Cause One(int i) {
+        // A message taken before is neither fetched nor written again; it
+        // counts as read.
+        if (UsesIds() && uidl_->Known(i)) {
+            if (!uidl_->NoteKnown(i))
+                return Cause::kLocalFile;
+            if (deleteFlag_ || readMode_ == kDeleteReadOnly)
+                deferred_.push_back(i);
+            return Cause::kNone;
+        }
         // The temporary file is ready before RETR, so that a local failure
         // never leaves a message half read on the connection.
         mavo::TempFile temp("mail");
@@ -131,13 +165,15 @@ class Fetch {
         if (wanted && !Copy(temp.Path(), kind))
             return Cause::kLocalFile;
         temp.Remove();
+        if (wanted && UsesIds() && (!spool_.Flush(false) || !uidl_->NoteTaken(i)))
+            return Cause::kLocalFile;
 
         if ((deleteFlag_ && wanted) || (readMark && readMode_ == kDeleteReadOnly)) {
-            std::string reply;
-            if (Cause why = SendCommand(s_, "DELE " + std::to_string(i)); why != Cause::kNone)
-                return why;
-            if (Cause why = RecvReplyLine(s_, reply); why != Cause::kNone)
-                return why;
+            if (UsesIds()) {
+                deferred_.push_back(i);
+                return Cause::kNone;
+            }
+            return Delete(i);
         }
         return Cause::kNone;
     }
@@ -206,6 +242,8 @@ class Fetch {
     SockControl& s_;
     bool deleteFlag_;
     PopReadMode readMode_;
+    UidlSession* uidl_;
+    std::vector<int> deferred_;
     mavo::File spool_;
 };
 
@@ -241,7 +279,8 @@ int16_t PopRead(int16_t slot, MAVO_HWND owner, const char* spool, bool deleteFla
         if (spool) {
             if (count)
                 *count = 0;
-            Fetch fetch(s, deleteFlag, readMode);
+            std::unique_ptr<UidlSession> uidl = UidlSession::ForSlot(slot);
+            Fetch fetch(s, deleteFlag, readMode, uidl.get());
             if (Cause why = fetch.Run(n, spool); why != Cause::kNone) {
                 // Withdraws the deletions, so nothing is lost on the server.
                 std::string line;

@@ -33,9 +33,13 @@ class FrameOwner {
     // Writes every setting to the profile.
     virtual void SaveAllSettings() = 0;
 
-    // The connection's work after the Connect dialog (login test, slot, mail
-    // check window). MavoApp does none of it.
+    // The connection's work after the Connect dialog: login test, slot,
+    // notification window, outbox question.
     virtual void Connect(const ConnectValues& values) = 0;
+    // Receive (120), or delete read mail on the host and receive (32786).
+    virtual void Receive(bool deleteRead) = 0;
+    // Disconnect (32778).
+    virtual void Disconnect() = 0;
 
     // State of windows and objects outside the main window.
     virtual bool DatabaseLoaded() const = 0;

@@ -97,6 +97,8 @@ class MainFrame : public QMainWindow, public ReaderHost {
     void ReloadFolders();
     // Closes the folder shown and empties the panes.
     void CloseCurrentFolder();
+    // The home directory changed: folder tree rebuilt, inbox opened.
+    void ReopenAfterHomeChange();
     // The placement settings are saved from.
     FramePlacement Placement() const;
 
@@ -147,7 +149,6 @@ class MainFrame : public QMainWindow, public ReaderHost {
     void OnFolderDelete();
     void OnFolderClear();
     std::optional<std::string> ChooseFolderFile(unsigned titleId);
-    void ReopenAfterHomeChange();
 
     FrameOwner& owner_;
     ListFont listFont_;

@@ -62,6 +62,9 @@ void MainFrame::RegisterHandlers() {
     handlers_ = {
         {cmd::kEnvironment, [this] { OnEnvironment(); }},
         {cmd::kConnect, [this] { OnConnect(); }},
+        {cmd::kReceive, [this] { owner_.Receive(false); }},
+        {cmd::kDeleteReadOnHost, [this] { owner_.Receive(true); }},
+        {cmd::kDisconnect, [this] { owner_.Disconnect(); }},
         {cmd::kPrinterSetup, [this] { OnPrinterSetup(); }},
         // Exit only asks the window to close; the close does the rest.
         {cmd::kExit,

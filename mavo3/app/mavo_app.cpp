@@ -9,6 +9,7 @@
 
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/main_frame.h"
+#include "mavo3/app/network_call.h"
 #include "mavo3/app/single_instance.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
@@ -133,8 +134,10 @@ MavoApp::Start MavoApp::Startup() {
         if (settings_->HasPort(svc))
             SETSERVICEPORT(name, settings_->Port(svc));
 
-    // The folder tree, its inbox on display.
+    // The folder tree, its inbox on display (after the inbox has got what a
+    // receive cut off by a crash left in the spool).
     if (!settings_->HomeDir().empty()) {
+        FinishPendingReceive();
         frame_->ReloadFolders();
         frame_->FolderPane()->Select(0);
         PostToWindow(frame_->Handle(), MSG_OPEN_FOLDER, 0, -1);
@@ -155,6 +158,9 @@ void MavoApp::Exit(bool shutdown) {
     // The header display filter.
     if (profile_)
         filter_.SaveFilter(*profile_);
+    // The notification window.
+    if (notice_.destroy)
+        notice_.destroy();
     // The compose window closes without asking.
     if (compose_.window && compose_.closeByProgram)
         compose_.closeByProgram();
@@ -184,7 +190,14 @@ bool MavoApp::BusyAsk() {
 }
 
 bool MavoApp::QueryClose() {
-    return BusyAsk();
+    if (!BusyAsk())
+        return false;
+    if (NetworkCallRunning()) {
+        // The call ends first (at most the time-out); the window closes then.
+        closeAfterCall_ = true;
+        return false;
+    }
+    return true;
 }
 
 bool MavoApp::QueryEndSession() {
@@ -209,11 +222,6 @@ QPrinter& MavoApp::Printer() {
     if (!printer_)
         printer_ = std::make_unique<QPrinter>();
     return *printer_;
-}
-
-void MavoApp::Connect(const ConnectValues&) {
-    // Not built: the dialog has stored the values; no login test, connection
-    // slot or mail check window is started.
 }
 
 bool MavoApp::ComposeListMode() const {

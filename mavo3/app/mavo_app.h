@@ -49,6 +49,15 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
         // then the encrypted file.
         std::vector<PasswordVault*> vaults;
     };
+    // Hooks of the notification window, registered by its owner. Without
+    // them connecting and receiving work as without a notification window.
+    struct NoticeHooks {
+        std::function<void()> create;   // at connect: make it, start its timer
+        std::function<void()> destroy;  // at disconnect and exit
+        // The window MSG_MAIL_COUNT is posted to after a receive (wParam:
+        // messages left on the server); nullptr while there is none.
+        std::function<MAVO_HWND()> window;
+    };
     // Hooks of the compose window (it comes and goes with its commands).
     struct ComposeHooks {
         QPointer<QWidget> window;
@@ -88,6 +97,10 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     int16_t ConnectionHandle() const { return connection_; }
     void SetConnectionHandle(int16_t h) { connection_ = h; }
     void SetComposeHooks(ComposeHooks hooks) { compose_ = std::move(hooks); }
+    void SetNoticeHooks(NoticeHooks hooks) { notice_ = std::move(hooks); }
+    // The notification window's "receive now": posts command 120 to the main
+    // window, which runs it when the connection is idle.
+    void ReceiveNow();
 
     // FrameOwner
     SettingsStore& Settings() override { return *settings_; }
@@ -100,6 +113,8 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     bool QueryClose() override;
     void SaveAllSettings() override;
     void Connect(const ConnectValues& values) override;
+    void Receive(bool deleteRead) override;
+    void Disconnect() override;
     bool DatabaseLoaded() const override { return false; }
     bool ComposeListMode() const override;
     bool RecipientsNotEmpty() const override { return false; }
@@ -114,6 +129,14 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
 
   private:
     bool BusyAsk();
+    // The connection commands (mavo_app_connection.cpp).
+    void SetNetworkBusy(bool busy, const std::string& status);
+    void AfterNetworkCall();
+    void FinishPendingReceive();
+    void LoadDirectoryAtConnect();
+    void AskToSendOutbox();
+    std::string KnownIdsFile() const;
+    MAVO_HWND NoticeWindow() const;
 
     Options options_;
     std::unique_ptr<qt::QtServices> services_;
@@ -132,6 +155,9 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     TempFile scratch_;
     File scratchFile_;
     ComposeHooks compose_;
+    NoticeHooks notice_;
+    bool endSlotAfterCall_ = false;
+    bool closeAfterCall_ = false;
     QMetaObject::Connection idle_;
     int16_t connection_ = -1;
     bool networkStarted_ = false;

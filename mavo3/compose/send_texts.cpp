@@ -10,7 +10,7 @@ std::string MailerText() {
 }
 
 const std::string& BusyText() {
-    return res::String(183);
+    return res::String(res::kMsgBusy);
 }
 const std::string& OutboxEmptyText() {
     static const std::string t = res::Sjis("未送信のﾒｰﾙは存在しません。");

@@ -16,6 +16,10 @@ inline constexpr unsigned kMsgBusyExit = 211;
 inline constexpr unsigned kMsgNoWindow = 230;
 inline constexpr unsigned kMsgNoWinsock = 231;
 
+// The network commands.
+inline constexpr unsigned kMsgNoSocket = 179;
+inline constexpr unsigned kMsgBusy = 183;  // "現在処理中です。..."
+
 // Help and the folder commands of the main window.
 inline constexpr unsigned kMsgHelpMissing = 3001;
 inline constexpr unsigned kStrFolderFilter = 159;

@@ -14,7 +14,8 @@ TEST(MailnetAbi, EveryExportIsFoundByName) {
     ASSERT_NE(lib, nullptr) << dlerror();
     for (const char* name :
          {"INITWINSOCKDLL", "ENDWINSOCKDLL", "INITSOCKCTRL", "POPREAD", "FTPTEXTFILE", "SMTPLOGIN",
-          "SMTPMAIL", "SMTPLOGOUT", "ENDSOCKCTRL", "SETSERVICEPORT", "SETSOCKTIMEOUT"})
+          "SMTPMAIL", "SMTPLOGOUT", "ENDSOCKCTRL", "SETSERVICEPORT", "SETSOCKTIMEOUT",
+          "SETPROGRESSCALLBACK", "SETPOPUIDLFILES"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     // Nothing of the inside leaves the library.
     EXPECT_EQ(dlsym(lib, "_ZN7mailnet5SlotsEv"), nullptr);

@@ -147,6 +147,8 @@ TEST_F(StartupTest, ConnectDialogChecksAndSavedPassword) {
     ScriptedMessageBox box;
     box.Expect(res::Sjis("ﾛｸﾞｲﾝ名は 64 文字以内で入力してください。"))
         .Expect(res::Sjis("ﾊﾟｽﾜｰﾄﾞは 64 文字以内で入力してください。"));
+    // The connection to the made-up server then fails with MAILNET's box.
+    box.AllowAny();
     DialogScript script;
     script.Then([](QDialog& d) {
         Field(d, "userName")->setText(QString(65, 'u'));

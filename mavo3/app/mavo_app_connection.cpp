@@ -1,0 +1,287 @@
+// The connection commands of the main window: Connect (103, after its
+// dialog), Receive (120), delete read mail on the host and receive (32786)
+// and Disconnect (32778). The network calls run off the GUI thread while the
+// main window is disabled; receiving goes through the receive journal, so
+// every message reaches the inbox exactly once whatever stops the program.
+#include <string.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+
+#include "mailnet/mailnet.h"
+#include "mavo3/app/connect_form.h"
+#include "mavo3/app/forder_view.h"
+#include "mavo3/app/main_frame.h"
+#include "mavo3/app/mavo_app.h"
+#include "mavo3/app/message_box.h"
+#include "mavo3/app/network_call.h"
+#include "mavo3/res/command_ids.h"
+#include "mavo3/res/private_messages.h"
+#include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
+#include "mavo3/store/folder_tree.h"
+#include "mavo3/store/mail_store.h"
+#include "mavo3/store/receive_journal.h"
+#include "platform/file.h"
+#include "platform/qt/text.h"
+
+namespace mavo {
+namespace {
+
+constexpr int kDefaultTimeoutSeconds = 60;
+
+std::string Text(const char* utf8) {
+    return res::Sjis(utf8);
+}
+
+// The status text of a running receive with its progress, "ﾒｰﾙ読込中... 12/40".
+struct Progress {
+    QPointer<MainFrame> frame;
+    std::string base;
+};
+
+void OnProgress(void* context, int16_t done, int16_t total) {
+    auto* p = static_cast<Progress*>(context);
+    const std::string text = p->base + " " + std::to_string(done) + "/" + std::to_string(total);
+    QPointer<MainFrame> frame = p->frame;
+    QMetaObject::invokeMethod(
+        frame.data(),
+        [frame, text] {
+            if (frame)
+                frame->SetStatusText(text);
+        },
+        Qt::QueuedConnection);
+}
+
+bool HomeExists(std::string home) {
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    return !home.empty() && IsDirectory(home);
+}
+
+}  // namespace
+
+void MavoApp::ReceiveNow() {
+    if (frame_)
+        frame_->PostCommand(cmd::kReceive);
+}
+
+MAVO_HWND MavoApp::NoticeWindow() const {
+    return notice_.window ? notice_.window() : nullptr;
+}
+
+void MavoApp::SetNetworkBusy(bool busy, const std::string& status) {
+    frame_->SetStatusText(status);
+    frame_->setEnabled(!busy);
+}
+
+// After a network call: a disconnect or close asked for meanwhile is done now.
+void MavoApp::AfterNetworkCall() {
+    if (endSlotAfterCall_) {
+        endSlotAfterCall_ = false;
+        if (connection_ != -1)
+            ENDSOCKCTRL(connection_);
+        connection_ = -1;
+    }
+    if (closeAfterCall_) {
+        closeAfterCall_ = false;
+        QMetaObject::invokeMethod(frame_.get(), &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+std::string MavoApp::KnownIdsFile() const {
+    const std::string dir =
+        QFileInfo(QString::fromStdString(profile_->Path())).absolutePath().toStdString();
+    return store::KnownIdsPath(dir, settings_->Server(), settings_->UserName());
+}
+
+// What a receive cut off by a crash left goes into the inbox (with the main
+// window's store when the inbox is on display).
+void MavoApp::FinishPendingReceive() {
+    const store::HomeLayout layout(settings_->HomeDir());
+    store::ReceiveJournal journal(layout);
+    if (layout.Empty() || !journal.Pending())
+        return;
+    const std::string& inboxName = store::SystemFolderName(store::kInbox);
+    store::MailStore& shown = *folder_;
+    const bool onDisplay = shown.IsOpen() && shown.FolderName() == inboxName;
+    if (onDisplay) {
+        journal.Finish(shown, false);
+        return;
+    }
+    store::MailStore inbox(settings_->HomeDir());
+    if (inbox.Open(inboxName))
+        journal.Finish(inbox, false);
+}
+
+// The staff directory is loaded here once it exists; until then there is
+// nothing to load.
+void MavoApp::LoadDirectoryAtConnect() {
+    if (!settings_->IsDatabaseSet() || DatabaseLoaded())
+        return;
+}
+
+void MavoApp::AskToSendOutbox() {
+    const std::string& outboxName = store::SystemFolderName(store::kOutbox);
+    int count = 0;
+    if (folder_->IsOpen() && folder_->FolderName() == outboxName) {
+        count = folder_->Count();
+    } else {
+        store::MailStore outbox(settings_->HomeDir());
+        if (outbox.Open(outboxName, store::MailStore::Access::ReadOnly))
+            count = outbox.Count();
+    }
+    if (count < 1)
+        return;
+    if (AppMessageBox(Text("送信ﾄﾚｲに送信待ちﾒｰﾙがあります。\nいますぐ送信しますか。"), MB_YESNO) ==
+        IDYES)
+        frame_->PostCommand(cmd::kSendOutbox);
+}
+
+void MavoApp::Connect(const ConnectValues& values) {
+    if (values.userName.empty()) {
+        AppMessageBox(Text("ﾛｸﾞｲﾝ名が指定されていません。"), MB_OK);
+        return;
+    }
+    settings_->SetBoth(ConnValue::UserName, values.userName);
+    const std::string server = settings_->Server();
+    if (server.empty()) {
+        AppMessageBox(Text("ｻｰﾊﾞｰが指定されていません。"), MB_OK);
+        return;
+    }
+    int seconds = profile_->GetInt("Host", "Timeout", kDefaultTimeoutSeconds);
+    if (seconds < 1)
+        seconds = kDefaultTimeoutSeconds;
+    SETSOCKTIMEOUT(seconds * 1000);
+
+    const int16_t slot =
+        INITSOCKCTRL(values.userName.c_str(), values.password.c_str(), server.c_str());
+    if (slot == -1) {
+        AppMessageBoxId(res::kMsgNoSocket, MB_OK);
+        return;
+    }
+    connection_ = slot;
+    const std::string idle = res::String(res::kIdlePrompt);
+    SetNetworkBusy(true, Text("ﾎｽﾄに接続中..."));
+    const MAVO_HWND owner = frame_->Handle();
+    const int16_t n =
+        RunNetworkCall([slot, owner] { return POPREAD(slot, owner, nullptr, 0, 0, nullptr); });
+    SetNetworkBusy(false, idle);
+    if (n < 0 || endSlotAfterCall_) {
+        endSlotAfterCall_ = false;
+        ENDSOCKCTRL(slot);
+        connection_ = -1;
+        AfterNetworkCall();
+        return;
+    }
+    settings_->SetConnectionState(kConnected);
+    AfterNetworkCall();
+    frame_->UpdateCommandUI();
+    if (settings_->IsDatabaseSet() && !DatabaseLoaded()) {
+        frame_->SetStatusText(Text("ﾃﾞｰﾀﾍﾞｰｽ読込中..."));
+        LoadDirectoryAtConnect();
+        frame_->SetStatusText(idle);
+    }
+    if (notice_.create)
+        notice_.create();
+    AskToSendOutbox();
+}
+
+void MavoApp::Receive(bool deleteRead) {
+    if (deleteRead &&
+        AppMessageBox(Text("ﾎｽﾄの既読ﾒｰﾙを削除し、新着ﾒｰﾙがあれば読み込みます。\nよろしいですか。"),
+                      MB_YESNO) != IDYES)
+        return;
+    const int16_t state = settings_->ConnectionState();
+    if (state == kOffline)
+        return;
+    if (state == kBusy) {
+        AppMessageBoxId(res::kMsgBusy, MB_OK);
+        return;
+    }
+    if (!HomeExists(settings_->HomeDir())) {
+        AppMessageBox(Text("ﾎｰﾑﾃﾞｨﾚｸﾄﾘが存在しないため実行できません。"), MB_OK);
+        return;
+    }
+    settings_->SetConnectionState(kBusy);
+    FinishPendingReceive();
+
+    const std::string& inboxName = store::SystemFolderName(store::kInbox);
+    const bool inboxShown = folder_->IsOpen() && folder_->FolderName() == inboxName;
+    int old = inboxShown ? folder_->Count() : -1;
+
+    // The spool stays until its messages are in the inbox; the journal and
+    // the known ids make a repeated or cut-off receive take each one once.
+    const store::HomeLayout layout(settings_->HomeDir());
+    store::ReceiveJournal journal(layout);
+    const bool deleteFlag = settings_->Get(IntSetting::MailDel) != 0;
+    const std::string known = KnownIdsFile();
+    journal.BeginFetch(known, deleteFlag);
+    SETPOPUIDLFILES(connection_, known.c_str(), journal.TakenPath().c_str());
+
+    const std::string status = Text(deleteRead ? "既読ﾒｰﾙ削除中..." : "ﾒｰﾙ読込中...");
+    SetNetworkBusy(true, status);
+    Progress progress{frame_.get(), status};
+    SETPROGRESSCALLBACK(OnProgress, &progress);
+    const int16_t slot = connection_;
+    const MAVO_HWND owner = frame_->Handle();
+    const std::string spool = journal.SpoolPath();
+    const int16_t readMode =
+        deleteRead ? int16_t{2} : static_cast<int16_t>(settings_->Get(IntSetting::MailRead));
+    int16_t left = 0;
+    const int16_t n = RunNetworkCall(
+        [&] { return POPREAD(slot, owner, spool.c_str(), deleteFlag ? 1 : 0, readMode, &left); });
+    SETPROGRESSCALLBACK(nullptr, nullptr);
+    // The progress texts still queued land before this one.
+    QCoreApplication::sendPostedEvents(frame_.get());
+    SetNetworkBusy(false, res::String(res::kIdlePrompt));
+    if (settings_->ConnectionState() == kBusy)
+        settings_->SetConnectionState(kConnected);
+
+    int sel = (n > 0 || old < 0) ? old : std::max(frame_->Panes().Caret(), 0);
+    if (inboxShown && folder_->IsOpen() && folder_->FolderName() == inboxName) {
+        journal.Finish(*folder_, true);
+        frame_->CloseCurrentFolder();
+        if (settings_->Get(IntSetting::MailSortType) != 0)
+            sel = -1;
+    } else {
+        store::MailStore inbox(settings_->HomeDir());
+        if (inbox.Open(inboxName))
+            journal.Finish(inbox, true);
+    }
+    frame_->FolderPane()->Select(0);
+    PostToWindow(frame_->Handle(), MSG_OPEN_FOLDER, 0, sel);
+    if (MAVO_HWND w = NoticeWindow())
+        PostToWindow(w, MSG_MAIL_COUNT, static_cast<uintptr_t>(left), 0);
+    AfterNetworkCall();
+}
+
+void MavoApp::Disconnect() {
+    if (AppMessageBox(Text("ﾎｽﾄとの接続を解除します。"), MB_OKCANCEL) != IDOK)
+        return;
+    const bool sending = compose_.window && compose_.sending && compose_.sending();
+    if ((settings_->ConnectionState() == kBusy || sending) &&
+        AppMessageBox(Text("現在処理中です。\n接続を解除した場合ﾃﾞｰﾀが壊れる可能性があります。\n"
+                           "よろしいですか。"),
+                      MB_YESNO) != IDYES)
+        return;
+    if (notice_.destroy)
+        notice_.destroy();
+    const bool homeChanged = settings_->ApplySavedConnectionValues();
+    settings_->SetConnectionState(kOffline);
+    if (homeChanged)
+        frame_->ReopenAfterHomeChange();
+    if (NetworkCallRunning()) {
+        // The slot is in use by the call: it is freed when the call returns.
+        endSlotAfterCall_ = true;
+    } else {
+        if (connection_ != -1)
+            ENDSOCKCTRL(connection_);
+        connection_ = -1;
+    }
+    frame_->UpdateCommandUI();
+}
+
+}  // namespace mavo
