@@ -101,6 +101,12 @@ class MailStore {
     bool CopyTo(int32_t i, std::string_view folder);
     // Removes message i: later offsets move down, all flags stay.
     bool Delete(int32_t i);
+    // Appends the messages (in the order given) to `folder` in one write,
+    // with their flags, as CopyTo does for one. Refused for the open folder.
+    bool CopyManyTo(const std::vector<int32_t>& messages, std::string_view folder);
+    // Removes the messages (any order, repeats ignored) with one rewrite of
+    // both files; the remaining messages keep their order and flags.
+    bool DeleteMany(std::vector<int32_t> messages);
     // The first message at or after `first` with a line containing `text`
     // (ignoring ASCII case unless `matchCase`); -1 when none or when `first`
     // is not below the count.
@@ -171,6 +177,8 @@ class MailStore {
     bool Fail(std::string why);
     bool CheckWritable();
     bool ReplaceFiles(int32_t i);
+    bool ReplaceFilesWithout(const std::vector<int32_t>& sorted);
+    bool StoredText(int32_t i, std::string& text);
 
     HomeLayout layout_;
     std::string folder_;
