@@ -1,6 +1,8 @@
 // Deleting, moving and writing out stored messages.
 #include "mavo3/store/mail_operations.h"
 
+#include <algorithm>
+
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/header_reader.h"
 #include "mavo3/store/line_sink.h"
@@ -27,9 +29,15 @@ MoveTarget CheckMoveTarget(std::string_view target, std::string_view openFolder)
 }
 
 bool MoveMessages(MailStore& store, const std::vector<int32_t>& messages, std::string_view target) {
-    if (messages.empty())
+    // Each message once, in the order first named.
+    std::vector<int32_t> once;
+    for (int32_t m : messages) {
+        if (std::find(once.begin(), once.end(), m) == once.end())
+            once.push_back(m);
+    }
+    if (once.empty())
         return true;
-    return store.CopyManyTo(messages, target) && store.DeleteMany(messages);
+    return store.CopyManyTo(once, target) && store.DeleteMany(once);
 }
 
 bool DeleteToTrash(MailStore& store, const std::vector<int32_t>& messages) {

@@ -24,12 +24,17 @@ bool IsValidSjis(std::string_view s) {
     return true;
 }
 
-bool IsValidUtf8(std::string_view s) {
+// Whether the text is UTF-8; `wide` tells whether it holds a character of
+// three or four bytes (as every kanji and kana is in UTF-8).
+bool IsValidUtf8(std::string_view s, bool* wide) {
+    *wide = false;
     for (size_t k = 0; k < s.size();) {
         const auto b = static_cast<unsigned char>(s[k]);
         int more = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
         if (more < 0)
             return false;
+        if (more >= 2)
+            *wide = true;
         for (int j = 1; j <= more; ++j) {
             if (k + j >= s.size() || (static_cast<unsigned char>(s[k + j]) & 0xC0) != 0x80)
                 return false;
@@ -46,7 +51,10 @@ constexpr size_t kMaxFsNameBytes = 255;
 
 std::string SafeAttachmentName(std::string_view name) {
     std::string text(name);
-    if (!IsValidSjis(text) && IsValidUtf8(text)) {
+    // A name from a UTF-8 encoded word arrives as UTF-8. Short runs of it can
+    // also pass for Shift_JIS; a character of three bytes or more decides.
+    bool wide = false;
+    if (IsValidUtf8(text, &wide) && (wide || !IsValidSjis(text))) {
         // Characters Shift_JIS lacks come back as "?", which is no name character.
         text = Utf8ToSjis(text);
         for (char& c : text) {

@@ -12,8 +12,9 @@ namespace mavo::store {
 // the last "/" or "\" (a "\" that is the second byte of a double-byte
 // character does not count), control characters replaced by "_", blanks at
 // both ends dropped, and cut to what a file-system name can hold. Bytes
-// that are not Shift_JIS: a name that is UTF-8 is converted (characters
-// Shift_JIS lacks as "_"), other stray bytes become "_". "", "." and ".."
+// that are not Shift_JIS: a name that is UTF-8 (not Shift_JIS, or holding a
+// character of three bytes or more) is converted (characters Shift_JIS
+// lacks as "_"), other stray bytes become "_". "", "." and ".."
 // give "".
 std::string SafeAttachmentName(std::string_view name);
 
