@@ -1,0 +1,221 @@
+// The mail commands in the running program: delete and move with their list
+// rules and refusals, the "送る(&N)" items, quoted copy, and the browser
+// started with a URL as its one argument.
+#include <sys/stat.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <cstdlib>
+
+#include "mavo3/app/commands.h"
+#include "mavo3/app/forder_view.h"
+#include "mavo3/app/mail_commands.h"
+#include "mavo3/app/reader_panes.h"
+#include "mavo3/reader/cm_body_view.h"
+#include "mavo3/reader/cm_list_view.h"
+#include "mavo3/res/strings.h"
+#include "mavo3/store/mail_store.h"
+#include "platform/encoding.h"
+#include "platform/file.h"
+#include "platform/testing/scripted_ui.h"
+#include "tests/mavo3/app/app_fixture.h"
+
+namespace mavo::testing {
+namespace {
+
+using namespace cmd;
+
+std::string BodyMessage(int k, const std::string& body) {
+    return "From: s" + std::to_string(k) + "@x.jp\r\nSubject: m" + std::to_string(k) + "\r\n\r\n" +
+           body + "\r\n.\r\n";
+}
+
+class MailCommandsTest : public AppFixture {
+  protected:
+    MainFrame& StartWith(const std::vector<std::pair<std::string, std::string>>& folders,
+                         const std::string& extraProfile = "") {
+        MakeHome();
+        WriteProfile("[Host]\r\nServer=\r\nUserName=taro\r\n[User]\r\nHomeDir=" + Home() + "\r\n" +
+                     extraProfile);
+        for (const auto& [name, box] : folders)
+            dir_.Write("home/FORDER/" + name, box);
+        script_.Then([](QDialog&) { return int(QDialog::Rejected); });
+        MainFrame& f = Start();
+        Pump();
+        return f;
+    }
+    ReaderPanes& Panes() { return dynamic_cast<ReaderPanes&>(app_->Frame()->Panes()); }
+    CMListView& List() { return Panes().List(); }
+    void Open(int position) {
+        app_->Frame()->FolderPane()->List()->setCurrentRow(position);
+        Pump();
+    }
+    void Caret(int position) {
+        List().SelectOnly(position);
+        Pump();
+    }
+    std::string Box(const std::string& name) {
+        std::string s;
+        ReadFile(Utf8ToSjis(Home() + "/FORDER/" + name), s);
+        return s;
+    }
+    // Selects characters [from, to) of body line `line`.
+    void SelectInBody(int line, int from, int to) {
+        QPlainTextEdit& body = Panes().BodyView();
+        QTextBlock b = body.document()->findBlockByNumber(line);
+        QTextCursor c(body.document());
+        c.setPosition(b.position() + from);
+        c.setPosition(b.position() + to, QTextCursor::KeepAnchor);
+        body.setTextCursor(c);
+    }
+    int BodyLineOf(const QString& text) {
+        QPlainTextEdit& body = Panes().BodyView();
+        for (QTextBlock b = body.document()->begin(); b.isValid(); b = b.next())
+            if (b.text().contains(text))
+                return b.blockNumber();
+        return -1;
+    }
+
+    DialogScript script_;
+};
+
+TEST_F(MailCommandsTest, DeleteMovesToTrashAndSelectsTheNewLastLine) {
+    MainFrame& f = StartWith({{"受信ﾄﾚｲ", Mailbox(3)}});
+    ASSERT_EQ(List().Count(), 3);
+    Caret(2);
+    const int32_t m = app_->CurrentFolder().MessageAt(2);
+    std::string text;
+    ASSERT_TRUE(app_->CurrentFolder().MessageText(m, text));
+    f.ExecuteCommand(kDeleteMail);
+    Pump();
+    EXPECT_EQ(List().Count(), 2);
+    EXPECT_EQ(List().Caret(), 1);
+    EXPECT_EQ(Box("ごみ箱"), text);
+    EXPECT_EQ(app_->CurrentFolder().Count(), 2);
+}
+
+TEST_F(MailCommandsTest, DeleteInTheTrashIsFinal) {
+    MainFrame& f = StartWith({{"ごみ箱", Mailbox(3)}});
+    Open(1);
+    ASSERT_EQ(List().Count(), 3);
+    List().SelectOnly(0);
+    List().SelectAndSetCaret(1);
+    Pump();
+    f.ExecuteCommand(kDeleteMail);
+    Pump();
+    EXPECT_EQ(List().Count(), 1);
+    EXPECT_EQ(app_->CurrentFolder().Count(), 1);
+    EXPECT_EQ(List().SelectedCount(), 1);
+
+    ScriptedMessageBox box;
+    box.Expect(res::Sjis("ごみ箱内のﾒｰﾙをｸﾘｱします。\nよろしいですか。"), IDYES);
+    f.ExecuteCommand(kEmptyTrash);
+    Pump();
+    EXPECT_EQ(Box("ごみ箱"), "");
+    EXPECT_EQ(List().Count(), 0);
+}
+
+TEST_F(MailCommandsTest, MoveRefusalsAndATypedNewFolder) {
+    MainFrame& f = StartWith({{"受信ﾄﾚｲ", Mailbox(2)}});
+    Caret(0);
+    ScriptedMessageBox box;
+    box.Expect(res::Sjis("保存ﾌｫﾙﾀﾞが指定されていません。"))
+        .Expect(res::Sjis("送信ﾄﾚｲには保存できません。"))
+        .Expect(res::Sjis("表示ﾌｫﾙﾀﾞには保存できません。"))
+        .Expect(res::Sjis("ﾌｫﾙﾀﾞ名は 8 文字以内で入力してください。"));
+    for (const char* target : {"", "送信ﾄﾚｲ", "受信ﾄﾚｲ", "123456789"}) {
+        f.FolderBox()->setCurrentText(QString::fromUtf8(target));
+        f.ExecuteCommand(kSaveToFolder);
+        Pump();
+    }
+    EXPECT_EQ(app_->CurrentFolder().Count(), 2);
+    f.FolderBox()->setCurrentText("keep");
+    f.ExecuteCommand(kSaveToFolder);
+    Pump();
+    EXPECT_EQ(app_->CurrentFolder().Count(), 1);
+    EXPECT_EQ(List().Count(), 1);
+    EXPECT_GE(f.FolderPane()->Find("keep"), 0);
+    store::MailStore keep(Home());
+    ASSERT_TRUE(keep.Open("keep"));
+    EXPECT_EQ(keep.Count(), 1);
+}
+
+TEST_F(MailCommandsTest, SendMenuItemMovesToItsFolderAndKeepsTheBoxText) {
+    MainFrame& f = StartWith({{"受信ﾄﾚｲ", Mailbox(2)}, {"alpha", ""}, {"beta", ""}});
+    Caret(1);
+    f.FolderBox()->setCurrentText("typed");
+    f.ExecuteCommand(kSendToUserFirst + 1);  // the second user folder
+    Pump();
+    EXPECT_EQ(f.FolderBox()->currentText(), "typed");
+    EXPECT_EQ(Box("beta"), Message(1));
+    EXPECT_EQ(Box("alpha"), "");
+    EXPECT_EQ(List().Count(), 1);
+}
+
+TEST_F(MailCommandsTest, QuotedCopyPrefixesEachSelectedPart) {
+    MainFrame& f = StartWith(
+        {{"受信ﾄﾚｲ", BodyMessage(0, "first line here\r\nsecond line\r\nthird line end")}});
+    Caret(0);
+    const int first = BodyLineOf("first line here");
+    ASSERT_GE(first, 0);
+    QPlainTextEdit& body = Panes().BodyView();
+    const QTextBlock a = body.document()->findBlockByNumber(first);
+    const QTextBlock c = body.document()->findBlockByNumber(first + 2);
+    QTextCursor cur(body.document());
+    cur.setPosition(a.position() + 6);
+    cur.setPosition(c.position() + 5, QTextCursor::KeepAnchor);
+    body.setTextCursor(cur);
+    f.ExecuteCommand(kQuoteCopy);
+    EXPECT_EQ(QApplication::clipboard()->text(), "> line here\r\n> second line\r\n> third\r\n");
+    EXPECT_FALSE(body.textCursor().hasSelection());
+}
+
+TEST_F(MailCommandsTest, BrowserGetsTheUrlAsItsOneArgument) {
+    const std::string record = dir_.File("argv.txt");
+    const std::string script =
+        dir_.Write("browser.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > " +
+                                     record + ".part\nmv " + record + ".part " + record + "\n");
+    chmod(script.c_str(), 0755);
+    const std::string url = "http://x.jp/a?b=1&c=$(touch /tmp/p2ops-pwned);rm";
+    MainFrame& f = StartWith({{"受信ﾄﾚｲ", BodyMessage(0, "see " + url + " now")}},
+                             "[Browser]\r\nPath=" + script + "\r\n");
+    Caret(0);
+    const int line = BodyLineOf("see http");
+    ASSERT_GE(line, 0);
+    SelectInBody(line, 4, 4 + static_cast<int>(url.size()));
+    f.ExecuteCommand(kOpenUrl);
+    ASSERT_TRUE(PumpUntil([&] { return FileExists(record); }));
+    std::string got;
+    ReadFile(record, got);
+    EXPECT_EQ(got, "[" + url + "]\n");
+    EXPECT_FALSE(FileExists("/tmp/p2ops-pwned"));
+}
+
+TEST_F(MailCommandsTest, NoBrowserAndNoOpenerShows321AndMailtoReachesTheHook) {
+    MainFrame& f = StartWith({{"受信ﾄﾚｲ", BodyMessage(0, "http://x.jp/\r\nMAILTO:hana@x.jp")}});
+    Caret(0);
+    std::string address;
+    SetNewMessageToAddressHook([&](const std::string& a) { address = a; });
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", dir_.Path().c_str(), 1);
+    {
+        ScriptedMessageBox box;
+        box.Expect(res::Sjis("ﾌﾞﾗｳｻﾞが設定されていません。"));
+        SelectInBody(BodyLineOf("http://x.jp/"), 0, 12);
+        f.ExecuteCommand(kOpenUrl);
+    }
+    setenv("PATH", path.c_str(), 1);
+    SelectInBody(BodyLineOf("MAILTO:"), 0, 16);
+    f.ExecuteCommand(kOpenUrl);
+    EXPECT_EQ(address, "hana@x.jp");
+    address.clear();
+    SelectInBody(BodyLineOf("MAILTO:"), 7, 16);
+    f.ExecuteCommand(kMailToSelection);
+    EXPECT_EQ(address, "hana@x.jp");
+    SetNewMessageToAddressHook(nullptr);
+}
+
+}  // namespace
+}  // namespace mavo::testing
