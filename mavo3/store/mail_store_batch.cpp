@@ -53,18 +53,26 @@ bool CopySpan(int in, int64_t from, int out, int64_t outOff, int64_t n) {
 // Message i as CopyTo hands it on: a last message without its terminator
 // line gets one.
 bool MailStore::StoredText(int32_t i, std::string& text) {
+    text.clear();
     const int64_t from = Offset(i);
     bool err = false;
-    const int64_t end = from < mailboxSize_
-                            ? FindMessageEnd(mailbox_.Get(), from, mailboxSize_, &err)
-                            : mailboxSize_;
+    int64_t end = from < mailboxSize_ ? FindMessageEnd(mailbox_.Get(), from, mailboxSize_, &err)
+                                      : mailboxSize_;
     if (err) {
         return Fail("cannot read the mailbox: " + ErrnoText());
     }
-    if (!MessageText(i, text)) {
-        return false;
+    const bool terminated = end >= 0;
+    if (!terminated) {
+        end = mailboxSize_;
     }
-    if (end < 0) {
+    if (end > from) {
+        text.resize(static_cast<size_t>(end - from));
+        if (!PreadAll(mailbox_.Get(), text.data(), text.size(), from)) {
+            text.clear();
+            return Fail("cannot read the mailbox: " + ErrnoText());
+        }
+    }
+    if (!terminated) {
         if (!text.empty() && text.back() != '\n') {
             text += "\r\n";
         }
