@@ -452,7 +452,7 @@ void MailCommands::Extract() {
         AppMessageBoxId(kMsgUnsupported, MB_OK);
         return;
     }
-    const std::string decodeDir = st.Layout().Home() + "/DECODE";
+    const std::string decodeDir = st.Layout().DecodeDir();
     MakeDirectory(decodeDir);
     qt::CommonDialogs::FileRequest r;
     r.owner = frame_.Handle();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "mavo3/store/mail_store.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/qt/common_dialogs.h"
 #include "platform/testing/scripted_ui.h"
 #include "tests/mavo3/app/app_fixture.h"
 
@@ -215,6 +217,76 @@ TEST_F(MailCommandsTest, NoBrowserAndNoOpenerShows321AndMailtoReachesTheHook) {
     f.ExecuteCommand(kMailToSelection);
     EXPECT_EQ(address, "hana@x.jp");
     SetNewMessageToAddressHook(nullptr);
+}
+
+// The save dialog of the extraction: records the request, answers a path.
+class SaveAnswer : public qt::QtCommonDialogs {
+  public:
+    std::optional<std::string> SaveFile(const FileRequest& r) override {
+        requests.push_back(r);
+        return answer;
+    }
+    std::string answer;
+    std::vector<FileRequest> requests;
+};
+
+TEST_F(MailCommandsTest, ExtractChoosesFromDialog1557AndProposesASafeName) {
+    // "QUJD" is "ABC", "eHl6" is "xyz", "MTIz" is "123".
+    const std::string msg =
+        "From: a@x.jp\r\nSubject: files\r\nContent-Type: multipart/mixed; "
+        "boundary=\"B\"\r\n\r\n--B\r\nContent-Type: text/plain\r\n\r\nhi\r\n"
+        "--B\r\nContent-Type: application/octet-stream; name=\"../../evil.bin\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nQUJD\r\n\r\n"
+        "--B\r\nContent-Type: application/octet-stream; name=\"\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\neHl6\r\n\r\n"
+        "--B\r\nContent-Type: application/octet-stream; name=\"c.txt\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nMTIz\r\n\r\n--B--\r\n.\r\n";
+    MainFrame& f = StartWith({{"受信ﾄﾚｲ", msg}});
+    Caret(0);
+    ASSERT_EQ(Panes().ShownAttachmentCount(), 3);
+    SaveAnswer save;
+    save.answer = dir_.File("out.bin");
+    qt::CommonDialogs* previous = qt::SetCommonDialogs(&save);
+    // No desktop association can be found: nothing asks to open the file.
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", dir_.Path().c_str(), 1);
+    std::vector<std::string> listed;
+    script_.Then([&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "AttachmentDialog");
+        auto* list = d.findChild<QListWidget*>("attachmentList");
+        for (int k = 0; k < list->count(); ++k)
+            listed.push_back(list->item(k)->text().toStdString());
+        {
+            ScriptedMessageBox box;
+            box.Expect(res::Sjis("展開ﾌｧｲﾙが指定されていません。"));
+            EXPECT_EQ(PressOk(d), -1);
+        }
+        list->setCurrentRow(0);
+        return PressOk(d);
+    });
+    f.ExecuteCommand(kExtract);
+    setenv("PATH", path.c_str(), 1);
+    qt::SetCommonDialogs(previous);
+    EXPECT_EQ(listed, (std::vector<std::string>{"../../evil.bin", "Encoding File(2)", "c.txt"}));
+    ASSERT_EQ(save.requests.size(), 1u);
+    EXPECT_EQ(save.requests[0].initialName, "evil.bin");
+    EXPECT_EQ(save.requests[0].initialDir, Home() + "/DECODE");
+    EXPECT_TRUE(IsDirectory(Home() + "/DECODE"));
+    std::string out;
+    ASSERT_TRUE(ReadFile(save.answer, out));
+    EXPECT_EQ(out, "ABC");
+}
+
+TEST_F(MailCommandsTest, ExtractRefusesTheOutbox) {
+    const std::string bin =
+        "From: a@x.jp\r\nContent-Type: application/octet-stream; name=\"a\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nQUJD\r\n.\r\n";
+    MainFrame& f = StartWith({{"送信ﾄﾚｲ", bin}});
+    Open(3);
+    Caret(0);
+    ScriptedMessageBox box;
+    box.Expect(res::Sjis("送信ﾄﾚｲのﾒｰﾙは展開できません。"));
+    f.ExecuteCommand(kExtract);
 }
 
 }  // namespace
