@@ -26,6 +26,7 @@
 #include "mavo3/reader/body_links.h"
 #include "mavo3/reader/cm_body_view.h"
 #include "mavo3/reader/cm_list_view.h"
+#include "mavo3/reader/list_order.h"
 #include "mavo3/reader/mail_reader.h"
 #include "mavo3/res/strings.h"
 #include "mavo3/store/folder_tree.h"
@@ -544,8 +545,13 @@ void MailCommands::DeleteAttachment() {
         AppMessageBoxId(store::kMsgDeleteFailed, MB_OK);
         return;
     }
+    // The list again in the current order, the rewritten message (now the
+    // newest arrival) selected.
     const int32_t rewritten = st.Count() - 1;
-    p->OpenFolder(frame_.FolderPane()->Selected(), -1);
+    st.BuildListKeys();
+    if (store::ListKeyTable* keys = st.ListKeys())
+        SortListKeys(*keys, frame_.Settings().Get(IntSetting::MailSortType));
+    p->List().Fill(st.Count(), [&st](int32_t position) { return st.ListLine(position); });
     PostToWindow(frame_.Handle(), MSG_LIST_LOADED, PositionToParam(st.PositionOf(rewritten)), 0);
 }
 

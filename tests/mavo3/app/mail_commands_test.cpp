@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <cstdlib>
@@ -54,8 +55,10 @@ class MailCommandsTest : public AppFixture {
         app_->Frame()->FolderPane()->List()->setCurrentRow(position);
         Pump();
     }
+    // Selects one line and shows its message, as a click does.
     void Caret(int position) {
         List().SelectOnly(position);
+        Panes().ShowMail(position);
         Pump();
     }
     std::string Box(const std::string& name) {
@@ -287,6 +290,110 @@ TEST_F(MailCommandsTest, ExtractRefusesTheOutbox) {
     ScriptedMessageBox box;
     box.Expect(res::Sjis("送信ﾄﾚｲのﾒｰﾙは展開できません。"));
     f.ExecuteCommand(kExtract);
+}
+
+TEST_F(MailCommandsTest, TheLastOfTheFortyEightSendItemsReachesItsFolder) {
+    std::vector<std::pair<std::string, std::string>> folders = {{"受信ﾄﾚｲ", Mailbox(1)}};
+    for (int k = 0; k < 50; ++k)
+        folders.push_back({"f" + std::string(k < 10 ? "0" : "") + std::to_string(k), ""});
+    MainFrame& f = StartWith(folders);
+    QMenu menu;
+    f.FillFolderSendMenu(&menu);
+    int items = 0;
+    for (QAction* a : menu.actions())
+        items += a->isSeparator() ? 0 : 1;
+    EXPECT_EQ(items, 2 + 48 + 1);  // inbox, storage, 48 folders, new folder
+    Caret(0);
+    f.ExecuteCommand(kSendToLast);
+    Pump();
+    EXPECT_EQ(Box("f47"), Message(0));
+    EXPECT_EQ(app_->CurrentFolder().Count(), 0);
+}
+
+TEST_F(MailCommandsTest, DeletingTheMiddlePartRewritesTheMessageAsTheNewest) {
+    const std::string three =
+        "From: a@x.jp\r\nSubject: files\r\nContent-Type: multipart/mixed; "
+        "boundary=\"B\"\r\n\r\n--B\r\nContent-Type: text/plain\r\n\r\nhi\r\n"
+        "--B\r\nContent-Type: application/octet-stream; name=\"a\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nQUJD\r\n\r\n"
+        "--B\r\nContent-Type: application/octet-stream; name=\"b\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\neHl6\r\n\r\n"
+        "--B\r\nContent-Type: application/octet-stream; name=\"c\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nMTIz\r\n\r\n--B--\r\n.\r\n";
+    const std::string single =
+        "From: a@x.jp\r\nSubject: bin\r\nContent-Type: application/octet-stream; name=\"s\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nQUJD\r\n.\r\n";
+    MainFrame& f =
+        StartWith({{"受信ﾄﾚｲ", three + Message(1) + single}}, "[Window]\r\nMailSortType=3\r\n");
+    const int32_t m0 = app_->CurrentFolder().PositionOf(0);
+    Caret(m0);
+    ASSERT_EQ(Panes().ShownAttachmentCount(), 3);
+    ScriptedMessageBox box;
+    box.Expect(res::Sjis("添付ﾌｧｲﾙを削除します。\nよろしいですか。"), IDYES);
+    script_.Then([](QDialog& d) {
+        d.findChild<QListWidget*>("attachmentList")->setCurrentRow(1);
+        return PressOk(d);
+    });
+    f.ExecuteCommand(kExtractDelete);
+    Pump();
+    store::MailStore& st = app_->CurrentFolder();
+    ASSERT_EQ(st.Count(), 3);
+    std::string text;
+    ASSERT_TRUE(st.MessageText(2, text));
+    EXPECT_EQ(text.find("name=\"b\""), std::string::npos);
+    EXPECT_NE(text.find("name=\"c\""), std::string::npos);
+    EXPECT_EQ(List().Caret(), st.PositionOf(2));
+    ASSERT_EQ(Panes().ShownAttachmentCount(), 2);
+
+    // The last attachment still extracts from the rewritten message.
+    SaveAnswer save;
+    save.answer = dir_.File("c.bin");
+    qt::CommonDialogs* previous = qt::SetCommonDialogs(&save);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", dir_.Path().c_str(), 1);
+    script_.Then([](QDialog& d) {
+        d.findChild<QListWidget*>("attachmentList")->setCurrentRow(1);
+        return PressOk(d);
+    });
+    f.ExecuteCommand(kExtract);
+    setenv("PATH", path.c_str(), 1);
+    qt::SetCommonDialogs(previous);
+    std::string out;
+    ASSERT_TRUE(ReadFile(save.answer, out));
+    EXPECT_EQ(out, "123");
+
+    // A single-part binary message goes whole after its own question.
+    Caret(st.PositionOf(1));
+    ASSERT_EQ(Panes().ShownAttachmentCount(), 1);
+    box.Expect(res::Sjis("ﾊﾞｲﾅﾘﾒｰﾙのためﾒｰﾙ本体を削除します。\nよろしいですか。"), IDYES);
+    f.ExecuteCommand(kExtractDelete);
+    Pump();
+    EXPECT_EQ(st.Count(), 2);
+    EXPECT_EQ(List().Count(), 2);
+}
+
+TEST_F(MailCommandsTest, SaveAsAddsTheDefaultExtensionAndAddressesGoToTheBook) {
+    MainFrame& f = StartWith(
+        {{"受信ﾄﾚｲ",
+          "From: a@x.jp\r\nReply-To: r@x.jp\r\nTo: t@x.jp\r\n\r\n..dot\r\n.\r\n" + Message(1)}});
+    Caret(0);
+    SaveAnswer save;
+    save.answer = dir_.File("body");
+    qt::CommonDialogs* previous = qt::SetCommonDialogs(&save);
+    f.ExecuteCommand(kSaveAs);
+    qt::SetCommonDialogs(previous);
+    std::string out;
+    ASSERT_TRUE(ReadFile(dir_.File("body.txt"), out));
+    EXPECT_EQ(out, ".dot\r\n");
+    EXPECT_EQ(save.requests.at(0).initialDir, Home());
+
+    std::string candidates;
+    SetAddToAddressBookHook([&](const std::string& c) { candidates = c; });
+    const int32_t first = List().Caret();
+    f.ExecuteCommand(kAddToAddressBook);
+    EXPECT_EQ(candidates, "r@x.jp,t@x.jp");
+    SetAddToAddressBookHook(nullptr);
+    (void)first;
 }
 
 }  // namespace
