@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <memory>
@@ -555,6 +556,44 @@ void MailCommands::DeleteAttachment() {
     PostToWindow(frame_.Handle(), MSG_LIST_LOADED, PositionToParam(st.PositionOf(rewritten)), 0);
 }
 
+// A double click in the body selects the blank-free run under the pointer
+// (a whole URL, as the desktop's edit control did) and opens it.
+class BodyDoubleClick : public QObject {
+  public:
+    BodyDoubleClick(MainFrame& frame, QPlainTextEdit& body)
+        : QObject(&body), frame_(frame), body_(body) {}
+
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonDblClick)
+            QMetaObject::invokeMethod(
+                this, [this] { SelectRunAndOpen(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+  private:
+    void SelectRunAndOpen() {
+        QTextCursor c = body_.textCursor();
+        const QTextBlock b = c.block();
+        const QString text = b.text();
+        auto blank = [&](int k) { return text[k].isSpace(); };
+        int from = c.selectionStart() - b.position();
+        int to = c.selectionEnd() - b.position();
+        if (from < 0 || to > text.size() || from >= to)
+            return;
+        while (from > 0 && !blank(from - 1))
+            --from;
+        while (to < text.size() && !blank(to))
+            ++to;
+        c.setPosition(b.position() + from);
+        c.setPosition(b.position() + to, QTextCursor::KeepAnchor);
+        body_.setTextCursor(c);
+        frame_.ExecuteCommand(cmd::kOpenUrl);
+    }
+
+    MainFrame& frame_;
+    QPlainTextEdit& body_;
+};
+
 }  // namespace
 
 void SetNewMessageToAddressHook(NewMessageToAddressHook hook) {
@@ -582,6 +621,8 @@ void RegisterMailCommands(MainFrame& frame, std::map<unsigned, std::function<voi
     handlers[cmd::kAddToAddressBook] = [c] { c->AddToAddressBook(); };
     handlers[cmd::kExtract] = [c] { c->Extract(); };
     handlers[cmd::kExtractDelete] = [c] { c->DeleteAttachment(); };
+    if (auto* body = dynamic_cast<QPlainTextEdit*>(frame.Panes().Body()))
+        body->viewport()->installEventFilter(new BodyDoubleClick(frame, *body));
 }
 
 }  // namespace mavo

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QtTest/QTest>
 #include <cstdlib>
 
 #include "mavo3/app/commands.h"
@@ -196,6 +197,20 @@ TEST_F(MailCommandsTest, BrowserGetsTheUrlAsItsOneArgument) {
     ReadFile(record, got);
     EXPECT_EQ(got, "[" + url + "]\n");
     EXPECT_FALSE(FileExists("/tmp/p2ops-pwned"));
+
+    // A double click on the address opens the blank-free run around it.
+    RemoveFile(record);
+    QPlainTextEdit& body = Panes().BodyView();
+    const QTextBlock b = body.document()->findBlockByNumber(line);
+    QTextCursor c(body.document());
+    c.setPosition(b.position() + 10);
+    body.setTextCursor(c);
+    const QRect r = body.cursorRect();
+    QTest::mouseDClick(body.viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(PumpUntil([&] { return FileExists(record); }));
+    ReadFile(record, got);
+    // The run under the pointer ends at the first blank.
+    EXPECT_EQ(got, "[http://x.jp/a?b=1&c=$(touch]\n");
 }
 
 TEST_F(MailCommandsTest, NoBrowserAndNoOpenerShows321AndMailtoReachesTheHook) {
