@@ -362,7 +362,8 @@ std::string MailCommands::SelectedLineText() {
 void MailCommands::LaunchBrowser(const std::string& url) {
     const std::string browser = frame_.Settings().profile().GetString("Browser", "Path", "");
     WaitCursorScope wait;
-    const std::vector<std::string> argv = BrowserCommand(ToFsName(browser), url);
+    // Programs take UTF-8 arguments; bytes that are not Shift_JIS pass as they are.
+    const std::vector<std::string> argv = BrowserCommand(ToFsName(browser), ToFsName(url));
     if (StartProgram(argv))
         return;
     // Without a browser of the user's, the desktop's opener stood in.
