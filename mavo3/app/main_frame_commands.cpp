@@ -10,6 +10,7 @@
 #include "mavo3/app/environment_dialog.h"
 #include "mavo3/app/folder_name_dialog.h"
 #include "mavo3/app/forder_view.h"
+#include "mavo3/app/mail_commands.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/message_box.h"
 #include "mavo3/reader/reading_commands.h"
@@ -80,6 +81,7 @@ void MainFrame::RegisterHandlers() {
         {cmd::kHelp, [this] { OnHelp(); }},
         {cmd::kAbout, [this] { OnAbout(); }},
     };
+    RegisterMailCommands(*this, handlers_);
 }
 
 void MainFrame::ExecuteCommand(unsigned id) {

@@ -115,6 +115,9 @@ class MailStore {
     bool CopyTo(int32_t i, std::string_view folder);
     // Removes message i: later offsets move down, all flags stay.
     bool Delete(int32_t i);
+    // Appends the messages (in the order given) to `folder` in one write,
+    // with their flags, as CopyTo does for one. Refused for the open folder.
+    bool CopyManyTo(const std::vector<int32_t>& messages, std::string_view folder);
     // Deletes the messages numbered in `messages` (any order, duplicates
     // ignored) in one rewrite of the two files; the others keep their text
     // byte for byte and their flags, in order. Nothing changes on failure.
@@ -228,6 +231,7 @@ class MailStore {
     // Writes the folder anew without the messages of `drop` (sorted, unique,
     // not all of them the last one alone) and switches to the new files.
     bool ReplaceFiles(const std::vector<int32_t>& drop);
+    bool StoredText(int32_t i, std::string& text);
 
     HomeLayout layout_;
     std::string folder_;
