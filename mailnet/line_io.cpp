@@ -18,16 +18,18 @@ Clock::time_point DeadlineFromNow() {
 Cause Fill(SockControl& s) {
     s.ResetReceive();
     int wait = -1;
+    bool untilDeadline = false;  // the wait ends at the reply's deadline
     if (s.replyDeadline) {
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(*s.replyDeadline - Clock::now());
         if (left.count() <= 0)
             return Cause::kReplyDeadline;
-        wait = static_cast<int>(std::min<long long>(left.count(), TimeoutMs()));
+        untilDeadline = left.count() < TimeoutMs();
+        wait = static_cast<int>(std::min<long long>(left.count() + 1, TimeoutMs()));
     }
     StreamSocket::Received r = s.control.Receive(s.received.data(), s.received.size(), wait);
     s.endPos = r.count;
-    if (r.cause == Cause::kTimedOut && s.replyDeadline && Clock::now() >= *s.replyDeadline)
+    if (r.cause == Cause::kTimedOut && untilDeadline)
         return Cause::kReplyDeadline;
     if (r.cause == Cause::kNone && s.replyOpen && !s.replyDeadline)
         s.replyDeadline = DeadlineFromNow();
