@@ -1,4 +1,5 @@
 #include "mavo3/app/mavo_app.h"
+#include "mavo3/app/net_security.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -136,6 +137,7 @@ MavoApp::Start MavoApp::Startup() {
     for (const auto& [svc, name] : ports)
         if (settings_->HasPort(svc))
             SETSERVICEPORT(name, settings_->Port(svc));
+    ApplyNetSecurity(settings_->Security(), CertPinPath(profile_->Path()));
 
     // 11. The folder tree, its inbox on display.
     if (!settings_->HomeDir().empty()) {
