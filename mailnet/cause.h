@@ -24,6 +24,16 @@ enum class Cause : uint8_t {
     kServerRefused,     // a complete reply other than the one expected
     kBadReply,          // a reply out of form (a continuation line with another code)
     kBadArgument,       // a text that is missing or would break the command line
+    kReplyDeadline,     // a reply did not end within the time-out from its first byte
+    kReplyTooLong,      // a reply of more lines than any server sends
+
+    // Securing a connection and logging in to SMTP.
+    kNoStartTls,       // STARTTLS or STLS is not offered or is refused
+    kTlsHandshake,     // the TLS handshake failed
+    kCertRefused,      // an untrusted certificate the user did not trust
+    kCertPinMismatch,  // a certificate other than the one trusted for this host and port
+    kAuthUnavailable,  // AUTH is wanted but no mechanism may be used here
+    kAuthRefused,      // the server refused the login
 
     // On this machine.
     kNoHostName,        // the local host name cannot be read
@@ -38,12 +48,14 @@ enum class Cause : uint8_t {
 enum class Step : uint8_t {
     kConnect,   // the service, the host, the socket and the TCP connection
     kGreeting,  // the server's greeting; for FTP also the data socket
+    kSecure,    // TLS: from the first byte or after STARTTLS / STLS
 
     kPopUser,
     kPopPass,
     kPopStat,
     kPopFetch,  // the retrieval into the spool
 
+    kSmtpAuth,    // EHLO and AUTH after connecting
     kSmtpBody,    // opening the body file
     kSmtpSubmit,  // the dialogue of one message, HELO to the final reply
 

@@ -1,5 +1,7 @@
 #include "mailnet/cause_messages.h"
 
+#include <string>
+
 #include "mailnet/notice.h"
 #include "mailnet/texts.h"
 
@@ -10,7 +12,50 @@ Notice Box(const std::string& text) {
     return Notice{text, false};
 }
 
+bool EndedReply(Cause c) {
+    return c == Cause::kReplyDeadline || c == Cause::kReplyTooLong;
+}
+
+// The lost-connection text of the service, where it has one.
+std::optional<Notice> LostNotice(const NoticeContext& c) {
+    if (c.service == "pop3")
+        return Box(text::Pop3ConnectionLost());
+    if (c.service == "ftp")
+        return Box(text::FtpConnectionLost());
+    return Box(text::Format(text::SmtpConnectionLost(), {c.host}));
+}
+
+std::optional<Notice> SecureNotice(Failure f, const NoticeContext& c) {
+    const std::string port = std::to_string(c.port);
+    switch (f.cause) {
+        case Cause::kNoStartTls:
+            return Box(text::Format(text::NoStartTls(), {c.service, c.host}));
+        case Cause::kCertRefused:
+            return Box(text::Format(text::CertNotTrusted(), {c.service, c.host}));
+        case Cause::kCertPinMismatch:
+            return Box(text::Format(text::CertChanged(), {c.service, c.host, port, c.fingerprint}));
+        case Cause::kTlsHandshake:
+            return Box(text::Format(text::TlsFailed(), {c.service, c.host}));
+        default:
+            return LostNotice(c);
+    }
+}
+
+std::optional<Notice> AuthNotice(Failure f, const NoticeContext& c) {
+    switch (f.cause) {
+        case Cause::kAuthUnavailable:
+            return Box(text::Format(text::SmtpAuthUnavailable(), {c.host}));
+        case Cause::kAuthRefused:
+        case Cause::kBadArgument:
+            return Box(text::Format(text::SmtpLoginFailed(), {c.host}));
+        default:
+            return LostNotice(c);
+    }
+}
+
 std::optional<Notice> ConnectNotice(Failure f, const NoticeContext& c) {
+    if (f.step == Step::kGreeting && EndedReply(f.cause) && c.service != "smtp")
+        return LostNotice(c);
     switch (f.cause) {
         case Cause::kUnknownService:
             return Box(text::NoPortForProtocol());
@@ -26,7 +71,7 @@ std::optional<Notice> ConnectNotice(Failure f, const NoticeContext& c) {
 // POP3 and FTP say "connection lost" when a command cannot be sent;
 // otherwise the step decides.
 std::optional<Notice> PopNotice(Failure f) {
-    bool lost = f.cause == Cause::kSendFailed;
+    bool lost = f.cause == Cause::kSendFailed || EndedReply(f.cause);
     switch (f.step) {
         case Step::kPopUser:
             return Box(lost ? text::Pop3ConnectionLost() : text::BadLoginName());
@@ -43,7 +88,7 @@ std::optional<Notice> PopNotice(Failure f) {
 }
 
 std::optional<Notice> FtpNotice(Failure f) {
-    if (f.cause == Cause::kSendFailed)
+    if (f.cause == Cause::kSendFailed || EndedReply(f.cause))
         return Box(text::FtpConnectionLost());
     switch (f.step) {
         case Step::kFtpUser:
@@ -81,6 +126,10 @@ std::optional<Notice> NoticeFor(Failure f, const NoticeContext& c) {
         case Step::kConnect:
         case Step::kGreeting:
             return ConnectNotice(f, c);
+        case Step::kSecure:
+            return SecureNotice(f, c);
+        case Step::kSmtpAuth:
+            return AuthNotice(f, c);
         case Step::kPopUser:
         case Step::kPopPass:
         case Step::kPopStat:

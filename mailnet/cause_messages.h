@@ -2,6 +2,7 @@
 // box text for each step and cause, and whether it needs an owner window.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +14,15 @@ namespace mailnet {
 
 // The values some texts name.
 struct NoticeContext {
-    std::string_view service;  // "smtp", "pop3" or "ftp"
-    std::string_view host;     // the slot's host
-    std::string_view to;       // the To text of the message being sent
+    NoticeContext(std::string_view service = {}, std::string_view host = {},
+                  std::string_view to = {}, uint16_t port = 0, std::string_view fingerprint = {})
+        : service(service), host(host), to(to), port(port), fingerprint(fingerprint) {}
+
+    std::string_view service;      // "smtp", "pop3" or "ftp"
+    std::string_view host;         // the slot's host
+    std::string_view to;           // the To text of the message being sent
+    uint16_t port = 0;             // the port connected to
+    std::string_view fingerprint;  // the server certificate's SHA-256
 };
 
 // A warning box (Shift_JIS text). Boxes are owned by the caller's window and

@@ -4,64 +4,136 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "mailnet/cause_messages.h"
+#include "mailnet/line_io.h"
 #include "mailnet/notice.h"
+#include "mailnet/pop3_login.h"
 #include "mailnet/replies.h"
+#include "mailnet/security_settings.h"
+#include "mailnet/smtp_session.h"
 #include "mailnet/stream_socket.h"
+#include "mailnet/tls_trust.h"
 
 namespace mailnet {
 namespace {
 
-// The first IPv4 address of the host, by name or dotted address.
-bool Resolve(const std::string& host, sockaddr_in& out) {
+struct Address {
+    sockaddr_storage addr;
+    socklen_t length;
+    int family;
+};
+
+// Every address of the host, by name or numeric address, IPv6 included, in
+// the resolver's order.
+std::vector<Address> Resolve(const std::string& host, uint16_t port) {
+    std::vector<Address> out;
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
     addrinfo* list = nullptr;
-    if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || !list)
-        return false;
-    out = *reinterpret_cast<const sockaddr_in*>(list->ai_addr);
+    if (host.empty())
+        return out;
+    std::string service = std::to_string(port);
+    int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+    if (rc != 0) {
+        // Without a configured address of a family (a loopback-only
+        // machine), a numeric address is still tried.
+        hints.ai_flags = 0;
+        rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+    }
+    if (rc != 0)
+        return out;
+    for (addrinfo* a = list; a; a = a->ai_next) {
+        if (a->ai_family != AF_INET && a->ai_family != AF_INET6)
+            continue;
+        Address e{};
+        std::memcpy(&e.addr, a->ai_addr, a->ai_addrlen);
+        e.length = a->ai_addrlen;
+        e.family = a->ai_family;
+        out.push_back(e);
+    }
     freeaddrinfo(list);
-    return true;
+    return out;
+}
+
+// Connects to the first address that answers.
+Cause ConnectAny(const std::vector<Address>& addresses, StreamSocket& out) {
+    Cause last = Cause::kConnectFailed;
+    for (const Address& a : addresses) {
+        StreamSocket sock = StreamSocket::Open(a.family);
+        if (!sock.Valid()) {
+            last = Cause::kNoSocket;
+            continue;
+        }
+        last = sock.Connect(reinterpret_cast<const sockaddr*>(&a.addr), a.length, TimeoutMs());
+        if (last == Cause::kNone) {
+            out = std::move(sock);
+            return Cause::kNone;
+        }
+    }
+    return last;
+}
+
+Cause ReadGreeting(SockControl& s, Greeting kind) {
+    if (kind == Greeting::kNumeric220)
+        return ExpectReply(s, 220);
+    ReplyScope scope(s);
+    if (Cause why = RecvReplyLine(s, s.greeting); why != Cause::kNone)
+        return why;
+    return !s.greeting.empty() && s.greeting[0] == '+' ? Cause::kNone : Cause::kServerRefused;
 }
 
 }  // namespace
 
-Failure Open(SockControl& s, std::string_view service) {
+Failure Open(SockControl& s, std::string_view service, MAVO_HWND owner) {
     if (!s.inUse)
         return {Step::kConnect, Cause::kSlotNotInUse};
     // A connection left open by an earlier call is not carried over.
     CloseSockets(s);
-    s.ResetReceive();
+    s.ResetSession();
 
     auto svc = FindService(service);
     if (!svc)
         return {Step::kConnect, Cause::kUnknownService};
-    sockaddr_in addr{};
-    if (!Resolve(s.host, addr))
+    std::vector<Address> addresses = Resolve(s.host, svc->port);
+    if (addresses.empty())
         return {Step::kConnect, Cause::kHostNotFound};
-    addr.sin_port = htons(svc->port);
-    StreamSocket sock = StreamSocket::Open();
-    if (!sock.Valid())
-        return {Step::kConnect, Cause::kNoSocket};
-    if (Cause why = sock.Connect(addr, TimeoutMs()); why != Cause::kNone)
+    StreamSocket sock;
+    if (Cause why = ConnectAny(addresses, sock); why != Cause::kNone)
         return {Step::kConnect, why};
     sock.ApplyOptions(TimeoutMs());
     s.control = std::move(sock);
+    s.port = svc->port;
 
-    Cause greeting = svc->greeting == Greeting::kPlus ? ExpectOk(s) : ExpectReply(s, 220);
-    if (greeting != Cause::kNone) {
+    const Security security = SecurityOf(service);
+    auto fail = [&](Failure f) {
         CloseSockets(s);
-        return {Step::kGreeting, greeting};
+        return f;
+    };
+    if (security == Security::kTls)
+        if (Cause why = SecureControl(s, service, owner); why != Cause::kNone)
+            return fail({Step::kSecure, why});
+    if (Cause greeting = ReadGreeting(s, svc->greeting); greeting != Cause::kNone)
+        return fail({Step::kGreeting, greeting});
+    if (security == Security::kStartTls) {
+        Failure f = service == "pop3" ? Pop3StartTls(s, owner) : SmtpStartTls(s, owner);
+        if (f.cause != Cause::kNone)
+            return fail(f);
     }
     if (service == "ftp") {
-        s.data = StreamSocket::Open();
-        if (!s.data.Valid()) {
-            CloseSockets(s);
-            return {Step::kGreeting, Cause::kNoSocket};
-        }
+        int family = addresses.front().family;
+        sockaddr_storage here{};
+        socklen_t len = sizeof here;
+        if (getsockname(s.control.Fd(), reinterpret_cast<sockaddr*>(&here), &len) == 0)
+            family = here.ss_family;
+        s.data = StreamSocket::Open(family);
+        if (!s.data.Valid())
+            return fail({Step::kGreeting, Cause::kNoSocket});
     }
     return {Step::kGreeting, Cause::kNone};
 }
@@ -70,12 +142,16 @@ int Connect(SockControl& s, MAVO_HWND owner, std::string_view service) {
     if (!s.inUse)
         return -1;
     BusyCursor cursor;
-    Failure f = Open(s, service);
+    Failure f = Open(s, service, owner);
     cursor.End();
     if (f.cause == Cause::kNone)
         return 0;
-    Report(owner, f, {service, s.host, {}});
+    Report(owner, f, ContextOf(s, service));
     return -1;
+}
+
+NoticeContext ContextOf(const SockControl& s, std::string_view service, std::string_view to) {
+    return NoticeContext{service, s.host, to, s.port, s.certFingerprint};
 }
 
 void CloseSockets(SockControl& s) {

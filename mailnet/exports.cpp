@@ -11,9 +11,12 @@
 #include "mailnet/pop3_client.h"
 #include "mailnet/pop3_progress.h"
 #include "mailnet/pop3_uidl.h"
+#include "mailnet/security_settings.h"
 #include "mailnet/slot_table.h"
 #include "mailnet/smtp_client.h"
+#include "mailnet/tls_channel.h"
 #include "platform/export_guard.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -47,8 +50,9 @@ int16_t GuardedOnSlot(int16_t slot, MAVO_HWND owner, Step step, const char* serv
             return;
         if (closeOnFault)
             mailnet::CloseSockets(*s);
-        mailnet::Report(owner, {step, FaultCause(fault)},
-                        {service, s->host, to ? std::string_view(to) : std::string_view()});
+        mailnet::Report(
+            owner, {step, FaultCause(fault)},
+            mailnet::ContextOf(*s, service, to ? std::string_view(to) : std::string_view()));
     });
 }
 
@@ -164,6 +168,47 @@ int16_t SETPOPUIDLFILES(int16_t slot, const char* knownPath, const char* takenPa
             return 0;
         }
         mailnet::SetUidlFiles(slot, knownPath, takenPath);
+        return 0;
+    });
+}
+
+int16_t SETSERVICESECURITY(const char* service, int16_t mode) {
+    return Guarded<int16_t>(-1, [&]() -> int16_t {
+        if (!service || mode < 0 || mode > 2)
+            return -1;
+        return mailnet::SetSecurity(service, static_cast<mailnet::Security>(mode)) ? 0 : -1;
+    });
+}
+
+int16_t SETSMTPAUTH(int16_t mode) {
+    return Guarded<int16_t>(-1, [&]() -> int16_t {
+        if (mode < 0 || mode > 2)
+            return -1;
+        mailnet::SetSmtpAuth(static_cast<mailnet::SmtpAuth>(mode));
+        return 0;
+    });
+}
+
+int16_t SETAPOP(int16_t on) {
+    return Guarded<int16_t>(-1, [&]() -> int16_t {
+        mailnet::SetApop(on != 0);
+        return 0;
+    });
+}
+
+int16_t SETCERTPINFILE(const char* path) {
+    return Guarded<int16_t>(-1, [&]() -> int16_t {
+        mailnet::SetPinFile(path ? path : "");
+        return 0;
+    });
+}
+
+int16_t SETTRUSTANCHORFILE(const char* path) {
+    return Guarded<int16_t>(-1, [&]() -> int16_t {
+        std::string p = path ? path : "";
+        if (!p.empty() && !mavo::IsRegularFile(p))
+            return -1;
+        mailnet::SetExtraTrustFile(p);
         return 0;
     });
 }

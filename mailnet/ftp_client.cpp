@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,36 @@ constexpr size_t kLinePiece = 255;
 
 bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// PORT for an IPv4 data socket; EPRT (RFC 2428) for an IPv6 one.
+std::string PortCommand(const sockaddr_storage& a) {
+    if (a.ss_family == AF_INET6) {
+        const auto& a6 = reinterpret_cast<const sockaddr_in6&>(a);
+        char text[INET6_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET6, &a6.sin6_addr, text, sizeof text);
+        return "EPRT |2|" + std::string(text) + "|" + std::to_string(ntohs(a6.sin6_port)) + "|";
+    }
+    const auto& a4 = reinterpret_cast<const sockaddr_in&>(a);
+    const auto* b = reinterpret_cast<const unsigned char*>(&a4.sin_addr.s_addr);
+    unsigned port = ntohs(a4.sin_port);
+    return "PORT " + std::to_string(b[0]) + "," + std::to_string(b[1]) + "," +
+           std::to_string(b[2]) + "," + std::to_string(b[3]) + "," + std::to_string(port >> 8) +
+           "," + std::to_string(port & 0xFF);
+}
+
+// Whether two socket addresses name the same host (ports aside).
+bool SameHost(const sockaddr_storage& a, const sockaddr_storage& b) {
+    if (a.ss_family != b.ss_family)
+        return false;
+    if (a.ss_family == AF_INET)
+        return reinterpret_cast<const sockaddr_in&>(a).sin_addr.s_addr ==
+               reinterpret_cast<const sockaddr_in&>(b).sin_addr.s_addr;
+    if (a.ss_family == AF_INET6)
+        return std::memcmp(&reinterpret_cast<const sockaddr_in6&>(a).sin6_addr,
+                           &reinterpret_cast<const sockaddr_in6&>(b).sin6_addr,
+                           sizeof(in6_addr)) == 0;
+    return false;
 }
 
 int PollIn(int fd, int timeoutMs) {
@@ -58,25 +89,24 @@ class Retrieval {
 
         // The data connection listens on the address the control connection
         // uses, which the server can always reach.
-        sockaddr_in local4{};
-        socklen_t len = sizeof local4;
-        if (getsockname(s_.control.Fd(), reinterpret_cast<sockaddr*>(&local4), &len) != 0 ||
-            local4.sin_family != AF_INET)
+        sockaddr_storage here{};
+        socklen_t len = sizeof here;
+        if (getsockname(s_.control.Fd(), reinterpret_cast<sockaddr*>(&here), &len) != 0 ||
+            (here.ss_family != AF_INET && here.ss_family != AF_INET6))
             return {Step::kFtpLocalAddress, Cause::kLocalSocket};
-        local4.sin_port = 0;
-        if (bind(s_.data.Fd(), reinterpret_cast<sockaddr*>(&local4), sizeof local4) != 0)
+        if (here.ss_family == AF_INET)
+            reinterpret_cast<sockaddr_in*>(&here)->sin_port = 0;
+        else
+            reinterpret_cast<sockaddr_in6*>(&here)->sin6_port = 0;
+        if (bind(s_.data.Fd(), reinterpret_cast<sockaddr*>(&here), len) != 0)
             return {Step::kFtpBind, Cause::kLocalSocket};
-        len = sizeof local4;
-        if (getsockname(s_.data.Fd(), reinterpret_cast<sockaddr*>(&local4), &len) != 0)
+        len = sizeof here;
+        if (getsockname(s_.data.Fd(), reinterpret_cast<sockaddr*>(&here), &len) != 0)
             return {Step::kFtpDataPort, Cause::kLocalSocket};
         if (listen(s_.data.Fd(), 5) != 0)
             return {Step::kFtpListen, Cause::kLocalSocket};
 
-        const auto* a = reinterpret_cast<const unsigned char*>(&local4.sin_addr.s_addr);
-        unsigned port = ntohs(local4.sin_port);
-        std::string portLine = "PORT " + std::to_string(a[0]) + "," + std::to_string(a[1]) + "," +
-                               std::to_string(a[2]) + "," + std::to_string(a[3]) + "," +
-                               std::to_string(port >> 8) + "," + std::to_string(port & 0xFF);
+        std::string portLine = PortCommand(here);
         if (Cause why = Command(portLine, 200); why != Cause::kNone)
             return {Step::kFtpPortCommand, why};
 
@@ -129,7 +159,7 @@ class Retrieval {
     // Takes the server's data connection in place of the listening socket;
     // connections from any other address are turned away.
     bool AcceptData() {
-        sockaddr_in server{};
+        sockaddr_storage server{};
         socklen_t len = sizeof server;
         if (getpeername(s_.control.Fd(), reinterpret_cast<sockaddr*>(&server), &len) != 0)
             return false;
@@ -140,7 +170,7 @@ class Retrieval {
                             .count();
             if (left <= 0 || PollIn(s_.data.Fd(), static_cast<int>(left)) <= 0)
                 return false;
-            sockaddr_in peer{};
+            sockaddr_storage peer{};
             len = sizeof peer;
             StreamSocket conn(
                 accept4(s_.data.Fd(), reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC));
@@ -149,7 +179,7 @@ class Retrieval {
                     continue;
                 return false;
             }
-            if (peer.sin_addr.s_addr != server.sin_addr.s_addr)
+            if (!SameHost(peer, server))
                 continue;
             conn.ApplyOptions(TimeoutMs());
             s_.data = std::move(conn);
@@ -216,7 +246,7 @@ int16_t FtpTextFile(int16_t slot, MAVO_HWND owner, const char* remote, const cha
     BusyCursor cursor;
     Failure f = Retrieval(*s).Run(remote, local);
     cursor.End();
-    Report(owner, f, {"ftp", s->host, {}});
+    Report(owner, f, ContextOf(*s, "ftp"));
     // The data socket goes first: a server that has already opened the data
     // connection would otherwise hold back its answer to QUIT for it.
     s->data.Close();

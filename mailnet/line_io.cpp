@@ -1,15 +1,38 @@
 #include "mailnet/line_io.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace mailnet {
 namespace {
 
-// Refills the empty receive buffer from the control connection.
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point DeadlineFromNow() {
+    return Clock::now() + std::chrono::milliseconds(TimeoutMs());
+}
+
+// Refills the empty receive buffer from the control connection, within the
+// deadline of the reply being read.
 Cause Fill(SockControl& s) {
     s.ResetReceive();
-    StreamSocket::Received r = s.control.Receive(s.received.data(), s.received.size());
+    int wait = -1;
+    bool untilDeadline = false;  // the wait ends at the reply's deadline
+    if (s.replyDeadline) {
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*s.replyDeadline - Clock::now());
+        if (left.count() <= 0)
+            return Cause::kReplyDeadline;
+        untilDeadline = left.count() < TimeoutMs();
+        wait = static_cast<int>(std::min<long long>(left.count() + 1, TimeoutMs()));
+    }
+    StreamSocket::Received r = s.control.Receive(s.received.data(), s.received.size(), wait);
     s.endPos = r.count;
+    if (r.cause == Cause::kTimedOut && untilDeadline)
+        return Cause::kReplyDeadline;
+    if (r.cause == Cause::kNone && s.replyOpen && !s.replyDeadline)
+        s.replyDeadline = DeadlineFromNow();
     return r.cause;
 }
 
@@ -25,6 +48,22 @@ Cause Take(SockControl& s, char& c) {
 }
 
 }  // namespace
+
+ReplyScope::ReplyScope(SockControl& s) : s_(s), owner_(!s.replyOpen) {
+    if (!owner_)
+        return;
+    s_.replyOpen = true;
+    s_.replyDeadline.reset();
+    if (s_.readPos < s_.endPos)
+        s_.replyDeadline = DeadlineFromNow();
+}
+
+ReplyScope::~ReplyScope() {
+    if (!owner_)
+        return;
+    s_.replyOpen = false;
+    s_.replyDeadline.reset();
+}
 
 int RecvChar(SockControl& s, char& c) {
     switch (Take(s, c)) {
@@ -79,6 +118,7 @@ Cause RecvRawLine(SockControl& s, std::string& unit, size_t n) {
 }
 
 Cause RecvReplyLine(SockControl& s, std::string& line) {
+    ReplyScope reply(s);
     bool ended = false;
     if (Cause why = RecvLine(s, line, 256, &ended); why != Cause::kNone)
         return why;
@@ -92,9 +132,15 @@ Cause RecvReplyLine(SockControl& s, std::string& line) {
 }
 
 void Drain(SockControl& s) {
+    bool open = s.replyOpen;
+    auto deadline = s.replyDeadline;
+    s.replyOpen = true;
+    s.replyDeadline = DeadlineFromNow();
     while (Fill(s) == Cause::kNone) {
     }
     s.ResetReceive();
+    s.replyOpen = open;
+    s.replyDeadline = deadline;
 }
 
 Cause SendText(StreamSocket& socket, std::string_view text) {

@@ -14,6 +14,26 @@
 
 namespace mailnet {
 
+// No reply of any of the protocols runs to more lines than this.
+inline constexpr int kMaxReplyLines = 1000;
+
+// The scope of one server reply: once its first byte has arrived (or at
+// once, when bytes are already waiting), the whole reply must be read within
+// the time-out, and a read after that fails with kReplyDeadline. A scope
+// inside another one adds nothing. A silent server still costs one time-out
+// per receive.
+class ReplyScope {
+  public:
+    explicit ReplyScope(SockControl& s);
+    ~ReplyScope();
+    ReplyScope(const ReplyScope&) = delete;
+    ReplyScope& operator=(const ReplyScope&) = delete;
+
+  private:
+    SockControl& s_;
+    bool owner_;
+};
+
 // 1 and the next byte in `c`; 0 when the peer has closed; -1 on an error or
 // time-out.
 int RecvChar(SockControl& s, char& c);
@@ -32,7 +52,8 @@ Cause RecvRawLine(SockControl& s, std::string& unit, size_t n);
 // the next read starts at the next line.
 Cause RecvReplyLine(SockControl& s, std::string& line);
 
-// Reads and drops bytes until the peer closes, an error or a time-out.
+// Reads and drops bytes until the peer closes, an error or a time-out, for
+// one time-out at most.
 void Drain(SockControl& s);
 
 // Sends the whole text: kNone, or kSendFailed on an error or time-out.

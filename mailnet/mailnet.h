@@ -62,6 +62,41 @@ int16_t SETPROGRESSCALLBACK(MAILNET_PROGRESS callback, void* context);
  * refuses UIDL gets the conversation without ids (takenPath stays empty).
  * 0, or -1 when the slot is not in use. */
 int16_t SETPOPUIDLFILES(int16_t slot, const char* knownPath, const char* takenPath);
+/* Extension: how connections to "pop3" or "smtp" are secured:
+ *   0 in the clear (the default: every wire form as without TLS);
+ *   1 STARTTLS: POP3 "STLS" after the greeting, SMTP "EHLO" and "STARTTLS";
+ *     a server that does not offer it, or a failed handshake, ends the
+ *     connection before any login is sent, never falling back to the clear;
+ *   2 TLS from the first byte (POP3S, usually port 995; SMTPS, 465).
+ * TLS is 1.2 at least. The certificate must chain to the system's trust
+ * store and name the slot's host; otherwise its SHA-256 fingerprint is put
+ * to the user as a Yes/No question owned by the call's owner window (no
+ * owner: refused), and a Yes is kept as a pin (see SETCERTPINFILE). A pinned
+ * host and port whose certificate changes is refused with a warning.
+ * With an SMTP session opened by EHLO, each message starts with EHLO
+ * instead of HELO. 0, or -1 for another service or mode. */
+int16_t SETSERVICESECURITY(const char* service, int16_t mode);
+/* Extension: SMTP login by SMTPLOGIN with the slot's user name and password,
+ * after EHLO (and STARTTLS):
+ *   0 none (the default); 1 only over TLS, with PLAIN or LOGIN, or CRAM-MD5
+ *   on a connection in the clear; 2 also PLAIN or LOGIN in the clear, as the
+ *   user explicitly allowed.
+ * A server that offers no usable mechanism gets no password and SMTPLOGIN
+ * fails with a warning; so it does when the server refuses the login.
+ * 0, or -1 for another mode. */
+int16_t SETSMTPAUTH(int16_t mode);
+/* Extension: with a nonzero value, POP3 logs in with "APOP" when the
+ * greeting carries a "<...@...>" time stamp (else USER and PASS). 0. */
+int16_t SETAPOP(int16_t on);
+/* Extension: the file (a program path, usually in the profile folder) that
+ * keeps the certificates the user trusted: lines "<host> <port> <SHA-256>",
+ * rewritten atomically. NULL or "" for none: a trusted answer then holds
+ * for that connection only. 0. */
+int16_t SETCERTPINFILE(const char* path);
+/* Extension, for tests: one more trust anchor file (PEM) besides the
+ * system's trust store; NULL or "" for none. 0, or -1 for a file that
+ * cannot be read. */
+int16_t SETTRUSTANCHORFILE(const char* path);
 
 #ifdef __cplusplus
 }

@@ -12,6 +12,7 @@
 #include "mailnet/kanji.h"
 #include "mailnet/line_io.h"
 #include "mailnet/notice.h"
+#include "mailnet/pop3_login.h"
 #include "mailnet/pop3_progress.h"
 #include "mailnet/pop3_uidl.h"
 #include "mailnet/replies.h"
@@ -56,24 +57,6 @@ Cause SendCommand(SockControl& s, const std::string& line) {
     if (HasLineBreak(line))
         return Cause::kBadArgument;
     return SendLine(s.control, line);
-}
-
-// USER and PASS.
-Failure Login(SockControl& s) {
-    if (HasLineBreak(s.user))
-        return {Step::kPopUser, Cause::kBadArgument};
-    if (Cause why = SendCommand(s, "USER " + s.user); why != Cause::kNone)
-        return {Step::kPopUser, why};
-    if (Cause why = ExpectOk(s); why != Cause::kNone)
-        return {Step::kPopUser, why};
-    if (HasLineBreak(s.password))
-        return {Step::kPopPass, Cause::kBadArgument};
-    std::string pass = "PASS " + s.password;
-    Cause sent = SendCommand(s, pass);
-    explicit_bzero(pass.data(), pass.size());
-    if (sent != Cause::kNone)
-        return {Step::kPopPass, sent};
-    return {Step::kPopPass, ExpectOk(s)};
 }
 
 // STAT: the message count of a "+" reply in `n`.
@@ -261,14 +244,14 @@ int16_t PopRead(int16_t slot, MAVO_HWND owner, const char* spool, bool deleteFla
         return -1;
 
     BusyCursor cursor;
-    const NoticeContext context{"pop3", s.host, {}};
+    const NoticeContext context = ContextOf(s, "pop3");
     auto report = [&](Failure f) {
         cursor.End();
         Report(owner, f, context);
     };
     int result = -1;
     int n = 0;
-    if (Failure login = Login(s); login.cause != Cause::kNone) {
+    if (Failure login = PopLogin(s); login.cause != Cause::kNone) {
         report(login);
     } else if (Cause stat = Stat(s, n); stat != Cause::kNone) {
         report({Step::kPopStat, stat});

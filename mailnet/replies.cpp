@@ -15,12 +15,18 @@ bool IsDigit(char c) {
 
 }  // namespace
 
-Reply ExpectReplyOf(SockControl& s, std::initializer_list<int> codes) {
+Reply ExpectReplyOf(SockControl& s, std::initializer_list<int> codes,
+                    std::vector<std::string>* text) {
+    ReplyScope scope(s);
     int reply = -1;  // the code of the reply's first line
     bool wanted = true;
     bool sameCode = true;
     std::string line;
-    for (;;) {
+    if (text)
+        text->clear();
+    for (int lines = 0;; ++lines) {
+        if (lines >= kMaxReplyLines)
+            return {Cause::kReplyTooLong, -1};
         if (Cause why = RecvReplyLine(s, line); why != Cause::kNone)
             return {why, -1};
         if (line.empty() || !IsDigit(line[0]))
@@ -37,6 +43,8 @@ Reply ExpectReplyOf(SockControl& s, std::initializer_list<int> codes) {
         } else if (value != reply) {
             sameCode = false;
         }
+        if (text)
+            text->push_back(i < line.size() ? line.substr(i + 1) : std::string());
         if (i == line.size() || line[i] == ' ') {
             if (!sameCode)
                 return {Cause::kBadReply, -1};
@@ -54,6 +62,7 @@ Cause ExpectReply(SockControl& s, int code) {
 }
 
 Cause ExpectOk(SockControl& s) {
+    ReplyScope scope(s);
     std::string line;
     if (Cause why = RecvReplyLine(s, line); why != Cause::kNone)
         return why;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "mailnet/cause.h"
 #include "mailnet/slot_table.h"
@@ -20,7 +22,13 @@ struct Reply {
 // code. A reply with another code is read to its last line before failing
 // with kServerRefused, so the next command starts on a clean line; lines that
 // break the form fail with kBadReply; a failed read gives its own cause.
-Reply ExpectReplyOf(SockControl& s, std::initializer_list<int> codes);
+//
+// The whole reply keeps to the deadline of a ReplyScope and to
+// kMaxReplyLines lines (else kReplyDeadline or kReplyTooLong). When `text`
+// is given, it receives the text of each line after the code and its
+// separator character.
+Reply ExpectReplyOf(SockControl& s, std::initializer_list<int> codes,
+                    std::vector<std::string>* text = nullptr);
 Cause ExpectReply(SockControl& s, int code);
 
 // kNone when the next line begins with "+", else kServerRefused or the cause

@@ -39,7 +39,7 @@ void SockControl::Clear() {
     Wipe(user);
     host.clear();
     received.fill(0);
-    ResetReceive();
+    ResetSession();
     inUse = false;
 }
 

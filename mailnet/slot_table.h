@@ -2,12 +2,14 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mailnet/stream_socket.h"
 
@@ -33,10 +35,35 @@ struct SockControl {
     size_t readPos = 0;
     size_t endPos = 0;
 
+    // The connection: the port it reached, the greeting line (POP3), and
+    // for an SMTP session opened with EHLO the keywords the server offered.
+    uint16_t port = 0;
+    std::string greeting;
+    bool extended = false;
+    std::vector<std::string> smtpKeywords;
+    // The fingerprint a certificate notice names.
+    std::string certFingerprint;
+
+    // The reply being read: it must end by `replyDeadline`, which is set
+    // when its first byte arrives (see ReplyScope).
+    bool replyOpen = false;
+    std::optional<std::chrono::steady_clock::time_point> replyDeadline;
+
     // Forgets buffered bytes (a new connection starts clean).
     void ResetReceive() {
         readPos = 0;
         endPos = 0;
+    }
+    // Forgets what is known of the connection.
+    void ResetSession() {
+        ResetReceive();
+        port = 0;
+        greeting.clear();
+        extended = false;
+        smtpKeywords.clear();
+        certFingerprint.clear();
+        replyOpen = false;
+        replyDeadline.reset();
     }
     // Closes the sockets, overwrites the password and clears every field.
     void Clear();

@@ -12,7 +12,9 @@
 #include "mailnet/line_io.h"
 #include "mailnet/notice.h"
 #include "mailnet/replies.h"
+#include "mailnet/security_settings.h"
 #include "mailnet/smtp_message.h"
+#include "mailnet/smtp_session.h"
 #include "platform/file.h"
 
 namespace mailnet {
@@ -48,7 +50,8 @@ class Submission {
         if (gethostname(host, sizeof host - 1) != 0)
             return Fail(Cause::kNoHostName);
 
-        if (!Command("HELO " + std::string(host), 250))
+        // A session opened with EHLO (for STARTTLS or AUTH) stays extended.
+        if (!Command((s_.extended ? "EHLO " : "HELO ") + std::string(host), 250))
             return false;
         if (!Command("MAIL FROM: <" + m_.from + ">", 250))
             return false;
@@ -182,7 +185,20 @@ int16_t SmtpLogin(int16_t slot, MAVO_HWND owner) {
     SockControl* s = Slots().InUse(slot);
     if (!s)
         return -1;
-    return static_cast<int16_t>(Connect(*s, owner, "smtp"));
+    if (Connect(*s, owner, "smtp") != 0)
+        return -1;
+    if (SmtpAuthMode() == SmtpAuth::kOff)
+        return 0;
+    BusyCursor cursor;
+    Cause why = SmtpAuthenticate(*s);
+    cursor.End();
+    if (why == Cause::kNone)
+        return 0;
+    // A refused login ends the session: nothing is sent after it.
+    SendLine(s->control, "QUIT");
+    CloseSockets(*s);
+    Report(owner, {Step::kSmtpAuth, why}, ContextOf(*s, "smtp"));
+    return -1;
 }
 
 int16_t SmtpMail(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const char* mailer) {
@@ -191,7 +207,7 @@ int16_t SmtpMail(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const cha
         return -1;
     MailParts m(*rec);
     mavo::File body;
-    const NoticeContext context{"smtp", s->host, m.to};
+    const NoticeContext context = ContextOf(*s, "smtp", m.to);
     if (!body.Open(m.bodyPath, mavo::File::kReadText)) {
         Report(owner, {Step::kSmtpBody, Cause::kLocalFile}, context);
         return -1;

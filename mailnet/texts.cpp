@@ -38,6 +38,28 @@ MAILNET_TEXT(DataReadFailed, "ﾃﾞｰﾀの読み取りに失敗しました�
 MAILNET_TEXT(FileCreateFailed, "ﾌｧｲﾙの作成に失敗しました。")
 MAILNET_TEXT(TempOpenFailed, "ﾃﾝﾎﾟﾗﾘﾌｧｲﾙのｵｰﾌﾟﾝに失敗しました。")
 
+MAILNET_TEXT(NoStartTls,
+             "%sｻｰﾊﾞｰ(%s)は暗号化通信(STARTTLS)に対応していません。接続を中止しました。")
+MAILNET_TEXT(TlsFailed, "%sｻｰﾊﾞｰ(%s)と暗号化通信を開始できませんでした。")
+MAILNET_TEXT(CertQuestion,
+             "%sｻｰﾊﾞｰ(%s ﾎﾟｰﾄ %s)の証明書を確認できません。(%s)\n\n"
+             "SHA-256 ﾌｨﾝｶﾞｰﾌﾟﾘﾝﾄ:\n%s\n\n"
+             "このｻｰﾊﾞｰの証明書として信頼しますか？")
+MAILNET_TEXT(CertNotTrusted, "%sｻｰﾊﾞｰ(%s)の証明書を信頼できないため、接続を中止しました。")
+MAILNET_TEXT(CertChanged,
+             "%sｻｰﾊﾞｰ(%s ﾎﾟｰﾄ %s)の証明書が、以前に信頼した証明書と異なります。"
+             "接続を中止しました。\n\nSHA-256 ﾌｨﾝｶﾞｰﾌﾟﾘﾝﾄ:\n%s")
+MAILNET_TEXT(ReasonUntrusted, "発行者を確認できません")
+MAILNET_TEXT(ReasonWrongHost, "別のﾎｽﾄ名の証明書です")
+MAILNET_TEXT(ReasonExpired, "有効期限外です")
+MAILNET_TEXT(ReasonOther, "証明書が不正です")
+MAILNET_TEXT(SmtpAuthUnavailable,
+             "smtpｻｰﾊﾞｰ(%s)では、暗号化された接続で使える認証方式がないため、"
+             "ﾛｸﾞｲﾝできません。")
+MAILNET_TEXT(SmtpLoginFailed,
+             "smtpｻｰﾊﾞｰ(%s)にﾛｸﾞｲﾝできませんでした。ﾛｸﾞｲﾝ名、又はﾊﾟｽﾜｰﾄﾞが不正です。")
+MAILNET_TEXT(SmtpConnectionLost, "smtpｻｰﾊﾞｰ(%s)との接続が切れました。")
+
 #undef MAILNET_TEXT
 
 std::string Format(std::string_view format, std::initializer_list<std::string_view> args) {

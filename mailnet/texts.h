@@ -34,6 +34,20 @@ const std::string& DataReadFailed();
 const std::string& FileCreateFailed();
 const std::string& TempOpenFailed();
 
+// Securing the connection and logging in.
+const std::string& NoStartTls();       // "%s" service, "%s" host
+const std::string& TlsFailed();        // "%s" service, "%s" host
+const std::string& CertQuestion();     // service, host, port, reason, fingerprint
+const std::string& CertNotTrusted();   // "%s" service, "%s" host
+const std::string& CertChanged();      // service, host, port, fingerprint
+const std::string& ReasonUntrusted();  // the reasons a question names
+const std::string& ReasonWrongHost();
+const std::string& ReasonExpired();
+const std::string& ReasonOther();
+const std::string& SmtpAuthUnavailable();  // "%s" host
+const std::string& SmtpLoginFailed();      // "%s" host
+const std::string& SmtpConnectionLost();   // "%s" host
+
 // Replaces each "%s" of `format` in turn with the next argument. The
 // arguments are never read as formats themselves.
 std::string Format(std::string_view format, std::initializer_list<std::string_view> args);

@@ -1,4 +1,5 @@
 #include "mavo3/app/mavo_app.h"
+#include "mavo3/app/net_security.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -133,6 +134,7 @@ MavoApp::Start MavoApp::Startup() {
     for (const auto& [svc, name] : ports)
         if (settings_->HasPort(svc))
             SETSERVICEPORT(name, settings_->Port(svc));
+    ApplyNetSecurity(settings_->Security(), CertPinPath(profile_->Path()));
 
     // The folder tree, its inbox on display (after the inbox has got what a
     // receive cut off by a crash left in the spool).

@@ -172,6 +172,7 @@ void SettingsStore::Reset() {
         s.clear();
     for (auto& p : ports_)
         p.reset();
+    security_ = NetSecurity{};
     frameTypeAtStart_ = frameTypeToSave_ = 1;
     connectionState_ = kOffline;
 }
@@ -202,6 +203,7 @@ void SettingsStore::LoadSettings() {
         if (p.HasKey(kHost, kPortKeys[i]))
             ports_[i] = p.GetInt(kHost, kPortKeys[i], 0);
     }
+    security_ = LoadNetSecurity(p, kHost);
 
     // User
     conn(ConnValue::HomeDir, kUser);
@@ -251,6 +253,7 @@ void SettingsStore::SaveSettings(const FramePlacement& frame) {
         if (ports_[i])
             p.WriteInt(kHost, kPortKeys[i], *ports_[i]);
     }
+    SaveNetSecurity(p, kHost, security_);
 
     // User: key by key, other keys of the section stay.
     p.WriteString(kUser, "HomeDir", savedOf(ConnValue::HomeDir));

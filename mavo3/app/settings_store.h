@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "mavo3/app/net_security.h"
 #include "platform/profile.h"
 
 namespace mavo {
@@ -145,6 +146,10 @@ class SettingsStore {
     bool HasPort(ServicePort s) const { return ports_[static_cast<int>(s)].has_value(); }
     void SetPort(ServicePort s, std::optional<int> port) { ports_[static_cast<int>(s)] = port; }
 
+    // How the connections are secured and the SMTP login (Host keys).
+    const NetSecurity& Security() const { return security_; }
+    void SetSecurity(NetSecurity s) { security_ = std::move(s); }
+
     static const char* KeyName(IntSetting k);
     static const char* KeyName(StrSetting k);
     static const char* KeyName(ConnValue k);
@@ -158,6 +163,7 @@ class SettingsStore {
     std::array<Rgb, static_cast<int>(ColorSetting::kCount)> colors_{};
     std::array<std::string, static_cast<int>(ConnValue::kCount)> effect_, saved_;
     std::array<std::optional<int>, static_cast<int>(ServicePort::kCount)> ports_;
+    NetSecurity security_;
     int16_t connectionState_ = kOffline;
     int frameTypeAtStart_ = 1;
     int frameTypeToSave_ = 1;

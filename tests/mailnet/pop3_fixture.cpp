@@ -72,6 +72,12 @@ void Pop3Server::Seed(const std::string& user, const std::vector<std::string>& m
 bool Pop3Server::Start() {
     port_ = mavo::testing::FreeLoopbackPort();
     const std::string& d = dir_.Path();
+    const bool tls = !cert_.empty();
+    if (tls)
+        do
+            tlsPort_ = mavo::testing::FreeLoopbackPort();
+        while (tlsPort_ == port_);
+    const std::string addresses = ipv6_ ? "127.0.0.1, ::1" : "127.0.0.1";
     fs::create_directories(d + "/run");
     fs::create_directories(d + "/state");
     fs::create_directories(d + "/mail");
@@ -85,10 +91,16 @@ bool Pop3Server::Start() {
          << "state_dir = " << d << "/state\n"
          << "log_path = " << d << "/dovecot.log\n"
          << "protocols = pop3\n"
-         << "listen = 127.0.0.1\n"
-         << "ssl = no\n"
-         << "disable_plaintext_auth = no\n"
-         << "auth_mechanisms = plain\n"
+         << "listen = " << addresses << "\n";
+    if (tls)
+        conf << "ssl = required\n"
+             << "ssl_cert = <" << cert_ << "\n"
+             << "ssl_key = <" << key_ << "\n"
+             << "disable_plaintext_auth = yes\n";
+    else
+        conf << "ssl = no\n"
+             << "disable_plaintext_auth = no\n";
+    conf << "auth_mechanisms = plain\n"
          << "auth_failure_delay = 0\n"
          << "default_internal_user = " << internalUser << "\n"
          << "default_internal_group = " << internalGroup << "\n"
@@ -98,8 +110,12 @@ bool Pop3Server::Start() {
          << "passdb {\n  driver = static\n  args = password=" << kPassword << "\n}\n"
          << "userdb {\n  driver = static\n  args = uid=" << mailUid_ << " gid=" << mailGid_
          << " home=" << d << "/mail/%u\n}\n"
-         << "service pop3-login {\n  inet_listener pop3 {\n    address = 127.0.0.1\n"
-         << "    port = " << port_ << "\n  }\n}\n"
+         << "service pop3-login {\n  inet_listener pop3 {\n    address = " << addresses
+         << "\n    port = " << port_ << "\n  }\n";
+    if (tls)
+        conf << "  inet_listener pop3s {\n    address = " << addresses
+             << "\n    port = " << tlsPort_ << "\n    ssl = yes\n  }\n";
+    conf << "}\n"
          << "service anvil {\n  chroot =\n}\n";
     conf.close();
     return process_.Start({"dovecot", "-F", "-c", d + "/dovecot.conf"}, port_, {}, 15000,

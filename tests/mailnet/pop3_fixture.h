@@ -22,9 +22,18 @@ class Pop3Server {
     // Puts messages (raw bytes, one per entry, in server order) into the
     // user's maildir. Call before Start() or for a user not yet logged in.
     void Seed(const std::string& user, const std::vector<std::string>& messages);
+    // Before Start(): requires TLS (ssl = required) with this certificate,
+    // STLS on Port() and POP3S on TlsPort().
+    void UseTls(const std::string& certFile, const std::string& keyFile) {
+        cert_ = certFile;
+        key_ = keyFile;
+    }
+    // Before Start(): listens on ::1 as well.
+    void AlsoIpv6() { ipv6_ = true; }
     // Starts dovecot; false (with the log in Log()) when it does not listen.
     bool Start();
     uint16_t Port() const { return port_; }
+    uint16_t TlsPort() const { return tlsPort_; }
     std::string Log() const;
     // The numbers (1-based, in seeded order) of the user's messages still in
     // the maildir.
@@ -35,6 +44,9 @@ class Pop3Server {
     mavo::testing::TempDir dir_{"mavopop"};
     mavo::testing::ServerProcess process_;
     uint16_t port_ = 0;
+    uint16_t tlsPort_ = 0;
+    std::string cert_, key_;
+    bool ipv6_ = false;
     unsigned mailUid_ = 0;
     unsigned mailGid_ = 0;
 };

@@ -63,9 +63,10 @@ std::string RunPython(const std::vector<std::string>& args, int* status) {
 
 bool SmtpSink::Start() {
     port_ = mavo::testing::FreeLoopbackPort();
-    return process_.Start({mavo::testing::SystemPython(), TestScript("smtp_sink.py"),
-                           std::to_string(port_), dir_.Path()},
-                          port_);
+    std::vector<std::string> argv = {mavo::testing::SystemPython(), TestScript("smtp_sink.py"),
+                                     std::to_string(port_), dir_.Path()};
+    argv.insert(argv.end(), options_.begin(), options_.end());
+    return process_.Start(argv, port_);
 }
 
 int SmtpSink::Count() const {

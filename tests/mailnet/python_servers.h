@@ -14,6 +14,8 @@ namespace mailnet::testing {
 // aiosmtpd storing each accepted message in a directory.
 class SmtpSink {
   public:
+    // The options of smtp_sink.py ("--tls", cert, key, "--auth", ...).
+    explicit SmtpSink(std::vector<std::string> options = {}) : options_(std::move(options)) {}
     bool Start();
     uint16_t Port() const { return port_; }
     std::string Log() const { return process_.Log(); }
@@ -32,6 +34,7 @@ class SmtpSink {
     std::string DataPath(int n) const;
 
   private:
+    std::vector<std::string> options_;
     mavo::testing::TempDir dir_{"mavosmtp"};
     mavo::testing::ServerProcess process_;
     uint16_t port_ = 0;

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+typedef struct ssl_st SSL;
+typedef struct ssl_ctx_st SSL_CTX;
+
 namespace mailnet::testing {
 
 // One accepted connection, as the script sees it.
@@ -22,6 +25,10 @@ class ScriptedConnection {
     ScriptedConnection& operator=(const ScriptedConnection&) = delete;
 
     void Send(const std::string& bytes);
+    // Plays a TLS server from here on with the certificate and key (PEM
+    // files); false when the handshake fails. Bytes read but not yet taken
+    // as lines are dropped.
+    bool StartTls(const std::string& certFile, const std::string& keyFile);
     // The next line the client sent, without CR LF; nullopt when the client
     // closed or nothing came within `timeoutMs`.
     std::optional<std::string> ReadLine(int timeoutMs = 10000);
@@ -33,6 +40,8 @@ class ScriptedConnection {
 
   private:
     int fd_;
+    SSL_CTX* ctx_ = nullptr;
+    SSL* ssl_ = nullptr;
     std::string pending_;
     std::vector<std::string> lines_;
 };
@@ -41,7 +50,7 @@ class ScriptedServer {
   public:
     using Script = std::function<void(ScriptedConnection&)>;
 
-    // Listens on a free port of `address` and runs `script` for each of the
+    // Listens on a free port of `address` (IPv4 or IPv6) and runs `script` for each of the
     // next `connections` connections, one after another, on a thread.
     explicit ScriptedServer(Script script, int connections = 1,
                             const std::string& address = "127.0.0.1");

@@ -6,13 +6,19 @@ dot-stuffing removed) and N.env (lines "helo <name>", "from <addr>",
 "rcpt <addr>", "session <k>" and "helos <count in the session so far>").
 A recipient containing "refuse" is refused with 550.
 
-usage: smtp_sink.py PORT DIR
+Options: --tls CERT KEY offers STARTTLS and requires it before MAIL;
+--smtps speaks TLS from the first byte instead; --auth USER PASSWORD
+requires a login with these (PLAIN or LOGIN); --v6 listens on ::1 as well.
+
+usage: smtp_sink.py PORT DIR [options]
 """
 import asyncio
 import os
+import ssl
 import sys
 
 from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult
 
 
 class Sink:
@@ -52,17 +58,53 @@ class Sink:
         return "250 Message accepted"
 
 
+class Authenticator:
+    def __init__(self, user, password):
+        self.user = user.encode()
+        self.password = password.encode()
+
+    def __call__(self, server, session, envelope, mechanism, auth_data):
+        ok = (getattr(auth_data, "login", None) == self.user
+              and getattr(auth_data, "password", None) == self.password)
+        return AuthResult(success=ok, handled=False)
+
+
 def main():
     port = int(sys.argv[1])
     directory = sys.argv[2]
-    controller = Controller(Sink(directory), hostname="127.0.0.1", port=port,
-                            decode_data=False, data_size_limit=None)
-    controller.start()
+    args = sys.argv[3:]
+    options = dict(decode_data=False, data_size_limit=None)
+    smtps = None
+    v6 = False
+    while args:
+        a = args.pop(0)
+        if a == "--tls":
+            context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+            context.load_cert_chain(args.pop(0), args.pop(0))
+            options.update(tls_context=context, require_starttls=True)
+        elif a == "--smtps":
+            smtps = options.pop("tls_context")
+            options.pop("require_starttls")
+        elif a == "--auth":
+            options.update(authenticator=Authenticator(args.pop(0), args.pop(0)),
+                           auth_required=True, auth_require_tls=True)
+        elif a == "--v6":
+            v6 = True
+    if smtps is not None and "authenticator" in options:
+        # aiosmtpd counts only STARTTLS as TLS; this connection is TLS all along.
+        options["auth_require_tls"] = False
+    sink = Sink(directory)
+    hosts = ["127.0.0.1"] + (["::1"] if v6 else [])
+    controllers = [Controller(sink, hostname=h, port=port, ssl_context=smtps, **options)
+                   for h in hosts]
+    for c in controllers:
+        c.start()
     loop = asyncio.new_event_loop()
     try:
         loop.run_forever()
     finally:
-        controller.stop()
+        for c in controllers:
+            c.stop()
 
 
 if __name__ == "__main__":

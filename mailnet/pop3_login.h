@@ -1,0 +1,28 @@
+// The POP3 steps before the transaction: STLS and the login (APOP when the
+// user wants it and the greeting carries a time stamp, else USER and PASS).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "mailnet/cause.h"
+#include "mailnet/slot_table.h"
+#include "platform/types.h"
+
+namespace mailnet {
+
+// STLS and the handshake (see SecureControl); bytes the server sent after
+// its answer to STLS are never read as replies. kNoStartTls when STLS is
+// refused.
+Failure Pop3StartTls(SockControl& s, MAVO_HWND owner);
+
+// The "<...>" time stamp of a greeting line, or empty.
+std::string_view ApopTimestamp(std::string_view greeting);
+// "APOP <user> <hex MD5 of time stamp and password>".
+std::string ApopCommand(std::string_view user, std::string_view timestamp,
+                        std::string_view password);
+
+// The login; a failure at kPopUser or kPopPass.
+Failure PopLogin(SockControl& s);
+
+}  // namespace mailnet
