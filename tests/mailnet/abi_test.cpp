@@ -12,9 +12,9 @@ TEST(MailnetAbi, EveryExportIsFoundByName) {
     std::string path = std::string(MAVO_BINARY_DIR) + "/lib/libmailnet.so";
     void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
-    for (const char* name :
-         {"INITWINSOCKDLL", "ENDWINSOCKDLL", "INITSOCKCTRL", "POPREAD", "FTPTEXTFILE", "SMTPLOGIN",
-          "SMTPMAIL", "SMTPLOGOUT", "ENDSOCKCTRL", "SETSERVICEPORT", "SETSOCKTIMEOUT"})
+    for (const char* name : {"INITWINSOCKDLL", "ENDWINSOCKDLL", "INITSOCKCTRL", "POPREAD",
+                             "FTPTEXTFILE", "SMTPLOGIN", "SMTPMAIL", "SMTPLOGOUT", "ENDSOCKCTRL",
+                             "SETSERVICEPORT", "SETSOCKTIMEOUT", "SMTPMAILID"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     // Nothing of the inside leaves the library.
     EXPECT_EQ(dlsym(lib, "_ZN7mailnet5SlotsEv"), nullptr);
