@@ -12,6 +12,7 @@
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/message_box.h"
+#include "mavo3/app/send_commands.h"
 #include "mavo3/reader/reading_commands.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
@@ -77,6 +78,7 @@ void MainFrame::RegisterHandlers() {
         {cmd::kHelp, [this] { OnHelp(); }},
         {cmd::kAbout, [this] { OnAbout(); }},
     };
+    AddSendCommands(*this, owner_, handlers_);
 }
 
 void MainFrame::ExecuteCommand(unsigned id) {

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QThread>
 
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
@@ -49,6 +50,13 @@ QMessageBox::Icon IconOf(unsigned type) {
         default:
             return QMessageBox::NoIcon;
     }
+}
+
+// Widgets live on the GUI thread: a call from another thread (a network call
+// running off it) is carried over and, where it has a result, waited for.
+bool OffGuiThread() {
+    return QCoreApplication::instance() &&
+           QThread::currentThread() != QCoreApplication::instance()->thread();
 }
 
 }  // namespace
@@ -97,7 +105,16 @@ std::unique_ptr<QMessageBox> QtMessageBox::Build(MAVO_HWND owner, std::string_vi
 
 int QtMessageBox::Show(MAVO_HWND owner, std::string_view text, std::string_view caption,
                        unsigned type) {
+    if (OffGuiThread()) {
+        int result = 0;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { result = Show(owner, text, caption, type); },
+            Qt::BlockingQueuedConnection);
+        return result;
+    }
     std::unique_ptr<QMessageBox> box = Build(owner, text, caption, type);
+    // A box must be answerable even while its owner is disabled.
+    box->setEnabled(true);
     // The wait cursor of a running command must not hide the box's buttons.
     const bool waiting = QGuiApplication::overrideCursor() != nullptr;
     if (waiting)
@@ -115,11 +132,21 @@ int QtMessageBox::Show(MAVO_HWND owner, std::string_view text, std::string_view 
 }
 
 void QtWaitCursor::Begin() {
+    if (OffGuiThread()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this] { Begin(); }, Qt::QueuedConnection);
+        return;
+    }
     if (depth_++ == 0)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void QtWaitCursor::End() {
+    if (OffGuiThread()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this] { End(); }, Qt::QueuedConnection);
+        return;
+    }
     if (depth_ > 0 && --depth_ == 0)
         QGuiApplication::restoreOverrideCursor();
 }
