@@ -14,9 +14,11 @@
 #include "mailnet/security_settings.h"
 #include "mailnet/slot_table.h"
 #include "mailnet/smtp_client.h"
+#include "mailnet/smtp_message.h"
 #include "mailnet/tls_channel.h"
 #include "platform/export_guard.h"
 #include "platform/file.h"
+#include "platform/message_id.h"
 
 namespace {
 
@@ -126,6 +128,18 @@ int16_t SMTPLOGIN(int16_t slot, MAVO_HWND owner) {
 int16_t SMTPMAIL(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const char* mailer) {
     return GuardedOnSlot(slot, owner, Step::kSmtpSubmit, "smtp", false, rec ? rec->to : nullptr,
                          [&] { return mailnet::SmtpMail(slot, owner, rec, mailer); });
+}
+
+int16_t SMTPMAILID(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const char* mailer,
+                   const char* messageId) {
+    const std::string id = messageId ? messageId : "";
+    if (!id.empty() && !mavo::IsMessageId(id))
+        return -1;
+    return GuardedOnSlot(slot, owner, Step::kSmtpSubmit, "smtp", false, rec ? rec->to : nullptr,
+                         [&] {
+                             mailnet::MessageIdScope scope(id);
+                             return mailnet::SmtpMail(slot, owner, rec, mailer);
+                         });
 }
 
 void SMTPLOGOUT(int16_t slot) {

@@ -97,6 +97,15 @@ int16_t SETCERTPINFILE(const char* path);
  * system's trust store; NULL or "" for none. 0, or -1 for a file that
  * cannot be read. */
 int16_t SETTRUSTANCHORFILE(const char* path);
+/* Extension: SMTPMAIL with the message's Message-ID given by the caller (for
+ * a record of what was sent), "<" local "@" domain ">" in printable ASCII
+ * without blanks, at most 250 bytes; NULL or "" makes one as SMTPMAIL does
+ * (random, of the sender's domain). The result is SMTPMAIL's; -1 without
+ * sending anything, and without a message, for an id of any other form.
+ * Every message also carries a "Date: " line (RFC 5322, numeric zone), and
+ * both lines follow the "From: " line. */
+int16_t SMTPMAILID(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const char* mailer,
+                   const char* messageId);
 
 #ifdef __cplusplus
 }

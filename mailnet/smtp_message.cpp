@@ -1,6 +1,9 @@
 #include "mailnet/smtp_message.h"
 
+#include <cstdio>
+
 #include "jcodec/jcodec.hpp"
+#include "platform/message_id.h"
 
 namespace mailnet {
 namespace {
@@ -25,7 +28,33 @@ std::string Encoded(std::string_view sjisLine) {
     return jcodec::MimeEncode(jcodec::SjisToJis(sjisLine));
 }
 
+// The Message-ID of the MessageIdScope in force on this thread.
+thread_local std::string tScopedId;
+
 }  // namespace
+
+MessageIdScope::MessageIdScope(std::string id) : previous_(std::move(tScopedId)) {
+    tScopedId = std::move(id);
+}
+
+MessageIdScope::~MessageIdScope() {
+    tScopedId = std::move(previous_);
+}
+
+std::string Rfc5322Date(std::time_t now) {
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    const long offset = tm.tm_gmtoff / 60;  // minutes east of UTC
+    const long zone = offset < 0 ? -offset : offset;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s, %d %s %d %02d:%02d:%02d %c%02ld%02ld",
+                  kDays[tm.tm_wday % 7], tm.tm_mday, kMonths[tm.tm_mon % 12], tm.tm_year + 1900,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, offset < 0 ? '-' : '+', zone / 60, zone % 60);
+    return buf;
+}
 
 MailParts::MailParts(const MailRecord& r)
     : from(Text(r.from)),
@@ -43,7 +72,9 @@ MailParts::MailParts(const MailRecord& r)
                                  : kSjis),
       type(r.type == kBin     ? kBin
            : r.type == kMulti ? kMulti
-                              : kText) {}
+                              : kText),
+      date(Rfc5322Date(std::time(nullptr))),
+      messageId(tScopedId.empty() ? mavo::MakeMessageId(from) : tScopedId) {}
 
 std::vector<std::string> Recipients(const MailParts& m) {
     std::string all = m.to;
@@ -94,6 +125,8 @@ std::vector<std::string> HeaderLines(const MailParts& m, const char* mailer,
         h.push_back(Encoded("From: " + OneLine(m.realName) + " <" + from + ">"));
     else
         h.push_back(Encoded("From: <" + from + ">"));
+    h.push_back("Date: " + m.date);
+    h.push_back("Message-ID: " + OneLine(m.messageId));
     h.push_back(FoldHeaderLine("To: " + OneLine(m.to)));
     if (!m.cc.empty())
         h.push_back(FoldHeaderLine("Cc: " + OneLine(m.cc)));

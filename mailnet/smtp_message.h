@@ -15,14 +15,36 @@ namespace mailnet {
 
 enum MailType : int { kText = 0, kBin = 1, kMulti = 2 };
 
-// A MailRecord with missing texts read as empty ones.
+// A MailRecord with missing texts read as empty ones, and the two lines the
+// record does not give: the date (now) and the Message-ID (the one of the
+// MessageIdScope in force on this thread, else a new one of the sender's
+// domain).
 struct MailParts {
     explicit MailParts(const MailRecord& r);
     std::string from, to, cc, bcc, replyTo, realName, subject;
     std::string bodyPath, signaturePath, attachPath;
     KanjiCode code;
     MailType type;
+    std::string date;       // "Tue, 1 Dec 2026 09:05:00 +0900"
+    std::string messageId;  // "<...@domain>"
 };
+
+// While it lives, messages assembled on this thread carry `id` on their
+// "Message-ID: " line (the caller has checked it with IsMessageId).
+class MessageIdScope {
+  public:
+    explicit MessageIdScope(std::string id);
+    ~MessageIdScope();
+    MessageIdScope(const MessageIdScope&) = delete;
+    MessageIdScope& operator=(const MessageIdScope&) = delete;
+
+  private:
+    std::string previous_;
+};
+
+// The RFC 5322 date of `now` in local time with a numeric zone, day and
+// month names in English whatever the locale: "Mon, 21 Dec 2026 09:07:40 +0900".
+std::string Rfc5322Date(std::time_t now);
 
 // The addresses of To, Cc and Bcc, in that order, split at every "," and
 // blank; empty pieces are dropped.
@@ -32,7 +54,8 @@ std::vector<std::string> Recipients(const MailParts& m);
 // 8 bits, b its bitwise complement, both as unsigned 32-bit numbers.
 std::string MakeBoundary(std::time_t now);
 
-// The header lines in the order they are sent, without line ends and
+// The header lines in the order they are sent ("Date: " and "Message-ID: "
+// right after "From: "), without line ends and
 // without the empty line that ends the header. `boundary` is used for MULTI.
 std::vector<std::string> HeaderLines(const MailParts& m, const char* mailer,
                                      const std::string& boundary);

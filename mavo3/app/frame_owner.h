@@ -1,6 +1,9 @@
 // What the main window needs from the application object that owns it.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "mavo3/app/list_font.h"
 
 class QPrinter;
@@ -45,6 +48,11 @@ class FrameOwner {
     virtual bool DatabaseLoaded() const = 0;
     virtual bool ComposeListMode() const = 0;
     virtual bool RecipientsNotEmpty() const = 0;
+
+    // The main connection's MAILNET slot (-1 while there is none) and the
+    // ScratchFile's path (a file-system name), for the send commands.
+    virtual int16_t MainSlot() const = 0;
+    virtual std::string ScratchFilePath() const = 0;
 };
 
 }  // namespace mavo

@@ -13,6 +13,7 @@
 #include "mavo3/app/mail_commands.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/message_box.h"
+#include "mavo3/app/send_commands.h"
 #include "mavo3/reader/reading_commands.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
@@ -82,6 +83,7 @@ void MainFrame::RegisterHandlers() {
         {cmd::kAbout, [this] { OnAbout(); }},
     };
     RegisterMailCommands(*this, handlers_);
+    AddSendCommands(*this, owner_, handlers_);
 }
 
 void MainFrame::ExecuteCommand(unsigned id) {

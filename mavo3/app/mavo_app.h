@@ -118,6 +118,8 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     bool DatabaseLoaded() const override { return false; }
     bool ComposeListMode() const override;
     bool RecipientsNotEmpty() const override { return false; }
+    int16_t MainSlot() const override { return connection_; }
+    std::string ScratchFilePath() const override { return scratch_.Path(); }
 
     // ActiveWindowInfo
     MAVO_HWND ActiveWindow() const override;

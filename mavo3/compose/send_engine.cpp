@@ -5,7 +5,6 @@
 
 #include "jcodec/jcodec.h"
 #include "mavo3/compose/katakana_widen.h"
-#include "mavo3/compose/message_id.h"
 #include "mavo3/compose/outbox_file.h"
 #include "mavo3/compose/outbox_readers.h"
 #include "mavo3/compose/saved_copy.h"
@@ -16,6 +15,7 @@
 #include "mavo3/store/mail_store.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/message_id.h"
 #include "platform/tempfile.h"
 
 namespace mavo::compose {
@@ -220,7 +220,7 @@ SendAllResult SendAll(SmtpTransport& smtp, const SendAllOptions& options,
             result.error = "the send journal cannot be written";
             break;
         }
-        switch (smtp.Send(record, mailer.c_str())) {
+        switch (smtp.Send(record, mailer.c_str(), messageId)) {
             case SendOutcome::kAccepted:
                 journal.Accepted(i);
                 accepted.push_back(i);

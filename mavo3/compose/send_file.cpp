@@ -79,7 +79,7 @@ SendFileResult SendFileNow(SmtpTransport& smtp, const SendFileFields& f, const S
                       kTypeBin};
     SendFileResult result = SendFileResult::kLoginFailed;
     if (smtp.Login()) {
-        result = smtp.Send(record, text.c_str()) == SendOutcome::kAccepted
+        result = smtp.Send(record, text.c_str(), {}) == SendOutcome::kAccepted
                      ? SendFileResult::kSent
                      : SendFileResult::kRefused;
         smtp.Logout();

@@ -7,9 +7,11 @@ bool MailnetSmtp::Login() {
     return open_;
 }
 
-SendOutcome MailnetSmtp::Send(const MailRecord& record, const char* mailer) {
-    return SMTPMAIL(slot_, owner_, &record, mailer) == 0 ? SendOutcome::kAccepted
-                                                         : SendOutcome::kRefused;
+SendOutcome MailnetSmtp::Send(const MailRecord& record, const char* mailer,
+                              const std::string& messageId) {
+    return SMTPMAILID(slot_, owner_, &record, mailer, messageId.c_str()) == 0
+               ? SendOutcome::kAccepted
+               : SendOutcome::kRefused;
 }
 
 void MailnetSmtp::Logout() {

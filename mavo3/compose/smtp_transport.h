@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "mailnet/mailnet.h"
 
@@ -20,18 +21,22 @@ class SmtpTransport {
     virtual ~SmtpTransport() = default;
     // Opens the connection; false when it could not (the reason was shown).
     virtual bool Login() = 0;
-    virtual SendOutcome Send(const MailRecord& record, const char* mailer) = 0;
+    // `messageId` goes on the message's "Message-ID: " line; "" lets the
+    // transport make one.
+    virtual SendOutcome Send(const MailRecord& record, const char* mailer,
+                             const std::string& messageId) = 0;
     virtual void Logout() = 0;
 };
 
 // MAILNET on a slot taken with INITSOCKCTRL, warnings owned by `owner`.
-// SMTPMAIL's result tells only accepted (0) or not (-1), so a failure counts
-// as refused.
+// SMTPMAILID's result tells only accepted (0) or not (-1), so a failure
+// counts as refused.
 class MailnetSmtp : public SmtpTransport {
   public:
     MailnetSmtp(int16_t slot, MAVO_HWND owner) : slot_(slot), owner_(owner) {}
     bool Login() override;
-    SendOutcome Send(const MailRecord& record, const char* mailer) override;
+    SendOutcome Send(const MailRecord& record, const char* mailer,
+                     const std::string& messageId) override;
     void Logout() override;
 
   private:

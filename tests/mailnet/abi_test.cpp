@@ -15,7 +15,8 @@ TEST(MailnetAbi, EveryExportIsFoundByName) {
     for (const char* name :
          {"INITWINSOCKDLL", "ENDWINSOCKDLL", "INITSOCKCTRL", "POPREAD", "FTPTEXTFILE", "SMTPLOGIN",
           "SMTPMAIL", "SMTPLOGOUT", "ENDSOCKCTRL", "SETSERVICEPORT", "SETSOCKTIMEOUT",
-          "SETPROGRESSCALLBACK", "SETPOPUIDLFILES"})
+          "SETPROGRESSCALLBACK", "SETPOPUIDLFILES", "SETSERVICESECURITY", "SETSMTPAUTH", "SETAPOP",
+          "SETCERTPINFILE", "SETTRUSTANCHORFILE", "SMTPMAILID"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     // Nothing of the inside leaves the library.
     EXPECT_EQ(dlsym(lib, "_ZN7mailnet5SlotsEv"), nullptr);

@@ -14,11 +14,20 @@ bytes of the value:
                                                given or CODEC
   closed                                       1 when the multipart body ends
                                                with its closing delimiter
+  date.epoch, date.offset                      the Date line read by
+                                               email.utils (seconds since the
+                                               epoch, zone in seconds east);
+                                               absent when it does not parse
+  msgid.id, msgid.defects                      the Message-ID as the default
+                                               policy parses it, and how many
+                                               defects it found
 
 usage: mail_judge.py FILE CODEC
 """
 import email
 import email.header
+import email.policy
+import email.utils
 import sys
 
 
@@ -59,6 +68,20 @@ def main():
         out("header.%d.name" % i, name)
         out("header.%d.raw" % i, value)
         out("header.%d.text" % i, decoded(value))
+    date = msg.get("Date")
+    if date is not None:
+        try:
+            when = email.utils.parsedate_to_datetime(date)
+            if when.tzinfo is not None:
+                out("date.epoch", str(int(when.timestamp())))
+                out("date.offset", str(int(when.utcoffset().total_seconds())))
+        except (TypeError, ValueError):
+            pass
+    strict = email.message_from_bytes(raw, policy=email.policy.default)
+    msgid = strict.get("Message-ID")
+    if msgid is not None:
+        out("msgid.id", str(msgid))
+        out("msgid.defects", str(len(msgid.defects)))
     out("type", msg.get_content_type())
     if msg.is_multipart():
         boundary = msg.get_boundary()

@@ -119,6 +119,8 @@ TEST_F(SmtpFaultTest, WireFormOfAMultipartMessage) {
         "RCPT TO: <to@example.com>",
         "DATA",
         "From: <me@example.com>",
+        "Date: *",
+        "Message-ID: *",
         "To: to@example.com",
         "MIME-Version: 1.0",
         "Subject: =?ISO-2022-JP?B?GyRCN29MPhsoQg==?=",
@@ -146,6 +148,12 @@ TEST_F(SmtpFaultTest, WireFormOfAMultipartMessage) {
         ".",
         "QUIT",
     };
+    // The date and the id change with every message; their form is checked
+    // against a real server.
+    for (std::string& line : lines)
+        for (const char* name : {"Date: ", "Message-ID: "})
+            if (line.starts_with(name))
+                line = std::string(name) + "*";
     EXPECT_EQ(lines, expected);
 }
 

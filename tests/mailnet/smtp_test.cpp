@@ -2,6 +2,7 @@
 // what arrived is judged by Python's email package.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <regex>
 #include <string>
 #include <vector>
@@ -121,8 +122,8 @@ TEST_F(SmtpTest, TextMessageInEveryKanjiCode) {
         MailFacts facts(sink_.DataPath(n), r.codec);
         ASSERT_EQ(facts.Error(), "");
         EXPECT_EQ(facts.HeaderNames(),
-                  (std::vector<std::string>{"From", "To", "MIME-Version", "Subject", "Content-Type",
-                                            "X-Mailer"}));
+                  (std::vector<std::string>{"From", "Date", "Message-ID", "To", "MIME-Version",
+                                            "Subject", "Content-Type", "X-Mailer"}));
         EXPECT_EQ(facts.HeaderText("From"), "山田太郎 <from@example.com>");
         EXPECT_EQ(facts.HeaderRaw("To"), "to@example.com");
         EXPECT_EQ(facts.HeaderText("Subject"), "会議のお知らせ");
@@ -169,8 +170,8 @@ TEST_F(SmtpTest, MultipartWithAttachments) {
     MailFacts facts(sink_.DataPath(1), "iso2022_jp");
     ASSERT_EQ(facts.Error(), "");
     EXPECT_EQ(facts.HeaderNames(),
-              (std::vector<std::string>{"From", "To", "Cc", "Reply-To", "MIME-Version", "Subject",
-                                        "Content-Type", "X-Mailer"}));
+              (std::vector<std::string>{"From", "Date", "Message-ID", "To", "Cc", "Reply-To",
+                                        "MIME-Version", "Subject", "Content-Type", "X-Mailer"}));
     EXPECT_EQ(facts.Get("type"), "multipart/mixed");
     EXPECT_TRUE(std::regex_match(facts.Get("boundary"), std::regex("--------MV[0-9]+-[0-9]+--")))
         << facts.Get("boundary");
@@ -214,9 +215,10 @@ TEST_F(SmtpTest, BinaryMessageIsTheEncodedFile) {
     ScriptedMessageBox boxes;
     ASSERT_EQ(Send(m), 0);
     MailFacts facts(sink_.DataPath(1), "iso2022_jp");
-    EXPECT_EQ(facts.HeaderNames(),
-              (std::vector<std::string>{"From", "To", "MIME-Version", "Subject",
-                                        "Content-Transfer-Encoding", "Content-Type", "X-Mailer"}));
+    EXPECT_EQ(
+        facts.HeaderNames(),
+        (std::vector<std::string>{"From", "Date", "Message-ID", "To", "MIME-Version", "Subject",
+                                  "Content-Transfer-Encoding", "Content-Type", "X-Mailer"}));
     EXPECT_EQ(facts.HeaderRaw("Content-Transfer-Encoding"), "base64");
     EXPECT_EQ(facts.Get("part.0.type"), "application/octet-stream");
     EXPECT_EQ(facts.Get("part.0.filename"), "report.pdf");
@@ -287,6 +289,58 @@ TEST_F(SmtpTest, LongRecipientLinesGoOutWhole) {
          std::regex_search(rest, hit, std::regex("copy[0-9]+@example\\.com")); rest = hit.suffix())
         names.push_back(hit.str());
     EXPECT_EQ(names, std::vector<std::string>(all.end() - 80, all.end()));
+}
+
+TEST_F(SmtpTest, DateAndMessageIdFollowFrom) {
+    Mail m;
+    m.from = "taro@mail.example.co.jp";
+    m.body = TextFile("body.txt", "日付と識別子");
+    ScriptedMessageBox boxes;
+    const std::time_t before = std::time(nullptr);
+    ASSERT_EQ(Send(m), 0);
+    ASSERT_EQ(Send(m), 0);
+    Slot slot("", "");
+    ASSERT_EQ(SMTPLOGIN(*slot, nullptr), 0);
+    MailRecord rec = m.Record();
+    EXPECT_EQ(SMTPMAILID(*slot, nullptr, &rec, kMailer, "<given.1@journal.example>"), 0);
+    // An id that would change the header is refused before anything is sent.
+    for (const char* bad : {"<a@b>\r\nBcc: x@y", "no-brackets@x", "<two@at@x>", "<sp ace@x>"})
+        EXPECT_EQ(SMTPMAILID(*slot, nullptr, &rec, kMailer, bad), -1) << bad;
+    EXPECT_EQ(SMTPMAILID(*slot, nullptr, &rec, kMailer, nullptr), 0);  // made as SMTPMAIL does
+    SMTPLOGOUT(*slot);
+    const std::time_t after = std::time(nullptr);
+    ASSERT_EQ(sink_.Count(), 4);
+
+    std::vector<std::string> ids;
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        MailFacts facts(sink_.DataPath(n), "iso2022_jp");
+        ASSERT_EQ(facts.Error(), "");
+        std::vector<std::string> names = facts.HeaderNames();
+        ASSERT_GE(names.size(), 3u);
+        EXPECT_EQ(names[1], "Date");
+        EXPECT_EQ(names[2], "Message-ID");
+        // RFC 5322 form with a numeric zone, read back as the sending time.
+        EXPECT_TRUE(std::regex_match(
+            facts.HeaderRaw("Date"),
+            std::regex("(Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-9]{1,2} "
+                       "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} "
+                       "[0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{4}")))
+            << facts.HeaderRaw("Date");
+        ASSERT_TRUE(facts.Has("date.epoch"));
+        const long epoch = std::stol(facts.Get("date.epoch"));
+        EXPECT_GE(epoch, before);
+        EXPECT_LE(epoch, after);
+        EXPECT_EQ(facts.Get("msgid.defects"), "0");
+        ids.push_back(facts.Get("msgid.id"));
+    }
+    EXPECT_EQ(ids[2], "<given.1@journal.example>");
+    for (int n : {0, 1, 3})
+        EXPECT_TRUE(std::regex_match(
+            ids[n], std::regex("<[0-9a-f]+\\.[0-9a-f]{16}@mail\\.example\\.co\\.jp>")))
+            << ids[n];
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[0], ids[3]);
 }
 
 TEST_F(SmtpTest, MissingBodyFile) {

@@ -74,6 +74,10 @@ TEST_F(SendAllTest, ThreeWithTheSecondRefused) {
     EXPECT_EQ(m.HeaderText("X-Mailer"), "Mavo3 for Windows 16Bit [Version 2.21]");
     EXPECT_EQ(m.HeaderText("From"), "山田太郎 <yamada@example.jp>");
     EXPECT_EQ(m.Get("part.0.text"), "body of one@example.jp\r\n");
+    // The id the journal knows the message by, of the sender's domain.
+    EXPECT_EQ(m.Get("msgid.defects"), "0");
+    EXPECT_TRUE(m.Get("msgid.id").ends_with("@example.jp>")) << m.Get("msgid.id");
+    EXPECT_NE(m.Get("msgid.id"), MailFacts(sink_.DataPath(2), "iso2022_jp").Get("msgid.id"));
 
     // The refused one stays, unchanged; every attempt left a copy.
     ASSERT_EQ(home_.Count(testing::Outbox()), 1);
@@ -217,6 +221,7 @@ TEST_F(SendJournalTest, MessagesTakenBeforeACrashAreRemovedNotResent) {
     r = Run(hooks);
     EXPECT_EQ(r.sent, 1);
     EXPECT_EQ(smtp_.subjects, (std::vector<std::string>{"m0", "m2"}));
+    EXPECT_EQ(smtp_.messageIds.back(), "<c@x>");
     EXPECT_TRUE(Subjects().empty());
     EXPECT_FALSE(FileExists(SendJournalPath(home_.Path())));
 }

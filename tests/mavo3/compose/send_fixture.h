@@ -35,10 +35,12 @@ class ScriptedSmtp : public SmtpTransport {
     std::function<SendOutcome(int n)> answer = [](int) { return SendOutcome::kAccepted; };
     bool loginOk = true;
     std::vector<std::string> subjects;  // of every Send, in order
+    std::vector<std::string> messageIds;
 
     bool Login() override { return loginOk; }
-    SendOutcome Send(const MailRecord& r, const char*) override {
+    SendOutcome Send(const MailRecord& r, const char*, const std::string& messageId) override {
         subjects.push_back(r.subject);
+        messageIds.push_back(messageId);
         return answer(static_cast<int>(subjects.size()) - 1);
     }
     void Logout() override {}
