@@ -92,7 +92,7 @@ TEST_F(Pop3FaultTest, ConnectionLostInTheMiddleOfTheThirdMessage) {
     boxes.Expect(Msg("ﾒｰﾙの読み出しに失敗しました。"));
     Slot slot("u", "p");
     int16_t count = -1;
-    EXPECT_EQ(POPREAD(*slot, TestOwner(), Spool().c_str(), 1, 0, &count), 5);
+    EXPECT_EQ(POPREAD(*slot, TestOwner(), Spool().c_str(), 1, 0, &count), -2);
     EXPECT_EQ(count, 0) << "no STAT answer after the loss";
     EXPECT_EQ(ReadSpool(Spool()), Wire(1) + Wire(2));
     auto lines = server.Join();
@@ -100,7 +100,7 @@ TEST_F(Pop3FaultTest, ConnectionLostInTheMiddleOfTheThirdMessage) {
                                                "RETR 2", "DELE 2", "RETR 3"}));
 }
 
-TEST_F(Pop3FaultTest, RefusedRetrSendsRsetThenCountsAgain) {
+TEST_F(Pop3FaultTest, RefusedRetrSendsRsetCountsAgainAndNeverQuits) {
     Pop3Play play;
     play.messages = {Wire(1), Wire(2), Wire(3), Wire(4), Wire(5)};
     play.retr = [&](int i, ScriptedConnection& c) {
@@ -113,13 +113,13 @@ TEST_F(Pop3FaultTest, RefusedRetrSendsRsetThenCountsAgain) {
     boxes.Expect(Msg("ﾒｰﾙの読み出しに失敗しました。"));
     Slot slot("u", "p");
     int16_t count = -1;
-    EXPECT_EQ(POPREAD(*slot, TestOwner(), Spool().c_str(), 1, 0, &count), 5);
+    EXPECT_EQ(POPREAD(*slot, TestOwner(), Spool().c_str(), 1, 0, &count), -2);
     EXPECT_EQ(count, 5);
     EXPECT_EQ(ReadSpool(Spool()), Wire(1) + Wire(2));
     auto lines = server.Join();
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{"USER u", "PASS p", "STAT", "RETR 1", "DELE 1", "RETR 2",
-                                        "DELE 2", "RETR 3", "RSET", "STAT", "QUIT"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"USER u", "PASS p", "STAT", "RETR 1", "DELE 1",
+                                               "RETR 2", "DELE 2", "RETR 3", "RSET", "STAT"}))
+        << "no QUIT after a failed fetch";
 }
 
 TEST_F(Pop3FaultTest, LoginAndStatFailures) {

@@ -210,7 +210,7 @@ TEST_F(Pop3Test, FailedStoreKeepsTheMailOnTheServer) {
         boxes.Expect(Msg("ﾒｰﾙの読み出しに失敗しました。"));
         Slot slot(r.user, Pop3Server::kPassword);
         int16_t count = -1;
-        EXPECT_EQ(POPREAD(*slot, TestOwner(), r.spool.c_str(), 1, 1, &count), 3);
+        EXPECT_EQ(POPREAD(*slot, TestOwner(), r.spool.c_str(), 1, 1, &count), -2);
         if (r.tmpdir) {
             if (oldTmp.empty())
                 unsetenv("TMPDIR");
