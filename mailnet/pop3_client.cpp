@@ -224,6 +224,9 @@ class Fetch {
         }
         if (in.HasError() || !lines.Ended())
             ok = false;
+        // A spool that cannot take the message fails here, before its DELE.
+        if (ok && !spool_.Flush())
+            ok = false;
         if (!ok)
             spool_.Truncate(start);
         return ok;

@@ -2,6 +2,9 @@
 // servers do not produce on demand.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,29 +78,157 @@ class Pop3FaultTest : public ::testing::Test {
     mavo::testing::TempDir home_{"mavohome"};
 };
 
-TEST_F(Pop3FaultTest, ConnectionLostInTheMiddleOfTheThirdMessage) {
-    Pop3Play play;
-    play.messages = {Wire(1), Wire(2), Wire(3), Wire(4), Wire(5)};
-    play.retr = [&](int i, ScriptedConnection& c) {
-        if (i < 3) {
-            c.Send("+OK\r\n" + Wire(i));
-            return true;
-        }
-        c.Send("+OK\r\nSubject: 3\r\n\r\nhalf of the bo");
-        return false;
+// A message that does not arrive whole fails the fetch: the whole messages
+// before it stay in the spool, the result says the fetch failed, and no
+// QUIT can make the deletions final.
+TEST_F(Pop3FaultTest, CutConnectionFailsTheFetchAndDeletesNothing) {
+    struct Row {
+        const char* name;
+        std::string sent;  // the answer to RETR 3 before the connection ends
+        bool reset;        // a reset (RST) instead of a close
+    } rows[] = {
+        {"closed inside a body line", "+OK\r\nSubject: 3\r\n\r\nhalf of the bo", false},
+        {"reset inside the header", "+OK\r\nSubject: 3\r\n", true},
+        {"closed after the RETR reply", "+OK\r\n", false},
+        {"closed before the terminator", "+OK\r\nSubject: 3\r\n\r\nbody\r\n", false},
+        {"closed inside the terminator", "+OK\r\nSubject: 3\r\n\r\nbody\r\n.", false},
+        {"reset before the terminator", "+OK\r\nSubject: 3\r\n\r\nbody\r\n", true},
     };
-    ScriptedServer server(play);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Pop3Play play;
+        play.messages = {Wire(1), Wire(2), Wire(3), Wire(4), Wire(5)};
+        play.retr = [&](int i, ScriptedConnection& c) {
+            if (i < 3) {
+                c.Send("+OK\r\n" + Wire(i));
+                return true;
+            }
+            c.Send(r.sent);
+            if (r.reset)
+                c.Reset();
+            return false;
+        };
+        ScriptedServer server(play);
+        SETSERVICEPORT("pop3", server.Port());
+        ScriptedMessageBox boxes;
+        boxes.Expect(Msg("ﾒｰﾙの読み出しに失敗しました。"));
+        Slot slot("u", "p");
+        int16_t count = -1;
+        EXPECT_EQ(POPREAD(*slot, TestOwner(), Spool().c_str(), 1, 0, &count), -2);
+        EXPECT_EQ(count, 0) << "no STAT answer after the loss";
+        EXPECT_EQ(ReadSpool(Spool()), Wire(1) + Wire(2));
+        auto lines = server.Join();
+        EXPECT_EQ(lines, (std::vector<std::string>{"USER u", "PASS p", "STAT", "RETR 1", "DELE 1",
+                                                   "RETR 2", "DELE 2", "RETR 3"}));
+    }
+}
+
+// A spool that cannot be created or written fails the fetch before the
+// first message is deleted, and the session ends without QUIT.
+TEST_F(Pop3FaultTest, SpoolThatCannotBeWrittenFailsBeforeAnyDeletion) {
+    std::string readOnly = home_.Write("readonly.$$$", "");
+    chmod(readOnly.c_str(), 0444);
+    bool root = geteuid() == 0;  // root writes into a read-only file: no case
+    struct Row {
+        const char* name;
+        std::string spool;
+        bool retrSent;  // the failure shows only once a message is written
+    } rows[] = {
+        {"missing directory", home_.File("missing/hostmail.$$$"), false},
+        {"a directory", home_.Path(), false},
+        {"read-only file", readOnly, false},
+        {"full disk", "/dev/full", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (root && std::string(r.name) == "read-only file")
+            continue;
+        Pop3Play play;
+        play.messages = {Wire(1), Wire(2), Wire(3), Wire(4), Wire(5)};
+        ScriptedServer server(play);
+        SETSERVICEPORT("pop3", server.Port());
+        ScriptedMessageBox boxes;
+        boxes.Expect(Msg("ﾒｰﾙの読み出しに失敗しました。"));
+        Slot slot("u", "p");
+        int16_t count = -1;
+        EXPECT_EQ(POPREAD(*slot, TestOwner(), r.spool.c_str(), 1, 0, &count), -2);
+        EXPECT_EQ(count, 5) << "the count after RSET";
+        auto lines = server.Join();
+        std::vector<std::string> expected = {"USER u", "PASS p", "STAT"};
+        if (r.retrSent)
+            expected.push_back("RETR 1");
+        expected.insert(expected.end(), {"RSET", "STAT"});
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+// STAT counts of any size: the 16-bit result saturates; a count that is no
+// 32-bit decimal number fails like a refused STAT, with a box.
+TEST_F(Pop3FaultTest, StatCountsSaturateOrFailCleanly) {
+    struct Row {
+        const char* reply;
+        int16_t result;
+    } rows[] = {
+        {"+OK 0 0", 0},           {"+OK  7   100", 7},
+        {"+OK 32767 9", 32767},   {"+OK 32768 9", 32767},
+        {"+OK 65536 9", 32767},   {"+OK 2147483647 9", 32767},
+        {"+OK 2147483648 9", -1}, {"+OK 99999999999999999999 9", -1},
+        {"+OK -1 9", -1},         {"+OK 12abc 9", -1},
+        {"+OK many", -1},         {"+OK", -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.reply);
+        Pop3Play play;
+        play.statReply = std::string(r.reply) + "\r\n";
+        ScriptedServer server(play);
+        SETSERVICEPORT("pop3", server.Port());
+        ScriptedMessageBox boxes;
+        if (r.result < 0)
+            boxes.Expect(Msg("ﾒｰﾙの読み出しに失敗しました。"));
+        Slot slot("u", "p");
+        int16_t count = -1;
+        EXPECT_EQ(POPREAD(*slot, TestOwner(), nullptr, 1, 0, &count), r.result);
+        EXPECT_EQ(count, r.result < 0 ? 0 : r.result);
+        auto lines = server.Join();
+        EXPECT_EQ(lines, (std::vector<std::string>{"USER u", "PASS p", "STAT", "QUIT"}));
+    }
+}
+
+// More messages than a 16-bit count holds are all fetched, and the fetch
+// succeeds: the result is the saturated count, never a negative number.
+TEST_F(Pop3FaultTest, FetchBeyondSixteenBitsSucceeds) {
+    constexpr int kMessages = 32768;
+    const std::string tiny = "Subject: t\r\n\r\nx\r\n.\r\n";
+    int retrieved = 0, deleted = 0;
+    ScriptedServer server([&](ScriptedConnection& c) {
+        c.Send("+OK ready\r\n");
+        while (auto line = c.ReadLine()) {
+            if (line->rfind("RETR ", 0) == 0) {
+                ++retrieved;
+                c.Send("+OK\r\n" + tiny);
+            } else if (line->rfind("DELE ", 0) == 0) {
+                ++deleted;
+                c.Send("+OK\r\n");
+            } else if (*line == "STAT") {
+                c.Send("+OK " + std::to_string(kMessages - deleted) + " 1\r\n");
+            } else if (*line == "QUIT") {
+                c.Send("+OK\r\n");
+                return c.Close();
+            } else {
+                c.Send("+OK\r\n");
+            }
+        }
+    });
     SETSERVICEPORT("pop3", server.Port());
     ScriptedMessageBox boxes;
-    boxes.Expect(Msg("ﾒｰﾙの読み出しに失敗しました。"));
     Slot slot("u", "p");
     int16_t count = -1;
-    EXPECT_EQ(POPREAD(*slot, TestOwner(), Spool().c_str(), 1, 0, &count), -2);
-    EXPECT_EQ(count, 0) << "no STAT answer after the loss";
-    EXPECT_EQ(ReadSpool(Spool()), Wire(1) + Wire(2));
-    auto lines = server.Join();
-    EXPECT_EQ(lines, (std::vector<std::string>{"USER u", "PASS p", "STAT", "RETR 1", "DELE 1",
-                                               "RETR 2", "DELE 2", "RETR 3"}));
+    EXPECT_EQ(POPREAD(*slot, TestOwner(), Spool().c_str(), 1, 1, &count), 32767);
+    server.Join();
+    EXPECT_EQ(retrieved, kMessages);
+    EXPECT_EQ(deleted, kMessages);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(mavo::FileSize(Spool()), static_cast<int64_t>(tiny.size()) * kMessages);
 }
 
 TEST_F(Pop3FaultTest, RefusedRetrSendsRsetCountsAgainAndNeverQuits) {
