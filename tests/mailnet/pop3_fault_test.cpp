@@ -253,6 +253,52 @@ TEST_F(Pop3FaultTest, RefusedRetrSendsRsetCountsAgainAndNeverQuits) {
         << "no QUIT after a failed fetch";
 }
 
+// A body line that reads "." only once converted (an escape sequence in
+// front of it) must not end the message in the spool: what follows it would
+// be stored as a second message with headers of the sender's choosing.
+TEST_F(Pop3FaultTest, DotLinesAfterConversionNeverSplitAMessage) {
+    const std::string iso = "Content-Type: text/plain; charset=ISO-2022-JP\r\n";
+    const std::string euc = "Content-Type: text/plain; charset=EUC-JP\r\n";
+    const std::string sjis = "Content-Type: text/plain; charset=Shift_JIS\r\n";
+    const std::string utf8 = "Content-Type: text/plain; charset=UTF-8\r\n";
+    struct Row {
+        const char* name;
+        std::string header;  // the charset field, if any
+        std::string wire;    // the body line as sent (stuffed by the server)
+        std::string stored;  // the line in the spool
+    } rows[] = {
+        {"ESC ( B .", "", "\x1b(B.", ".."},
+        {"ESC ( J .", "", "\x1b(J.", ".."},
+        {"ESC ( B ..", "", "\x1b(B..", "..."},
+        {"ESC $ B ESC ( B .", "", "\x1b$B\x1b(B.", ".."},
+        {"ESC $ @ ESC ( B .", "", "\x1b$@\x1b(B.", ".."},
+        {"ESC ( I ESC ( B .", "", "\x1b(I\x1b(B.", ".."},
+        {"declared JIS, ESC ( B .", iso, "\x1b(B.", ".."},
+        {"declared JIS, ESC ( J ..", iso, "\x1b(J..", "..."},
+        {"declared JIS, kanji then .", iso, "\x1b$BF|\x1b(B.", "\x93\xfa."},
+        {"stuffed . in ASCII", "", "..", ".."},
+        {"stuffed .. in ASCII", "", "...", "..."},
+        {"stuffed . in EUC-JP", euc, "..", ".."},
+        {"stuffed . in Shift_JIS", sjis, "..", ".."},
+        {"stuffed . in UTF-8", utf8, "..", ".."},
+        {"UTF-8 keeps the escape", utf8, "\x1b(B.", "\x1b(B."},
+    };
+    const std::string forged = "From: forged@example.com\r\nSubject: forged\r\n\r\nforged\r\n";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string head = "From: a@example.com\r\nSubject: dots\r\n" + r.header + "\r\nfirst\r\n";
+        Pop3Play play;
+        play.messages = {head + r.wire + "\r\n" + forged + ".\r\n", Wire(2)};
+        ScriptedServer server(play);
+        SETSERVICEPORT("pop3", server.Port());
+        ScriptedMessageBox boxes;
+        Slot slot("u", "p");
+        EXPECT_EQ(POPREAD(*slot, TestOwner(), Spool().c_str(), 0, 1, nullptr), 2);
+        server.Join();
+        EXPECT_EQ(ReadSpool(Spool()), head + r.stored + "\r\n" + forged + ".\r\n" + Wire(2));
+    }
+}
+
 TEST_F(Pop3FaultTest, LoginAndStatFailures) {
     struct Row {
         const char* name;
