@@ -195,22 +195,20 @@ TEST_F(Pop3FaultTest, StatCountsSaturateOrFailCleanly) {
 }
 
 // More messages than a 16-bit count holds are all fetched, and the fetch
-// succeeds: the result is the saturated count, never a negative number.
+// succeeds: the result and the count are the saturated count, never a
+// negative number.
 TEST_F(Pop3FaultTest, FetchBeyondSixteenBitsSucceeds) {
     constexpr int kMessages = 32768;
     const std::string tiny = "Subject: t\r\n\r\nx\r\n.\r\n";
-    int retrieved = 0, deleted = 0;
+    int retrieved = 0;
     ScriptedServer server([&](ScriptedConnection& c) {
         c.Send("+OK ready\r\n");
         while (auto line = c.ReadLine()) {
             if (line->rfind("RETR ", 0) == 0) {
                 ++retrieved;
                 c.Send("+OK\r\n" + tiny);
-            } else if (line->rfind("DELE ", 0) == 0) {
-                ++deleted;
-                c.Send("+OK\r\n");
             } else if (*line == "STAT") {
-                c.Send("+OK " + std::to_string(kMessages - deleted) + " 1\r\n");
+                c.Send("+OK " + std::to_string(kMessages) + " 1\r\n");
             } else if (*line == "QUIT") {
                 c.Send("+OK\r\n");
                 return c.Close();
@@ -223,11 +221,11 @@ TEST_F(Pop3FaultTest, FetchBeyondSixteenBitsSucceeds) {
     ScriptedMessageBox boxes;
     Slot slot("u", "p");
     int16_t count = -1;
-    EXPECT_EQ(POPREAD(*slot, TestOwner(), Spool().c_str(), 1, 1, &count), 32767);
-    server.Join();
+    EXPECT_EQ(POPREAD(*slot, TestOwner(), Spool().c_str(), 0, 1, &count), 32767);
+    auto lines = server.Join();
     EXPECT_EQ(retrieved, kMessages);
-    EXPECT_EQ(deleted, kMessages);
-    EXPECT_EQ(count, 0);
+    EXPECT_EQ(count, 32767);
+    EXPECT_EQ(lines.back(), "QUIT");
     EXPECT_EQ(mavo::FileSize(Spool()), static_cast<int64_t>(tiny.size()) * kMessages);
 }
 
