@@ -81,6 +81,9 @@ std::optional<Notice> PopNotice(Failure f) {
             // A server that refuses STAT ends the conversation silently.
             if (f.cause == Cause::kServerRefused)
                 return std::nullopt;
+            // A reply without a readable count: no mail can be read.
+            if (f.cause == Cause::kBadReply)
+                return Box(text::MailReadFailed());
             return Box(text::Pop3ConnectionLost());
         default:
             return Box(text::MailReadFailed());

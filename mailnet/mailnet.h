@@ -28,6 +28,12 @@ typedef struct MailRecord {
 int16_t INITWINSOCKDLL(int16_t minor, int16_t major);                       /* 2 */
 int16_t ENDWINSOCKDLL(void);                                                /* 3 */
 int16_t INITSOCKCTRL(const char* user, const char* pass, const char* host); /* 4 */
+/* POPREAD: the number of messages on the server (32767 for any larger
+ * number); -1 when the connection, the login or STAT failed (a STAT reply
+ * without a readable count included); -2 when the fetch into the spool
+ * failed: the spool then holds the messages that arrived whole, and nothing
+ * has been deleted on the server (the session ends without QUIT). The count
+ * saturates the same way. */
 int16_t POPREAD(int16_t slot, MAVO_HWND owner, const char* spool, int16_t deleteFlag,
                 int16_t readMode, int16_t* count);                                          /* 5 */
 int16_t FTPTEXTFILE(int16_t slot, MAVO_HWND owner, const char* remote, const char* local);  /* 6 */

@@ -2,20 +2,22 @@
 
 #include <string.h>
 
-#include <cstdlib>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "jcodec/mailtext/arrival_plan.h"
 #include "mailnet/cause_messages.h"
 #include "mailnet/connection.h"
-#include "mailnet/kanji.h"
 #include "mailnet/line_io.h"
 #include "mailnet/notice.h"
 #include "mailnet/pop3_login.h"
 #include "mailnet/pop3_progress.h"
 #include "mailnet/pop3_uidl.h"
 #include "mailnet/replies.h"
+#include "mailnet/spool_lines.h"
 #include "platform/file.h"
 #include "platform/tempfile.h"
 
@@ -24,17 +26,41 @@ namespace {
 
 // Message lines arrive in units of at most this many bytes.
 constexpr size_t kUnit = 256;
+// Messages are copied to the spool in pieces of at most this many bytes.
+constexpr size_t kPiece = 4991;
+// The arrival plan sees whole lines (a line cut in the middle of a character
+// could look like another kanji code), up to this many bytes at a time.
+constexpr size_t kObservedLine = 64 * 1024;
 
-// The message count of a "+OK n size" reply: its second blank-separated word.
-int SecondWord(const std::string& line) {
+// The message count of a "+OK n size" reply: its second blank-separated
+// word, all decimal digits, no larger than a 32-bit count. False for any
+// other word (or none), which is no count at all.
+bool SecondWord(const std::string& line, int32_t& n) {
     size_t a = line.find_first_not_of(' ');
     a = line.find(' ', a);
     if (a == std::string::npos)
-        return 0;
+        return false;
     a = line.find_first_not_of(' ', a);
     if (a == std::string::npos)
-        return 0;
-    return std::atoi(line.c_str() + a);
+        return false;
+    int64_t value = 0;
+    size_t i = a;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+        value = value * 10 + (line[i] - '0');
+        if (value > std::numeric_limits<int32_t>::max())
+            return false;
+    }
+    if (i == a || (i < line.size() && line[i] != ' '))
+        return false;
+    n = static_cast<int32_t>(value);
+    return true;
+}
+
+// A count as the 16-bit results carry it: counts beyond their range show
+// as the largest one, never as a negative or a smaller number.
+int16_t Saturated(int32_t n) {
+    return n > std::numeric_limits<int16_t>::max() ? std::numeric_limits<int16_t>::max()
+                                                   : static_cast<int16_t>(n);
 }
 
 // A header line "Status:" whose value holds an "R" in any case.
@@ -59,8 +85,9 @@ Cause SendCommand(SockControl& s, const std::string& line) {
     return SendLine(s.control, line);
 }
 
-// STAT: the message count of a "+" reply in `n`.
-Cause Stat(SockControl& s, int& n) {
+// STAT: the message count of a "+" reply in `n`; kBadReply when the reply
+// holds no count.
+Cause Stat(SockControl& s, int32_t& n) {
     std::string line;
     if (Cause why = SendCommand(s, "STAT"); why != Cause::kNone)
         return why;
@@ -68,8 +95,7 @@ Cause Stat(SockControl& s, int& n) {
         return why;
     if (line.empty() || line[0] != '+')
         return Cause::kServerRefused;
-    n = SecondWord(line);
-    return Cause::kNone;
+    return SecondWord(line, n) ? Cause::kNone : Cause::kBadReply;
 }
 
 class Fetch {
@@ -79,14 +105,14 @@ class Fetch {
 
     // Fetches messages 1 to n into the spool; the messages written before a
     // failure stay in the spool.
-    Cause Run(int n, const char* spoolPath) {
+    Cause Run(int32_t n, const char* spoolPath) {
         if (!spool_.Open(spoolPath, mavo::File::kWriteText))
             return Cause::kLocalFile;
         Cause why = Cause::kNone;
         if (uidl_)
             why = uidl_->Begin(s_, n);
         ReportProgress(0, n);
-        for (int i = 1; i <= n && why == Cause::kNone; ++i) {
+        for (int32_t i = 1; i <= n && why == Cause::kNone; ++i) {
             why = One(i);
             ReportProgress(i, n);
         }
@@ -119,7 +145,7 @@ class Fetch {
         return RecvReplyLine(s_, reply);
     }
 
-    Cause One(int i) {
+    Cause One(int32_t i) {
         // A message taken before is neither fetched nor written again; it
         // counts as read.
         if (UsesIds() && uidl_->Known(i)) {
@@ -140,12 +166,13 @@ class Fetch {
         if (Cause why = ExpectOk(s_); why != Cause::kNone)
             return why;
         bool readMark = false;
-        KanjiCode kind = kEuc;
-        if (Cause why = Receive(out, readMark, kind); why != Cause::kNone)
+        plan_.Reset();
+        if (Cause why = Receive(out, readMark); why != Cause::kNone)
             return why;
+        plan_.Finish();
 
         bool wanted = !(readMark && readMode_ != kFetchAll);
-        if (wanted && !Copy(temp.Path(), kind))
+        if (wanted && !Copy(temp.Path()))
             return Cause::kLocalFile;
         temp.Remove();
         if (wanted && UsesIds() && (!spool_.Flush(false) || !uidl_->NoteTaken(i)))
@@ -162,15 +189,16 @@ class Fetch {
     }
 
     // The message as received, byte for byte, up to and including the line
-    // "." that ends it; notes the read mark and the kanji code on the way.
-    // When the file cannot take it, the message is still read to its end
-    // (so the connection stays in step) and the result is kLocalFile.
-    Cause Receive(mavo::File& out, bool& readMark, KanjiCode& kind) {
+    // "." that ends it; notes the read mark on the way and shows every line
+    // to the arrival plan. When the file cannot take it, the message is
+    // still read to its end (so the connection stays in step) and the result
+    // is kLocalFile.
+    Cause Receive(mavo::File& out, bool& readMark) {
         bool stored = true;
         bool inHeader = true;
         bool atLineStart = true;
         std::string unit;
-        std::string line;  // the current line, for detection
+        std::string line;  // the current line, for the arrival plan
         for (;;) {
             if (Cause why = RecvRawLine(s_, unit, kUnit); why != Cause::kNone)
                 return why;
@@ -187,35 +215,36 @@ class Fetch {
                         inHeader = false;
                 }
             }
-            if (atLineStart && lineEnds) {
-                kind = DetectLine(unit, kind);
-            } else {
-                line.append(unit);
-                if (lineEnds) {
-                    kind = DetectLine(line, kind);
-                    line.clear();
-                }
+            line.append(unit);
+            if (lineEnds || line.size() >= kObservedLine) {
+                plan_.Observe(line);
+                line.clear();
             }
             atLineStart = lineEnds;
         }
         return out.Close() && stored ? Cause::kNone : Cause::kLocalFile;
     }
 
-    // Appends the message, converted to Shift_JIS, to the spool. A failed
-    // write takes the partial message out again.
-    bool Copy(const std::string& path, KanjiCode kind) {
+    // Appends the message in its spool form to the spool. A failed write
+    // takes the partial message out again.
+    bool Copy(const std::string& path) {
         mavo::File in;
         if (!in.OpenFs(path, mavo::File::kReadText))
             return false;
         int64_t start = spool_.Tell();
-        std::string text;
+        SpoolLines lines(plan_);
+        std::string piece;
         bool ok = true;
-        while (ok && in.ReadLine(text)) {
-            std::string converted = ToSjis(text, kind);
-            converted.push_back('\n');
-            ok = spool_.Write(converted);
+        while (ok && !lines.Ended()) {
+            piece.clear();
+            if (!in.ReadPiece(piece, kPiece))
+                break;
+            ok = spool_.Write(lines.Piece(piece));
         }
-        if (in.HasError())
+        if (in.HasError() || !lines.Ended())
+            ok = false;
+        // A spool that cannot take the message fails here, before its DELE.
+        if (ok && !spool_.Flush())
             ok = false;
         if (!ok)
             spool_.Truncate(start);
@@ -228,6 +257,7 @@ class Fetch {
     UidlSession* uidl_;
     std::vector<int> deferred_;
     mavo::File spool_;
+    mailtext::ArrivalPlan plan_;
 };
 
 }  // namespace
@@ -249,37 +279,44 @@ int16_t PopRead(int16_t slot, MAVO_HWND owner, const char* spool, bool deleteFla
         cursor.End();
         Report(owner, f, context);
     };
-    int result = -1;
-    int n = 0;
+    int16_t result = -1;
+    int32_t n = 0;
+    bool fetchFailed = false;
     if (Failure login = PopLogin(s); login.cause != Cause::kNone) {
         report(login);
     } else if (Cause stat = Stat(s, n); stat != Cause::kNone) {
         report({Step::kPopStat, stat});
     } else {
-        result = static_cast<int16_t>(n);
+        result = Saturated(n);
         if (count)
-            *count = static_cast<int16_t>(n);
+            *count = Saturated(n);
         if (spool) {
             if (count)
                 *count = 0;
             std::unique_ptr<UidlSession> uidl = UidlSession::ForSlot(slot);
             Fetch fetch(s, deleteFlag, readMode, uidl.get());
             if (Cause why = fetch.Run(n, spool); why != Cause::kNone) {
-                // Withdraws the deletions, so nothing is lost on the server.
+                // Withdraws the deletions, so nothing is lost on the server;
+                // and no QUIT follows, so none of them can become final even
+                // when RSET did not arrive.
+                fetchFailed = true;
+                result = kFetchFailed;
                 std::string line;
                 if (SendCommand(s, "RSET") == Cause::kNone)
                     RecvReplyLine(s, line);
                 report({Step::kPopFetch, why});
             }
             if (count && Stat(s, n) == Cause::kNone)
-                *count = static_cast<int16_t>(n);
+                *count = Saturated(n);
         }
     }
     cursor.End();
-    SendCommand(s, "QUIT");
-    Drain(s);
+    if (!fetchFailed) {
+        SendCommand(s, "QUIT");
+        Drain(s);
+    }
     CloseSockets(s);
-    return static_cast<int16_t>(result);
+    return result;
 }
 
 }  // namespace mailnet

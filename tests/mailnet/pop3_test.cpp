@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"  // the mail text library's corpus of today's mail
 #include "japanese.h"
 #include "platform/file.h"
 #include "platform/testing/scripted_ui.h"
@@ -111,6 +112,73 @@ TEST_F(Pop3Test, FetchesEveryKanjiCodeAsShiftJisAndDeletes) {
     EXPECT_TRUE(server_.Remaining("mixed").empty());
 }
 
+// CR LF line ends, whatever the text had.
+std::string WireLines(std::string_view text) {
+    std::string lf;
+    for (char c : text)
+        if (c != '\r')
+            lf.push_back(c);
+    return Crlf(lf);
+}
+
+// Mail as today's senders write it arrives as sent: UTF-8 (declared or not)
+// is never run through the EUC-JP/Shift_JIS conversions, each part follows
+// its own charset, and half-width katakana of EUC-JP and JIS arrive as
+// half-width Shift_JIS.
+TEST_F(Pop3Test, TodaysMailIsStoredAsSentAndKatakanaKept) {
+    namespace corpus = mailtext::corpus;
+    const std::string nihon = mailnet::testing::Sjis("日本");
+    struct Row {
+        const char* name;
+        std::string sent;
+        std::string stored;  // without the terminator; empty: as sent
+    } rows[] = {
+        {"UTF-8 base64", corpus::kUtf8Base64Plain, ""},
+        {"UTF-8 quoted-printable", corpus::kQpPlain, ""},
+        {"alternative with raw UTF-8", corpus::kAlternative, ""},
+        {"undeclared UTF-8", corpus::kUndeclaredUtf8, ""},
+        {"UTF-8 header and emoji", "Subject: 絵文字😀\nFrom: 山田 <y@example.jp>\n\n本文 😀 ①\n", ""},
+        {"HTML only", corpus::kHtmlOnly, ""},
+        {"mixed around alternative: JIS part converted, UTF-8 kept",
+         corpus::kMixedAroundAlternative,
+         [&] {
+             std::string m = WireLines(corpus::kMixedAroundAlternative);
+             std::string jis = "\x1b$BK\\J8\x1b(B";
+             return m.replace(m.find(jis), jis.size(), mailnet::testing::Sjis("本文"));
+         }()},
+        {"EUC-JP katakana", corpus::kEucKana,
+         WireLines("Subject: euc\nContent-Type: text/plain; charset=EUC-JP\n"
+                   "Content-Transfer-Encoding: 8bit\n\n" +
+                   nihon + " \xb1\xb2\n")},
+        {"JIS katakana", corpus::kJisKana,
+         WireLines("Subject: jis\nContent-Type: text/plain; charset=ISO-2022-JP\n\n" + nihon +
+                   "\xb1\xb2\n")},
+        {"undeclared JIS katakana", "Subject: jis\n\n\x1b$BF|K\\\x1b(I12\x1b(B\n",
+         WireLines("Subject: jis\n\n" + nihon + "\xb1\xb2\n")},
+    };
+    std::vector<std::string> stored;
+    for (const Row& r : rows)
+        stored.push_back(WireLines(r.sent));
+    server_.Seed("today", stored);
+    StartServer();
+
+    ScriptedMessageBox boxes;  // no box may appear
+    Slot slot("today", Pop3Server::kPassword);
+    std::string spool = home_.File("hostmail.$$$");
+    EXPECT_EQ(POPREAD(*slot, TestOwner(), spool.c_str(), 0, 1, nullptr),
+              static_cast<int16_t>(std::size(rows)));
+    // Message by message, so that a failure names the message.
+    std::string all = ReadSpool(spool);
+    size_t at = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string expected = (r.stored.empty() ? WireLines(r.sent) : r.stored) + ".\r\n";
+        EXPECT_EQ(all.substr(at, expected.size()), expected);
+        at += expected.size();
+    }
+    EXPECT_EQ(at, all.size());
+}
+
 TEST_F(Pop3Test, ReadMarksReadModesAndTheDeleteFlag) {
     std::vector<std::string> mails = {
         Crlf("From: a@example.com\nSubject: new\n\nunread\n"),
@@ -210,7 +278,7 @@ TEST_F(Pop3Test, FailedStoreKeepsTheMailOnTheServer) {
         boxes.Expect(Msg("ﾒｰﾙの読み出しに失敗しました。"));
         Slot slot(r.user, Pop3Server::kPassword);
         int16_t count = -1;
-        EXPECT_EQ(POPREAD(*slot, TestOwner(), r.spool.c_str(), 1, 1, &count), 3);
+        EXPECT_EQ(POPREAD(*slot, TestOwner(), r.spool.c_str(), 1, 1, &count), -2);
         if (r.tmpdir) {
             if (oldTmp.empty())
                 unsetenv("TMPDIR");

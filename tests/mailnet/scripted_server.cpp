@@ -51,6 +51,14 @@ void ScriptedConnection::Send(const std::string& bytes) {
     }
 }
 
+void ScriptedConnection::Reset() {
+    if (fd_ < 0)
+        return;
+    linger hard{1, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    Close();
+}
+
 std::optional<std::string> ScriptedConnection::ReadLine(int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {

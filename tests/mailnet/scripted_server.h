@@ -35,6 +35,8 @@ class ScriptedConnection {
     // Reads until the client closes (or `timeoutMs` passes).
     void WaitForClose(int timeoutMs = 10000);
     void Close();
+    // Closes with a reset (RST) instead of an orderly close.
+    void Reset();
     // Every line read so far.
     const std::vector<std::string>& Lines() const { return lines_; }
 

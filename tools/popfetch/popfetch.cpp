@@ -8,8 +8,9 @@
 //   -d  delete fetched messages on the server
 //   -a  fetch messages marked read too        -r  delete messages marked read
 //   -n  only count the messages (SPOOL is not written)
-// Prints "<messages on the server> <messages left>"; exit status 0 on
-// success, 1 on failure, 2 on a usage error.
+// Prints "<messages on the server> <messages left>" (at most 32767 each);
+// exit status 0 on success, 1 on failure (a failed fetch included), 2 on a
+// usage error.
 #include <unistd.h>
 
 #include <cstdio>
@@ -76,8 +77,14 @@ int main(int argc, char** argv) {
         POPREAD(slot, nullptr, countOnly ? nullptr : spool.c_str(), deleteFlag, readMode, &count);
     ENDSOCKCTRL(slot);
     ENDWINSOCKDLL();
+    if (n == -2) {
+        std::fprintf(stderr,
+                     "popfetch: the fetch failed; the spool holds the messages that arrived "
+                     "whole, the server deleted none\n");
+        return 1;
+    }
     if (n < 0) {
-        std::fprintf(stderr, "popfetch: no connection or login refused\n");
+        std::fprintf(stderr, "popfetch: no connection, login refused or no count\n");
         return 1;
     }
     std::printf("%d %d\n", n, count);
