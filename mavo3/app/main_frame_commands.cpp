@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "mavo3/app/about_dialog.h"
+#include "mavo3/app/compose_commands.h"
 #include "mavo3/app/connect_dialog.h"
 #include "mavo3/app/environment_dialog.h"
 #include "mavo3/app/folder_name_dialog.h"
@@ -77,6 +78,7 @@ void MainFrame::RegisterHandlers() {
         {cmd::kHelp, [this] { OnHelp(); }},
         {cmd::kAbout, [this] { OnAbout(); }},
     };
+    RegisterComposeCommands(*this, owner_, handlers_);
 }
 
 void MainFrame::ExecuteCommand(unsigned id) {
