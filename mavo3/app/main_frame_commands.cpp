@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "mavo3/app/about_dialog.h"
+#include "mavo3/app/compose_commands.h"
 #include "mavo3/app/connect_dialog.h"
 #include "mavo3/app/environment_dialog.h"
 #include "mavo3/app/folder_name_dialog.h"
@@ -84,6 +85,7 @@ void MainFrame::RegisterHandlers() {
     };
     RegisterMailCommands(*this, handlers_);
     AddSendCommands(*this, owner_, handlers_);
+    RegisterComposeCommands(*this, owner_, handlers_);
 }
 
 void MainFrame::ExecuteCommand(unsigned id) {

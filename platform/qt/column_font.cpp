@@ -1,11 +1,11 @@
-#include "mavo3/reader/fixed_font.h"
+#include "platform/qt/column_font.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QStringList>
 
-namespace mavo {
+namespace mavo::qt {
 namespace {
 
 // Faces tried, in order, when the requested face is missing or not a
@@ -57,15 +57,15 @@ bool IsColumnFont(const QFont& font) {
     return true;
 }
 
-QFont FixedPitchFontPixels(const QString& face, int pixelHeight) {
+QFont ColumnFontPixels(const QString& face, int pixelHeight) {
     return Resolve(face,
                    [pixelHeight](QFont& f) { f.setPixelSize(pixelHeight > 0 ? pixelHeight : 12); });
 }
 
-QFont FixedPitchFontTenths(const QString& face, int sizeTenths) {
+QFont ColumnFontTenths(const QString& face, int sizeTenths) {
     return Resolve(face, [sizeTenths](QFont& f) {
         f.setPointSizeF(sizeTenths > 0 ? sizeTenths / 10.0 : 9.0);
     });
 }
 
-}  // namespace mavo
+}  // namespace mavo::qt

@@ -1,0 +1,284 @@
+#include "mavo3/compose/compose_body_edit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "mavo3/compose/body_text.h"
+#include "mavo3/compose/text_find.h"
+#include "platform/encoding.h"
+#include "platform/file.h"
+#include "platform/qt/text.h"
+
+namespace mavo::compose {
+
+SjisMap MapToSjis(const QString& text) {
+    SjisMap m;
+    m.bytes = qt::FromQ(text);
+    m.index.assign(m.bytes.size() + 1, -1);
+    // Each character becomes one Shift_JIS character ("?" when it has none).
+    size_t b = 0;
+    int i = 0;
+    while (b < m.bytes.size() && i < text.size()) {
+        m.index[b] = i;
+        b += IsSjisLead(static_cast<unsigned char>(m.bytes[b])) && b + 1 < m.bytes.size() ? 2 : 1;
+        i += text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    }
+    m.index[std::min(b, m.bytes.size())] = i;
+    return m;
+}
+
+namespace {
+
+// The text index of byte offset `b` (rounded down to a boundary).
+int IndexOfByte(const SjisMap& m, size_t b) {
+    b = std::min(b, m.bytes.size());
+    while (b > 0 && m.index[b] < 0)
+        --b;
+    return m.index[b];
+}
+
+// The byte offset of text index `i` (rounded down to a boundary).
+size_t ByteOfIndex(const SjisMap& m, int i) {
+    size_t best = 0;
+    for (size_t b = 0; b < m.index.size(); ++b) {
+        if (m.index[b] < 0)
+            continue;
+        if (m.index[b] > i)
+            break;
+        best = b;
+    }
+    return best;
+}
+
+}  // namespace
+
+ComposeBodyEdit::ComposeBodyEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    setObjectName(QString::number(kControlId));
+    setAccessibleName(QStringLiteral("電文"));
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setViewportMargins(kSideInset, 0, kSideInset, 0);
+    document()->setDocumentMargin(0);
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+}
+
+std::vector<ComposeBodyEdit::Line> ComposeBodyEdit::DisplayLines() const {
+    std::vector<Line> lines;
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout());
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+        if (layout)
+            layout->ensureBlockLayout(block);
+        const QTextLayout* tl = block.layout();
+        const int count = tl ? tl->lineCount() : 0;
+        if (count == 0) {
+            lines.push_back({block.position(), block.length() - 1});
+            continue;
+        }
+        for (int k = 0; k < count; ++k) {
+            const QTextLine tline = tl->lineAt(k);
+            int len = tline.textLength();
+            // The block's end is not part of its last line.
+            len = std::min(len, block.length() - 1 - tline.textStart());
+            lines.push_back({block.position() + tline.textStart(), std::max(0, len)});
+        }
+    }
+    return lines;
+}
+
+std::string ComposeBodyEdit::LineText(const Line& l, size_t limit) const {
+    QString text;
+    QTextCursor c(document());
+    c.setPosition(l.start);
+    c.setPosition(l.start + l.length, QTextCursor::KeepAnchor);
+    text = c.selectedText();
+    std::string s = qt::FromQ(text);
+    s.resize(SjisCut(s, limit));
+    return s;
+}
+
+size_t ComposeBodyEdit::LineOf(const std::vector<Line>& lines, int pos) {
+    auto it = std::upper_bound(lines.begin(), lines.end(), pos,
+                               [](int p, const Line& l) { return p < l.start; });
+    return it == lines.begin() ? 0 : static_cast<size_t>(it - lines.begin() - 1);
+}
+
+bool ComposeBodyEdit::LoadBodyFromFile(File& file) {
+    LoadedBody body = ReadBodyPieces(file);
+    setPlainText(qt::ToQ(body.Text()));
+    moveCursor(QTextCursor::Start);
+    return !body.cut;
+}
+
+bool ComposeBodyEdit::WriteBodyLines(File& file) const {
+    std::vector<std::string> out;
+    if (!IsEmpty()) {
+        for (const Line& l : DisplayLines())
+            out.push_back(LineText(l, kDisplayLineLimit));
+    }
+    return WriteDisplayLines(file, out);
+}
+
+std::string ComposeBodyEdit::SjisText() const {
+    return qt::FromQ(toPlainText());
+}
+
+void ComposeBodyEdit::Select(int from, int to) {
+    QTextCursor c = textCursor();
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+void ComposeBodyEdit::DuplicateLine() {
+    QTextCursor c = textCursor();
+    const int pos = c.position();
+    c.clearSelection();
+    const std::vector<Line> lines = DisplayLines();
+    const Line l = lines[LineOf(lines, pos)];
+    const QString text = qt::ToQ(LineText(l, kFindLineLimit));
+    c.setPosition(l.start);
+    c.insertText(text + QChar('\n'));
+    c.setPosition(pos + static_cast<int>(text.size()) + 1);
+    setTextCursor(c);
+}
+
+void ComposeBodyEdit::DeleteLine() {
+    QTextCursor c = textCursor();
+    c.clearSelection();
+    const std::vector<Line> lines = DisplayLines();
+    const size_t i = LineOf(lines, c.position());
+    const int end = i + 1 < lines.size() ? lines[i + 1].start : lines[i].start + lines[i].length;
+    c.setPosition(lines[i].start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    setTextCursor(c);
+}
+
+void ComposeBodyEdit::DeleteToLineStart() {
+    QTextCursor c = textCursor();
+    const int pos = c.position();
+    const std::vector<Line> lines = DisplayLines();
+    c.setPosition(lines[LineOf(lines, pos)].start);
+    c.setPosition(pos, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    setTextCursor(c);
+}
+
+void ComposeBodyEdit::DeleteToLineEnd() {
+    QTextCursor c = textCursor();
+    const int pos = c.position();
+    const std::vector<Line> lines = DisplayLines();
+    const Line l = lines[LineOf(lines, pos)];
+    c.setPosition(pos);
+    c.setPosition(l.start + l.length, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    setTextCursor(c);
+}
+
+namespace {
+
+// Scrolls so that display line `line` stands five lines below the top (the
+// scroll bar of a wrapping plain-text edit counts display lines).
+void ScrollToFound(QPlainTextEdit* edit, size_t line) {
+    edit->verticalScrollBar()->setValue(std::max(0, static_cast<int>(line) - 5));
+}
+
+}  // namespace
+
+bool ComposeBodyEdit::SearchDown(const std::string& needle, bool matchCase) {
+    const std::vector<Line> lines = DisplayLines();
+    const QTextCursor c = textCursor();
+    const int from = c.selectionEnd();
+    const size_t li = LineOf(lines, from);
+    std::vector<SjisMap> maps(lines.size());
+    auto mapOf = [&](size_t i) -> const SjisMap& {
+        if (maps[i].index.empty()) {
+            QTextCursor t(document());
+            t.setPosition(lines[i].start);
+            t.setPosition(lines[i].start + lines[i].length, QTextCursor::KeepAnchor);
+            maps[i] = MapToSjis(t.selectedText());
+            const size_t keep = SjisCut(maps[i].bytes, kFindLineLimit);
+            maps[i].bytes.resize(keep);
+            maps[i].index.resize(keep + 1);
+        }
+        return maps[i];
+    };
+    const size_t fromByte = ByteOfIndex(mapOf(li), from - lines[li].start);
+    auto found = compose::SearchDown([&](size_t i) { return mapOf(i).bytes; }, lines.size(), li,
+                                     fromByte, needle, matchCase);
+    if (!found)
+        return false;
+    const SjisMap& m = mapOf(found->line);
+    const int s = lines[found->line].start + IndexOfByte(m, found->byte);
+    const int e = lines[found->line].start + IndexOfByte(m, found->byte + needle.size());
+    ScrollToFound(this, found->line);
+    Select(s, e);
+    return true;
+}
+
+bool ComposeBodyEdit::SearchUp(const std::string& needle, bool matchCase) {
+    const std::vector<Line> lines = DisplayLines();
+    const int from = textCursor().selectionStart();
+    const size_t li = LineOf(lines, from);
+    std::vector<SjisMap> maps(lines.size());
+    auto mapOf = [&](size_t i) -> const SjisMap& {
+        if (maps[i].index.empty()) {
+            QTextCursor t(document());
+            t.setPosition(lines[i].start);
+            t.setPosition(lines[i].start + lines[i].length, QTextCursor::KeepAnchor);
+            maps[i] = MapToSjis(t.selectedText());
+            const size_t keep = SjisCut(maps[i].bytes, kFindLineLimit);
+            maps[i].bytes.resize(keep);
+            maps[i].index.resize(keep + 1);
+        }
+        return maps[i];
+    };
+    const size_t beforeByte = ByteOfIndex(mapOf(li), from - lines[li].start);
+    auto found = compose::SearchUp([&](size_t i) { return mapOf(i).bytes; }, lines.size(), li,
+                                   beforeByte, needle, matchCase);
+    if (!found)
+        return false;
+    const SjisMap& m = mapOf(found->line);
+    const int s = lines[found->line].start + IndexOfByte(m, found->byte);
+    const int e = lines[found->line].start + IndexOfByte(m, found->byte + needle.size());
+    ScrollToFound(this, found->line);
+    Select(s, e);
+    return true;
+}
+
+std::string ComposeBodyEdit::SelectionInLine() const {
+    const QTextCursor c = textCursor();
+    if (!c.hasSelection())
+        return {};
+    const std::vector<Line> lines = DisplayLines();
+    const Line l = lines[LineOf(lines, c.selectionStart())];
+    const std::string line = LineText(l, kFindLineLimit);
+    const int lineChars = static_cast<int>(qt::ToQ(line).size());
+    if (c.selectionEnd() > l.start + lineChars)
+        return {};
+    return qt::FromQ(c.selectedText());
+}
+
+bool ComposeBodyEdit::ReplaceSelection(const std::string& needle, const std::string& text,
+                                       bool matchCase) {
+    const std::string sel = SelectionInLine();
+    if (sel.empty() || !SameText(sel, needle, matchCase))
+        return false;
+    textCursor().insertText(qt::ToQ(text));
+    return true;
+}
+
+void ComposeBodyEdit::CommitText(const QString& text) {
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(this, &e);
+}
+
+}  // namespace mavo::compose

@@ -1,0 +1,66 @@
+// What the compose window needs from the program: the settings it reads and
+// stores back, the connection state, the scratch file of the draft and a
+// word when it has queued a message or goes away. The application
+// implements it over its settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mavo::compose {
+
+enum class ComposeInt {
+    AddSignature,
+    OutBoxSave,
+    MailCode,
+    SendMailAll,
+    SendToolBarType,
+    UseExtEditor,
+    EditerDispFontSize,  // tenths of a point
+    SendWindowPosX,      // -32768: the system places the window
+    SendWindowPosY,
+    SendWindowSizeX,
+    SendWindowSizeY,
+};
+enum class ComposeStr {
+    Signature,
+    EditerDispFontName,
+    RealUserName,
+    HomeDir,  // in effect
+    Server,
+    UserName,
+    MailAddress,  // the login name when no address is set
+};
+struct ComposeColor {
+    uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const ComposeColor&) const = default;
+};
+
+inline constexpr int kSystemPlacement = -32768;
+
+class ComposeHost {
+  public:
+    virtual ~ComposeHost() = default;
+    virtual int Get(ComposeInt k) const = 0;
+    virtual void Set(ComposeInt k, int v) = 0;
+    virtual std::string Get(ComposeStr k) const = 0;
+    virtual void Set(ComposeStr k, std::string v) = 0;
+    // SendfColor (fore) and SendbColor.
+    virtual ComposeColor Color(bool fore) const = 0;
+    virtual void SetColor(bool fore, ComposeColor c) = 0;
+    // 0 offline, 1 connected, 2 busy, 3 queueing a file.
+    virtual int ConnectionState() const = 0;
+    // The ScratchFile the creator wrote the draft into.
+    virtual std::string ScratchPath() const = 0;
+    // The generic template as a file opened into the body starts with it
+    // ("" when switched off, or when NotUseReadFile is set).
+    virtual std::string FileTemplate() const { return {}; }
+    // Before and after the window changes the outbox: the main window closes
+    // its own store of it and opens it again.
+    virtual void OutboxWillChange() {}
+    virtual void OutboxChanged() {}
+    // The window is being destroyed.
+    virtual void ComposeClosed() {}
+};
+
+}  // namespace mavo::compose

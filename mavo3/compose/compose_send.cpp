@@ -1,0 +1,284 @@
+// CMavoSend: the field check, sending at once and the transfer to the
+// outbox, and the attachments dialog.
+#include <QDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "jcodec/jcodec.h"
+#include "mailnet/mailnet.h"
+#include "mavo3/compose/cmavo_send.h"
+#include "mavo3/compose/compose_command_ids.h"
+#include "mavo3/compose/off_gui_thread.h"
+#include "mavo3/compose/outbox_file.h"
+#include "mavo3/compose/saved_copy.h"
+#include "mavo3/compose/send_texts.h"
+#include "mavo3/compose/signature_files.h"
+#include "mavo3/res/strings.h"
+#include "platform/file.h"
+#include "platform/qt/common_dialogs.h"
+#include "platform/qt/modal.h"
+#include "platform/qt/text.h"
+#include "platform/qt/window_handle.h"
+#include "platform/tempfile.h"
+#include "platform/ui.h"
+
+namespace mavo::compose {
+namespace {
+
+// Clears the flag on every way out of a command.
+class SendingScope {
+  public:
+    explicit SendingScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~SendingScope() { flag_ = false; }
+    SendingScope(const SendingScope&) = delete;
+    SendingScope& operator=(const SendingScope&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+}  // namespace
+
+bool CMavoSend::CheckFields() {
+    for (HeaderField f : CheckedFields(preset_.listMode)) {
+        QLineEdit* e = header_->Field(f);
+        if (!e)
+            continue;
+        if (auto msg = FieldOverLimit(f, qt::FromQ(e->text()))) {
+            AskText(*msg, MB_OK | MB_ICONEXCLAMATION);
+            e->setFocus();
+            e->selectAll();
+            return false;
+        }
+    }
+    if (!preset_.listMode && BlankRecipient(header_->Text(HeaderField::To))) {
+        Ask(kMsgNoRecipient, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+void CMavoSend::StoreOptions() {
+    host_.Set(ComposeInt::AddSignature, header_->SignatureBox()->isChecked() ? 1 : 0);
+    host_.Set(ComposeInt::OutBoxSave, header_->SaveBox()->isChecked() ? 1 : 0);
+    host_.Set(ComposeStr::Signature, header_->SignatureName());
+}
+
+std::string CMavoSend::SignaturePathChosen() const {
+    return SignatureFor(host_.Get(ComposeStr::HomeDir), header_->SignatureName(),
+                        header_->SignatureBox()->isChecked());
+}
+
+void CMavoSend::OnTransfer() {
+    SendingScope scope(sending_);
+    if (!CheckFields())
+        return;
+    if (Ask(kMsgTransferAsk, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+        return;
+    StoreOptions();
+    TempFile temp("mavo");
+    File body;
+    if (!temp.Valid() || !body.Open(temp.Path(), File::kWriteText)) {
+        Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    {
+        WaitCursorScope wait;
+        body_->WriteBodyLines(body);
+    }
+    body.Close();
+    File source;
+    if (!source.Open(temp.Path(), File::kReadText)) {
+        Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    OutboxFields f;
+    f.subject = header_->Text(HeaderField::Subject);
+    f.to = header_->Text(HeaderField::To);
+    f.cc = header_->Text(HeaderField::Cc);
+    f.bcc = header_->Text(HeaderField::Bcc);
+    f.replyTo = header_->Text(HeaderField::ReplyTo);
+    f.signaturePath = SignaturePathChosen();
+    f.attachments = qt::FromQ(header_->Attachments()->text());
+    f.type = f.attachments.empty() ? kTypeText : kTypeMulti;
+    f.kanjiCode = static_cast<int16_t>(header_->KanjiCode()->currentIndex());
+    SenderInfo sender{host_.Get(ComposeStr::RealUserName), host_.Get(ComposeStr::MailAddress),
+                      host_.Get(ComposeInt::OutBoxSave) != 0};
+    host_.OutboxWillChange();
+    const bool ok = WriteOutbox(host_.Get(ComposeStr::HomeDir), f, sender, source);
+    host_.OutboxChanged();
+    if (ok) {
+        sent_ = true;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void CMavoSend::OnSend() {
+    if (host_.ConnectionState() == 0) {
+        if (preset_.listMode)
+            Ask(kMsgOfflineList, MB_OK | MB_ICONEXCLAMATION);
+        else
+            OnTransfer();
+        return;
+    }
+    SendingScope scope(sending_);
+    if (preset_.listMode)
+        return;  // the recipients-list run belongs to the directory's list
+    if (!CheckFields())
+        return;
+    if (Ask(kMsgSendAsk, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+        return;
+    StoreOptions();
+    TempFile bodyTemp("mavo");
+    if (!bodyTemp.Valid()) {
+        Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const std::string user = host_.Get(ComposeStr::UserName);
+    const std::string server = host_.Get(ComposeStr::Server);
+    const int16_t slot = INITSOCKCTRL(user.c_str(), "", server.c_str());
+    if (slot == -1) {
+        Ask(kMsgNoSocket, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const std::string from = host_.Get(ComposeStr::MailAddress);
+    const std::string to = header_->Text(HeaderField::To);
+    const std::string cc = header_->Text(HeaderField::Cc);
+    const std::string bcc = header_->Text(HeaderField::Bcc);
+    const std::string replyTo = header_->Text(HeaderField::ReplyTo);
+    const std::string realName = host_.Get(ComposeStr::RealUserName);
+    const std::string subject = header_->Text(HeaderField::Subject);
+    const std::string signature = SignaturePathChosen();
+    const std::string attachments = qt::FromQ(header_->Attachments()->text());
+    TempFile attachTemp;
+    MailRecord rec{};
+    rec.from = from.c_str();
+    rec.to = to.c_str();
+    rec.cc = cc.c_str();
+    rec.bcc = bcc.c_str();
+    rec.replyTo = replyTo.c_str();
+    rec.realName = realName.c_str();
+    rec.subject = subject.c_str();
+    rec.bodyPath = bodyTemp.Path().c_str();
+    rec.signaturePath = signature.empty() ? nullptr : signature.c_str();
+    rec.kanjiCode = static_cast<int16_t>(header_->KanjiCode()->currentIndex());
+    rec.type = kTypeText;
+    if (!attachments.empty()) {
+        if (!attachTemp.Create("mavo")) {
+            ENDSOCKCTRL(slot);
+            Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        WaitCursorScope wait;
+        MIME_FILEENCODE(Handle(), attachments.c_str(), attachTemp.Path().c_str());
+        rec.attachPath = attachTemp.Path().c_str();
+        rec.type = kTypeMulti;
+    }
+    // The body as the window shows it.
+    {
+        File body;
+        if (!body.Open(bodyTemp.Path(), File::kWriteText) || !body_->WriteBodyLines(body)) {
+            ENDSOCKCTRL(slot);
+            Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+    }
+
+    setEnabled(false);
+    status_->setText(qt::ToQ(SendingStatusText()));
+    int16_t result = -1;
+    {
+        WaitCursorScope wait;
+        const std::string mailer = MailerText();
+        MAVO_HWND owner = Handle();
+        RunOffGuiThread([&] {
+            if (SMTPLOGIN(slot, owner) == 0) {
+                result = SMTPMAIL(slot, owner, &rec, mailer.c_str());
+                SMTPLOGOUT(slot);
+            }
+            ENDSOCKCTRL(slot);
+        });
+    }
+    status_->setText(qt::ToQ(res::String(kStrReady)));
+    setEnabled(true);
+
+    if (result == 0 && host_.Get(ComposeInt::OutBoxSave) != 0) {
+        File body;
+        if (body.Open(bodyTemp.Path(), File::kReadText)) {
+            SenderInfo sender{realName, from, true};
+            WriteSavedCopy(host_.Get(ComposeStr::HomeDir), {subject, to, cc, signature}, sender,
+                           body);
+        }
+    }
+    if (result == 0) {
+        sent_ = true;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void CMavoSend::OnAttach() {
+    QDialog dialog(this);
+    dialog.setObjectName("1550");
+    dialog.setWindowTitle(QStringLiteral("添付ﾌｧｲﾙ"));
+    auto* list = new QListWidget;
+    list->setObjectName("1081");
+    list->setAccessibleName(QStringLiteral("添付ﾌｧｲﾙ"));
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    std::vector<std::string> entries = SplitAttachments(qt::FromQ(header_->Attachments()->text()));
+    auto refresh = [&] {
+        list->clear();
+        int widest = 0;
+        const QFontMetrics fm(list->font());
+        for (const std::string& e : entries) {
+            list->addItem(qt::PathToQ(e));
+            widest = std::max(widest, fm.horizontalAdvance(qt::PathToQ(e)));
+        }
+        list->setMinimumWidth(std::min(600, widest + fm.averageCharWidth() + 8));
+    };
+    refresh();
+    auto button = [](const QString& text, const QString& name, int id) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(QString::number(id));
+        b->setAccessibleName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    QPushButton* browse = button(QStringLiteral("参照(&B)..."), QStringLiteral("参照"), 1075);
+    QPushButton* remove = button(QStringLiteral("削除(&D)"), QStringLiteral("削除"), 1005);
+    QPushButton* close = button(QStringLiteral("閉じる"), QStringLiteral("閉じる"), 2);
+    connect(browse, &QPushButton::clicked, &dialog, [&] {
+        qt::CommonDialogs::FileRequest r;
+        r.owner = qt::HandleOf(&dialog);
+        r.title = res::String(kStrAttachTitle);
+        r.filter = res::String(kStrAllFilesFilter);
+        r.initialDir = host_.Get(ComposeStr::HomeDir);
+        r.mustExist = true;
+        if (auto path = qt::Dialogs().OpenFile(r); path && !AttachmentListed(entries, *path)) {
+            entries.push_back(*path);
+            refresh();
+        }
+    });
+    connect(remove, &QPushButton::clicked, &dialog, [&] {
+        const int row = list->currentRow();
+        if (row < 0 || row >= static_cast<int>(entries.size()))
+            return;
+        entries.erase(entries.begin() + row);
+        refresh();
+    });
+    connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(browse);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* row = new QHBoxLayout(&dialog);
+    row->addWidget(list, 1);
+    row->addLayout(buttons);
+    qt::ExecModal(dialog);
+    header_->Attachments()->setText(qt::ToQ(JoinAttachments(entries)));
+}
+
+}  // namespace mavo::compose

@@ -1,0 +1,285 @@
+// CMavoSend: the command table and the commands on the body text alone
+// (files, clipboard, find and replace, line commands, font and colours).
+#include <QApplication>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <cstdio>
+
+#include "mavo3/compose/body_text.h"
+#include "mavo3/compose/cmavo_send.h"
+#include "mavo3/compose/compose_command_ids.h"
+#include "mavo3/compose/find_dialog.h"
+#include "mavo3/res/private_messages.h"
+#include "mavo3/res/strings.h"
+#include "platform/file.h"
+#include "platform/qt/common_dialogs.h"
+#include "platform/qt/text.h"
+#include "platform/tempfile.h"
+#include "platform/ui.h"
+
+namespace mavo::compose {
+namespace {
+
+// Appends the file's bytes to `out`; false when it cannot be opened.
+bool AppendFile(const std::string& path, File& out) {
+    File in;
+    if (!in.Open(path, File::kReadText))
+        return false;
+    char buf[8192];
+    size_t n;
+    while ((n = in.Read(buf, sizeof buf)) > 0)
+        out.Write(buf, n);
+    return true;
+}
+
+}  // namespace
+
+void CMavoSend::RegisterHandlers() {
+    auto body = [this](void (QPlainTextEdit::*f)()) {
+        return [this, f] {
+            body_->setFocus();
+            (body_->*f)();
+        };
+    };
+    handlers_ = {
+        {cmd::kSend, [this] { OnSend(); }},
+        {cmd::kTransfer, [this] { OnTransfer(); }},
+        {cmd::kAttach, [this] { OnAttach(); }},
+        {cmd::kClose, [this] { close(); }},
+        {cmd::kOpenFile, [this] { OnOpenFile(); }},
+        {cmd::kReadAtCaret, [this] { OnReadAtCaret(); }},
+        {cmd::kSaveAs, [this] { OnSaveAs(); }},
+        {cmd::kUndo, body(&QPlainTextEdit::undo)},
+        {cmd::kCut, [this] { body_->cut(); }},
+        {cmd::kCopy,
+         [this] {
+             // Copy here also takes the text away, as the program always did.
+             body_->copy();
+             body_->textCursor().removeSelectedText();
+         }},
+        {cmd::kPaste, body(&QPlainTextEdit::paste)},
+        {cmd::kClear, [this] { body_->textCursor().removeSelectedText(); }},
+        {cmd::kSelectAll, body(&QPlainTextEdit::selectAll)},
+        {cmd::kFont, [this] { OnFont(); }},
+        {cmd::kSmallToolbar, [this] { SetToolbarType(0); }},
+        {cmd::kLargeToolbar, [this] { SetToolbarType(1); }},
+        {cmd::kFind, [this] { OnOpenFind(false); }},
+        {cmd::kReplace, [this] { OnOpenFind(true); }},
+        {cmd::kSearchUp, [this] { OnSearch(false); }},
+        {cmd::kSearchDown, [this] { OnSearch(true); }},
+        {cmd::kReplaceNext, [this] { OnReplaceNext(); }},
+        {cmd::kReplaceAll, [this] { OnReplaceAll(); }},
+        {cmd::kToTop,
+         [this] {
+             body_->moveCursor(QTextCursor::Start);
+             body_->setFocus();
+         }},
+        {cmd::kToEnd,
+         [this] {
+             const auto lines = body_->DisplayLines();
+             QTextCursor c = body_->textCursor();
+             c.setPosition(lines.empty() ? 0 : lines.back().start);
+             body_->setTextCursor(c);
+             body_->setFocus();
+         }},
+        {cmd::kLineCopy, [this] { body_->DuplicateLine(); }},
+        {cmd::kLineDelete, [this] { body_->DeleteLine(); }},
+        {cmd::kDeleteLeft, [this] { body_->DeleteToLineStart(); }},
+        {cmd::kDeleteRight, [this] { body_->DeleteToLineEnd(); }},
+        {cmd::kSelectionToFind,
+         [this] {
+             const std::string sel = body_->SelectionInLine();
+             if (!sel.empty())
+                 find_.findText = sel;
+         }},
+    };
+}
+
+std::optional<std::string> CMavoSend::ChooseTextFile() {
+    qt::CommonDialogs::FileRequest r;
+    r.owner = Handle();
+    r.title = res::String(kStrOpenTitle);
+    r.filter = res::String(kStrAllFilesFilter);
+    r.initialDir = host_.Get(ComposeStr::HomeDir);
+    r.mustExist = true;
+    return qt::Dialogs().OpenFile(r);
+}
+
+void CMavoSend::OnOpenFile() {
+    const std::optional<std::string> path = ChooseTextFile();
+    if (!path)
+        return;
+    if (!body_->IsEmpty() && Ask(kMsgClearBody, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
+    TempFile temp("mavo");
+    File out;
+    if (!temp.Valid() || !out.Open(temp.Path(), File::kWriteText)) {
+        Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    out.Write(host_.FileTemplate());
+    if (!AppendFile(*path, out)) {
+        Ask(kMsgOpenFailed, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    out.Close();
+    File in;
+    if (!in.Open(temp.Path(), File::kReadText))
+        return;
+    WaitCursorScope wait;
+    if (!body_->LoadBodyFromFile(in))
+        Ask(kMsgLoadCut, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CMavoSend::OnReadAtCaret() {
+    const std::optional<std::string> path = ChooseTextFile();
+    if (!path)
+        return;
+    TempFile temp("mavo");
+    File out;
+    if (!temp.Valid() || !out.Open(temp.Path(), File::kWriteText)) {
+        Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    QTextCursor c = body_->textCursor();
+    c.clearSelection();
+    body_->setTextCursor(c);
+    const bool hadText = !body_->IsEmpty();
+    const int caret = c.position();
+    const int firstVisible = body_->verticalScrollBar()->value();
+    const std::vector<ComposeBodyEdit::Line> lines = body_->DisplayLines();
+    const size_t caretLine = ComposeBodyEdit::LineOf(lines, caret);
+    if (hadText) {
+        for (size_t i = 0; i < caretLine; ++i) {
+            out.Write(body_->LineText(lines[i], kDisplayLineLimit));
+            out.Write("\n");
+        }
+    }
+    if (!AppendFile(*path, out)) {
+        Ask(kMsgOpenFailed, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (hadText) {
+        for (size_t i = caretLine; i < lines.size(); ++i) {
+            out.Write(body_->LineText(lines[i], kDisplayLineLimit));
+            out.Write("\n");
+        }
+    }
+    out.Close();
+    File in;
+    if (!in.Open(temp.Path(), File::kReadText))
+        return;
+    if (!body_->LoadBodyFromFile(in))
+        Ask(kMsgLoadCut, MB_OK | MB_ICONEXCLAMATION);
+    if (hadText) {
+        body_->verticalScrollBar()->setValue(firstVisible);
+        const auto now = body_->DisplayLines();
+        QTextCursor back = body_->textCursor();
+        back.setPosition(now[ComposeBodyEdit::LineOf(
+                                 now, std::min(caret, body_->document()->characterCount() - 1))]
+                             .start);
+        body_->setTextCursor(back);
+    }
+}
+
+void CMavoSend::OnSaveAs() {
+    qt::CommonDialogs::FileRequest r;
+    r.owner = Handle();
+    r.filter = res::String(kStrTextFilter);
+    r.initialDir = host_.Get(ComposeStr::HomeDir);
+    const std::optional<std::string> chosen = qt::Dialogs().SaveFile(r);
+    if (!chosen)
+        return;
+    std::string path = *chosen;
+    const size_t slash = path.rfind('/');
+    if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
+        path += "." + res::String(kStrTextExtension);
+    File out;
+    if (!out.Open(path, File::kWriteText)) {
+        Ask(kMsgOpenFailed, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    bool ok;
+    {
+        WaitCursorScope wait;
+        ok = body_->WriteBodyLines(out);
+        ok = out.Close() && ok;
+    }
+    if (!ok) {
+        Ask(kMsgSaveFailed, MB_OK | MB_ICONEXCLAMATION);
+        std::remove(ToFsName(path).c_str());
+    }
+}
+
+void CMavoSend::OnFont() {
+    qt::CommonDialogs::FontChoice now{host_.Get(ComposeStr::EditerDispFontName),
+                                      host_.Get(ComposeInt::EditerDispFontSize)};
+    const auto font = qt::Dialogs().ChooseFont(Handle(), now, true);
+    if (!font)
+        return;
+    const ComposeColor f = host_.Color(true);
+    const ComposeColor b = host_.Color(false);
+    const auto fore = qt::Dialogs().ChooseColor(Handle(), {f.r, f.g, f.b});
+    const auto back = fore ? qt::Dialogs().ChooseColor(Handle(), {b.r, b.g, b.b}) : std::nullopt;
+    if (fore)
+        host_.SetColor(true, {fore->r, fore->g, fore->b});
+    if (back)
+        host_.SetColor(false, {back->r, back->g, back->b});
+    host_.Set(ComposeStr::EditerDispFontName, font->face);
+    host_.Set(ComposeInt::EditerDispFontSize, font->sizeTenths);
+    ApplyBodyFont();
+}
+
+void CMavoSend::OnOpenFind(bool replace) {
+    if (find_.dialogOpen)
+        return;
+    const auto kind = replace ? FindSettings::Kind::Replace : FindSettings::Kind::Find;
+    auto* d = new FindDialog(
+        kind, find_,
+        [this](bool closing, unsigned command) {
+            OnFindReport(closing, findDialog_ && findDialog_->Kind() == FindSettings::Kind::Replace,
+                         command);
+        },
+        this);
+    find_.kind = kind;
+    find_.dialogOpen = true;
+    findDialog_ = d;
+    d->show();
+}
+
+void CMavoSend::OnFindReport(bool closing, bool fromReplace, unsigned command) {
+    if (closing) {
+        find_.dialogOpen = false;
+        body_->setFocus();
+        return;
+    }
+    if (findDialog_)
+        findDialog_->Store(find_);
+    (void)fromReplace;
+    PostToWindow(Handle(), kCommandMessage, command, 0);
+}
+
+void CMavoSend::OnSearch(bool down) {
+    body_->setFocus();
+    if (find_.findText.empty() || !(down ? body_->SearchDown(find_.findText, find_.matchCase)
+                                         : body_->SearchUp(find_.findText, find_.matchCase)))
+        QApplication::beep();
+}
+
+void CMavoSend::OnReplaceNext() {
+    body_->ReplaceSelection(find_.findText, find_.replaceText, find_.matchCase);
+    OnSearch(true);
+}
+
+void CMavoSend::OnReplaceAll() {
+    if (find_.findText.empty()) {
+        QApplication::beep();
+        return;
+    }
+    body_->moveCursor(QTextCursor::Start);
+    while (body_->SearchDown(find_.findText, find_.matchCase))
+        body_->ReplaceSelection(find_.findText, find_.replaceText, find_.matchCase);
+    QApplication::beep();
+}
+
+}  // namespace mavo::compose

@@ -1,0 +1,126 @@
+#include "mavo3/compose/find_dialog.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "mavo3/compose/compose_command_ids.h"
+#include "platform/qt/text.h"
+
+namespace mavo::compose {
+namespace {
+
+QPushButton* Button(const QString& text, const QString& name, int id) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(QString::number(id));
+    b->setAccessibleName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+FindDialog::FindDialog(FindSettings::Kind kind, const FindSettings& start, Report report,
+                       QWidget* parent)
+    : QDialog(parent), kind_(kind), report_(std::move(report)) {
+    const bool replace = kind == FindSettings::Kind::Replace;
+    setObjectName(replace ? "1549" : "1548");
+    setWindowTitle(replace ? QStringLiteral("置換") : QStringLiteral("検索"));
+    setModal(false);
+    auto* grid = new QGridLayout;
+    find_ = new QLineEdit(qt::ToQ(start.findText));
+    find_->setObjectName("1152");
+    find_->setAccessibleName(QStringLiteral("検索する文字列"));
+    grid->addWidget(new QLabel(QStringLiteral("検索する文字列(&N):")), 0, 0);
+    grid->addWidget(find_, 0, 1);
+    if (replace) {
+        replace_ = new QLineEdit(qt::ToQ(start.replaceText));
+        replace_->setObjectName("1153");
+        replace_->setAccessibleName(QStringLiteral("置換後の文字列"));
+        grid->addWidget(new QLabel(QStringLiteral("置換後の文字列(&P):")), 1, 0);
+        grid->addWidget(replace_, 1, 1);
+    }
+    matchCase_ = new QCheckBox(QStringLiteral("大文字と小文字を区別(&C)"));
+    matchCase_->setObjectName("1041");
+    matchCase_->setAccessibleName(QStringLiteral("大文字と小文字を区別"));
+    matchCase_->setChecked(start.matchCase);
+    grid->addWidget(matchCase_, 2, 0, 1, 2);
+    if (!replace) {
+        auto* dir = new QGroupBox(QStringLiteral("方向"));
+        up_ = new QRadioButton(QStringLiteral("上へ(&U)"));
+        up_->setObjectName("1056");
+        up_->setAccessibleName(QStringLiteral("上へ"));
+        down_ = new QRadioButton(QStringLiteral("下へ(&D)"));
+        down_->setObjectName("1057");
+        down_->setAccessibleName(QStringLiteral("下へ"));
+        (start.down ? down_ : up_)->setChecked(true);
+        auto* h = new QHBoxLayout(dir);
+        h->addWidget(up_);
+        h->addWidget(down_);
+        grid->addWidget(dir, 3, 0, 1, 2);
+    }
+    auto* buttons = new QVBoxLayout;
+    QPushButton* next = Button(QStringLiteral("次を検索(&F)"), QStringLiteral("次を検索"), 1);
+    buttons->addWidget(next);
+    connect(next, &QPushButton::clicked, this, [this] { Press(1); });
+    if (replace) {
+        QPushButton* one =
+            Button(QStringLiteral("置換して次に(&R)"), QStringLiteral("置換して次に"), 1024);
+        QPushButton* all =
+            Button(QStringLiteral("すべて置換(&A)"), QStringLiteral("すべて置換"), 1025);
+        connect(one, &QPushButton::clicked, this, [this] { Press(1024); });
+        connect(all, &QPushButton::clicked, this, [this] { Press(1025); });
+        buttons->addWidget(one);
+        buttons->addWidget(all);
+    }
+    QPushButton* cancel = Button(QStringLiteral("ｷｬﾝｾﾙ"), QStringLiteral("ｷｬﾝｾﾙ"), 2);
+    connect(cancel, &QPushButton::clicked, this, [this] { Press(2); });
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    auto* row = new QHBoxLayout(this);
+    row->addLayout(grid, 1);
+    row->addLayout(buttons);
+}
+
+void FindDialog::Store(FindSettings& s) const {
+    s.findText = qt::FromQ(find_->text());
+    s.matchCase = matchCase_->isChecked();
+    if (replace_)
+        s.replaceText = qt::FromQ(replace_->text());
+    if (down_)
+        s.down = down_->isChecked();
+}
+
+void FindDialog::Press(int id) {
+    switch (id) {
+        case 1:
+            report_(false, kind_ == FindSettings::Kind::Find && up_->isChecked()
+                               ? cmd::kSearchUp
+                               : cmd::kSearchDown);
+            break;
+        case 1024:
+            report_(false, cmd::kReplaceNext);
+            break;
+        case 1025:
+            report_(false, cmd::kReplaceAll);
+            break;
+        default:
+            close();
+            break;
+    }
+}
+
+void FindDialog::closeEvent(QCloseEvent* e) {
+    if (!reported_) {
+        reported_ = true;
+        report_(true, 0);
+    }
+    deleteLater();
+    QDialog::closeEvent(e);
+}
+
+}  // namespace mavo::compose

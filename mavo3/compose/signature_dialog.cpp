@@ -1,0 +1,166 @@
+#include "mavo3/compose/signature_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "mavo3/compose/compose_fields.h"
+#include "mavo3/compose/signature_files.h"
+#include "mavo3/res/strings.h"
+#include "platform/qt/text.h"
+#include "platform/qt/window_handle.h"
+#include "platform/ui.h"
+
+namespace mavo::compose {
+namespace {
+
+QPushButton* Button(const QString& text, const QString& name, int id) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(QString::number(id));
+    b->setAccessibleName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+SignatureDialog::SignatureDialog(std::string home, const QFont& textFont, QWidget* parent)
+    : QDialog(parent), home_(std::move(home)) {
+    setObjectName("145");
+    setWindowTitle(QStringLiteral("ｼｸﾞﾈｰﾁｬ編集"));
+    list_ = new QListWidget;
+    list_->setObjectName("1083");
+    list_->setAccessibleName(QStringLiteral("ｼｸﾞﾈｰﾁｬ一覧"));
+    names_ = ListSignatures(home_);
+    for (const std::string& n : names_)
+        list_->addItem(qt::ToQ(n));
+    list_->setCurrentRow(-1);
+    name_ = new QLineEdit;
+    name_->setObjectName("1084");
+    name_->setAccessibleName(QStringLiteral("ｼｸﾞﾈｰﾁｬ名"));
+    auto* nameLabel = new QLabel(QStringLiteral("ｼｸﾞﾈｰﾁｬ名:"));
+    nameLabel->setBuddy(name_);
+    text_ = new QPlainTextEdit;
+    text_->setObjectName("1082");
+    text_->setAccessibleName(QStringLiteral("ｼｸﾞﾈｰﾁｬ"));
+    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setFont(textFont);
+    connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!loading_)
+            changed_ = true;
+    });
+    connect(list_, &QListWidget::currentRowChanged, this, &SignatureDialog::OnSelect);
+
+    QPushButton* save = Button(QStringLiteral("保存(&S)"), QStringLiteral("保存"), 1080);
+    QPushButton* del = Button(QStringLiteral("削除(&D)"), QStringLiteral("削除"), 1005);
+    QPushButton* close = Button(QStringLiteral("閉じる"), QStringLiteral("閉じる"), 2);
+    connect(save, &QPushButton::clicked, this, &SignatureDialog::OnSave);
+    connect(del, &QPushButton::clicked, this, &SignatureDialog::OnDelete);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(list_);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(nameLabel);
+    nameRow->addWidget(name_);
+    left->addLayout(nameRow);
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {save, del, close})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addWidget(text_, 1);
+    top->addLayout(buttons);
+    setLayout(top);
+}
+
+int SignatureDialog::Ask(const std::string& text, unsigned type) {
+    return ShowMessageBox(qt::HandleOf(this), text, std::string(), type);
+}
+
+void SignatureDialog::OnSelect(int row) {
+    if (row < 0 || row >= static_cast<int>(names_.size()))
+        return;
+    if (changed_ && Ask(res::String(kMsgSignatureChanged), MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
+    std::string text;
+    loading_ = true;
+    if (!LoadSignature(SignaturePath(home_, names_[row]), text)) {
+        text_->clear();
+        loading_ = false;
+        changed_ = false;
+        Ask(res::String(kMsgFileOpenFailed), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // The editor holds lines without the "\r\n" ends the file's text has.
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r')
+            shown += text[i];
+    }
+    if (!shown.empty() && shown.back() == '\n')
+        shown.pop_back();
+    text_->setPlainText(qt::ToQ(shown));
+    loading_ = false;
+    changed_ = false;
+    name_->setText(qt::ToQ(SignatureName(names_[row])));
+}
+
+void SignatureDialog::OnSave() {
+    const std::string name = qt::FromQ(name_->text());
+    if (const unsigned m = CheckSignatureName(name)) {
+        Ask(MessageText(m, std::to_string(kSignatureNameLimit)), MB_OK | MB_ICONEXCLAMATION);
+        name_->setFocus();
+        return;
+    }
+    const std::string file = name + ".sig";
+    const std::optional<size_t> existing = FindSignature(names_, file);
+    if (existing && Ask(res::String(kMsgSignatureExists), MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
+    bool ok;
+    {
+        WaitCursorScope wait;
+        ok = SaveSignature(SignaturePath(home_, file), qt::FromQ(text_->toPlainText()));
+    }
+    if (!ok) {
+        Ask(res::String(kMsgFileOpenFailed), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    changed_ = false;
+    if (!existing) {
+        names_.push_back(file);
+        QSignalBlocker block(list_);
+        list_->addItem(qt::ToQ(file));
+        list_->setCurrentRow(list_->count() - 1);
+    }
+}
+
+void SignatureDialog::OnDelete() {
+    const int row = list_->currentRow();
+    if (row < 0 || row >= static_cast<int>(names_.size()))
+        return;
+    const std::string ask =
+        res::Sjis("ｼｸﾞﾈｰﾁｬ(") + names_[row] + res::Sjis(")を削除します。\nよろしいですか。");
+    if (Ask(ask, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
+    DeleteSignature(SignaturePath(home_, names_[row]));
+    loading_ = true;
+    text_->clear();
+    loading_ = false;
+    name_->clear();
+    changed_ = false;
+    names_.erase(names_.begin() + row);
+    QSignalBlocker block(list_);
+    delete list_->takeItem(row);
+    list_->setCurrentRow(-1);
+}
+
+void SignatureDialog::done(int r) {
+    if (changed_ && Ask(res::String(kMsgSignatureChanged), MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
+    QDialog::done(r);
+}
+
+}  // namespace mavo::compose
