@@ -40,8 +40,10 @@ void SplitName(std::string_view full, std::string& name, Section& s) {
     std::string_view digits = full.substr(star + 1);
     int n = 0;
     bool ok = !digits.empty() && digits.size() <= 3;
+    // The count stops with the length check: a section number has at most
+    // three digits, so a longer run only marks the name as no section.
     for (char c : digits) {
-        if (c < '0' || c > '9')
+        if (c < '0' || c > '9' || !ok)
             ok = false;
         else
             n = n * 10 + (c - '0');

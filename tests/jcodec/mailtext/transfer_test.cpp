@@ -91,6 +91,8 @@ TEST(ContentField, Rfc2231) {
         {"attachment; filename*=UTF-8''bad%ZZ%4", "bad%ZZ%4"},
         // A gap ends the value.
         {"attachment; filename*0=a; filename*2=c", "a"},
+        // A section number far too long to count is no section at all.
+        {"attachment; filename*0=a; filename*99999999999999=b", "a"},
         // RFC 2047 words in a plain value, as many mailers write them.
         {"attachment; filename=\"=?UTF-8?B?5re75LuY44OV44Kh44Kk44OrLnBkZg==?=\"",
          "添付ファイル.pdf"},
