@@ -99,6 +99,16 @@ TEST(ConcurrentWriters, AnOpenStoreTakesUpWhatAnotherProcessChanged) {
     EXPECT_TRUE(CheckFolder(h.Layout(), "F").Consistent());
 }
 
+// clang names its sanitizers through __has_feature, GCC through macros.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MAVO_CLANG_SANITIZER 1
+#endif
+#endif
+#ifndef MAVO_CLANG_SANITIZER
+#define MAVO_CLANG_SANITIZER 0
+#endif
+
 TEST(ConcurrentWriters, AFifoOrA2GbSparseMailboxNeverHangsTheTool) {
     Home h;
     h.Write("FORDER/x", "");
@@ -112,7 +122,7 @@ TEST(ConcurrentWriters, AFifoOrA2GbSparseMailboxNeverHangsTheTool) {
     h.Write("spool", Simple("x"));
     // Memory stays far below the size of the file (unless a sanitizer needs
     // its own address space).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || MAVO_CLANG_SANITIZER
     std::string limit;
 #else
     std::string limit = "ulimit -v 1000000; ";
