@@ -2,9 +2,11 @@
 
 #include <QPointer>
 
+#include "mavo3/app/frame_owner.h"
+#include "mavo3/app/mail_commands.h"
 #include "mavo3/app/main_frame.h"
-#include "mavo3/app/mavo_app.h"
 #include "mavo3/app/message_box.h"
+#include "mavo3/app/settings_store.h"
 #include "mavo3/compose/cmavo_send.h"
 #include "mavo3/compose/reply_draft.h"
 #include "mavo3/compose/signature_dialog.h"
@@ -103,7 +105,6 @@ QPointer<compose::CMavoSend>& Current() {
 }  // namespace
 
 void OpenNewMessage(MainFrame& frame, FrameOwner& owner, const std::string& to) {
-    auto* app = dynamic_cast<MavoApp*>(&owner);
     if (QPointer<compose::CMavoSend>& w = Current()) {
         if (w->isMinimized())
             w->showNormal();
@@ -111,15 +112,13 @@ void OpenNewMessage(MainFrame& frame, FrameOwner& owner, const std::string& to) 
         w->activateWindow();
         return;
     }
-    if (!app)
-        return;
     SettingsStore& s = owner.Settings();
     {
         WaitCursorScope wait;
         File scratch;
-        if (scratch.Open(app->ScratchPath(), File::kWriteText)) {
+        if (scratch.Open(owner.ScratchFilePath(), File::kWriteText)) {
             compose::MessageTemplates templates;
-            templates.Load(app->ProfileFile());
+            templates.Load(owner.ProfileFile());
             compose::DraftContext ctx{
                 templates, {s.Get(StrSetting::RealUserName), s.MailAddress(), s.UserName()}, {}};
             const std::time_t now = std::time(nullptr);
@@ -130,7 +129,7 @@ void OpenNewMessage(MainFrame& frame, FrameOwner& owner, const std::string& to) 
     }
     compose::ComposePreset preset;
     preset.to = to;
-    auto* host = new AppComposeHost(s, app->ScratchPath());
+    auto* host = new AppComposeHost(s, owner.ScratchFilePath());
     auto* w = new compose::CMavoSend(*host, preset);
     if (!w->Create()) {
         delete w;
@@ -138,7 +137,7 @@ void OpenNewMessage(MainFrame& frame, FrameOwner& owner, const std::string& to) 
         return;
     }
     Current() = w;
-    MavoApp::ComposeHooks hooks;
+    ComposeHooks hooks;
     hooks.window = w;
     hooks.sending = [w = QPointer<compose::CMavoSend>(w)] { return w && w->Sending(); };
     hooks.idleRefresh = [w = QPointer<compose::CMavoSend>(w)] {
@@ -150,7 +149,7 @@ void OpenNewMessage(MainFrame& frame, FrameOwner& owner, const std::string& to) 
             w->CloseByProgram();
     };
     hooks.listMode = [w = QPointer<compose::CMavoSend>(w)] { return w && w->ListMode(); };
-    app->SetComposeHooks(std::move(hooks));
+    owner.SetComposeHooks(std::move(hooks));
     (void)frame;
     w->ShowWindow();
 }
@@ -158,6 +157,12 @@ void OpenNewMessage(MainFrame& frame, FrameOwner& owner, const std::string& to) 
 void RegisterComposeCommands(MainFrame& frame, FrameOwner& owner,
                              std::map<unsigned, std::function<void()>>& handlers) {
     handlers[cmd::kNewMail] = [&frame, &owner] { OpenNewMessage(frame, owner, {}); };
+    // 32876 and mailto: links: the mail operations take the address.
+    SetNewMessageToAddressHook(
+        [frame = QPointer<MainFrame>(&frame), &owner](const std::string& to) {
+            if (frame)
+                OpenNewMessage(*frame, owner, to);
+        });
     handlers[cmd::kSignature] = [&frame, &owner] {
         compose::SignatureDialog d(owner.Settings().HomeDir(), owner.SmallListFont().font, &frame);
         qt::ExecModal(d);

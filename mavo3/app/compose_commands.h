@@ -1,6 +1,7 @@
 // The main window's commands that open the compose window or the signature
 // editor: new message (114), new message to an address (32876) and the
-// signature editor (32877).
+// signature editor (32877). Installs the opener of 32876 in the mail
+// operations.
 #pragma once
 
 #include <functional>

@@ -1,7 +1,10 @@
 // What the main window needs from the application object that owns it.
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "mavo3/app/list_font.h"
@@ -11,12 +14,22 @@ class QPrinter;
 namespace mavo {
 
 class HeaderFilter;
+class Profile;
 class SettingsStore;
 class SavedPassword;
 struct ConnectValues;
 namespace store {
 class MailStore;
 }
+
+// Hooks of the compose window (it comes and goes with its commands).
+struct ComposeHooks {
+    QPointer<QWidget> window;
+    std::function<bool()> sending;         // in the middle of a send
+    std::function<void()> idleRefresh;     // toolbar and control states
+    std::function<void()> closeByProgram;  // closes without asking
+    std::function<bool()> listMode;        // recipients-list mode
+};
 
 class FrameOwner {
   public:
@@ -53,6 +66,11 @@ class FrameOwner {
     // ScratchFile's path (a file-system name), for the send commands.
     virtual int16_t MainSlot() const = 0;
     virtual std::string ScratchFilePath() const = 0;
+
+    // The profile (the message templates are read from it) and the compose
+    // window's hooks, set when the window is made.
+    virtual Profile& ProfileFile() = 0;
+    virtual void SetComposeHooks(ComposeHooks hooks) = 0;
 };
 
 }  // namespace mavo

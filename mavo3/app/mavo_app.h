@@ -58,14 +58,7 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
         // messages left on the server); nullptr while there is none.
         std::function<MAVO_HWND()> window;
     };
-    // Hooks of the compose window (it comes and goes with its commands).
-    struct ComposeHooks {
-        QPointer<QWidget> window;
-        std::function<bool()> sending;         // in the middle of a send
-        std::function<void()> idleRefresh;     // toolbar and control states
-        std::function<void()> closeByProgram;  // closes without asking
-        std::function<bool()> listMode;        // recipients-list mode
-    };
+    using ComposeHooks = mavo::ComposeHooks;
 
     MavoApp();
     explicit MavoApp(Options options);
@@ -91,12 +84,12 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
 
     MainFrame* Frame() const { return frame_.get(); }
     KeyTranslator* Keys() const { return keys_.get(); }
-    Profile& ProfileFile() { return *profile_; }
+    Profile& ProfileFile() override { return *profile_; }
     const std::string& ScratchPath() const { return scratch_.Path(); }
     File& Scratch() { return scratchFile_; }
     int16_t ConnectionHandle() const { return connection_; }
     void SetConnectionHandle(int16_t h) { connection_ = h; }
-    void SetComposeHooks(ComposeHooks hooks) { compose_ = std::move(hooks); }
+    void SetComposeHooks(ComposeHooks hooks) override { compose_ = std::move(hooks); }
     void SetNoticeHooks(NoticeHooks hooks) { notice_ = std::move(hooks); }
     // The notification window's "receive now": posts command 120 to the main
     // window, which runs it when the connection is idle.

@@ -92,13 +92,15 @@ std::vector<ComposeBodyEdit::Line> ComposeBodyEdit::DisplayLines() const {
     return lines;
 }
 
-std::string ComposeBodyEdit::LineText(const Line& l, size_t limit) const {
-    QString text;
+QString ComposeBodyEdit::LineString(const Line& l) const {
     QTextCursor c(document());
     c.setPosition(l.start);
     c.setPosition(l.start + l.length, QTextCursor::KeepAnchor);
-    text = c.selectedText();
-    std::string s = qt::FromQ(text);
+    return c.selectedText();
+}
+
+std::string ComposeBodyEdit::LineText(const Line& l, size_t limit) const {
+    std::string s = qt::FromQ(LineString(l));
     s.resize(SjisCut(s, limit));
     return s;
 }
@@ -190,32 +192,46 @@ void ScrollToFound(QPlainTextEdit* edit, size_t line) {
     edit->verticalScrollBar()->setValue(std::max(0, static_cast<int>(line) - 5));
 }
 
+// The Shift_JIS maps of display lines, made when first asked for and cut to
+// the bytes a search looks at.
+class LineMaps {
+  public:
+    LineMaps(const ComposeBodyEdit& edit, const std::vector<ComposeBodyEdit::Line>& lines)
+        : edit_(edit), lines_(lines), maps_(lines.size()) {}
+    const SjisMap& Of(size_t i) {
+        SjisMap& m = maps_[i];
+        if (m.index.empty()) {
+            m = MapToSjis(edit_.LineString(lines_[i]));
+            const size_t keep = SjisCut(m.bytes, kFindLineLimit);
+            m.bytes.resize(keep);
+            m.index.resize(keep + 1);
+        }
+        return m;
+    }
+
+  private:
+    const ComposeBodyEdit& edit_;
+    const std::vector<ComposeBodyEdit::Line>& lines_;
+    std::vector<SjisMap> maps_;
+};
+
 }  // namespace
 
-bool ComposeBodyEdit::SearchDown(const std::string& needle, bool matchCase) {
+bool ComposeBodyEdit::Search(bool down, const std::string& needle, bool matchCase) {
     const std::vector<Line> lines = DisplayLines();
     const QTextCursor c = textCursor();
-    const int from = c.selectionEnd();
+    // Down starts after the selection, up before it.
+    const int from = down ? c.selectionEnd() : c.selectionStart();
     const size_t li = LineOf(lines, from);
-    std::vector<SjisMap> maps(lines.size());
-    auto mapOf = [&](size_t i) -> const SjisMap& {
-        if (maps[i].index.empty()) {
-            QTextCursor t(document());
-            t.setPosition(lines[i].start);
-            t.setPosition(lines[i].start + lines[i].length, QTextCursor::KeepAnchor);
-            maps[i] = MapToSjis(t.selectedText());
-            const size_t keep = SjisCut(maps[i].bytes, kFindLineLimit);
-            maps[i].bytes.resize(keep);
-            maps[i].index.resize(keep + 1);
-        }
-        return maps[i];
-    };
-    const size_t fromByte = ByteOfIndex(mapOf(li), from - lines[li].start);
-    auto found = compose::SearchDown([&](size_t i) { return mapOf(i).bytes; }, lines.size(), li,
-                                     fromByte, needle, matchCase);
+    LineMaps maps(*this, lines);
+    const size_t fromByte = ByteOfIndex(maps.Of(li), from - lines[li].start);
+    const LineSource lineAt = [&](size_t i) { return maps.Of(i).bytes; };
+    const std::optional<FoundText> found =
+        down ? compose::SearchDown(lineAt, lines.size(), li, fromByte, needle, matchCase)
+             : compose::SearchUp(lineAt, lines.size(), li, fromByte, needle, matchCase);
     if (!found)
         return false;
-    const SjisMap& m = mapOf(found->line);
+    const SjisMap& m = maps.Of(found->line);
     const int s = lines[found->line].start + IndexOfByte(m, found->byte);
     const int e = lines[found->line].start + IndexOfByte(m, found->byte + needle.size());
     ScrollToFound(this, found->line);
@@ -223,34 +239,12 @@ bool ComposeBodyEdit::SearchDown(const std::string& needle, bool matchCase) {
     return true;
 }
 
+bool ComposeBodyEdit::SearchDown(const std::string& needle, bool matchCase) {
+    return Search(true, needle, matchCase);
+}
+
 bool ComposeBodyEdit::SearchUp(const std::string& needle, bool matchCase) {
-    const std::vector<Line> lines = DisplayLines();
-    const int from = textCursor().selectionStart();
-    const size_t li = LineOf(lines, from);
-    std::vector<SjisMap> maps(lines.size());
-    auto mapOf = [&](size_t i) -> const SjisMap& {
-        if (maps[i].index.empty()) {
-            QTextCursor t(document());
-            t.setPosition(lines[i].start);
-            t.setPosition(lines[i].start + lines[i].length, QTextCursor::KeepAnchor);
-            maps[i] = MapToSjis(t.selectedText());
-            const size_t keep = SjisCut(maps[i].bytes, kFindLineLimit);
-            maps[i].bytes.resize(keep);
-            maps[i].index.resize(keep + 1);
-        }
-        return maps[i];
-    };
-    const size_t beforeByte = ByteOfIndex(mapOf(li), from - lines[li].start);
-    auto found = compose::SearchUp([&](size_t i) { return mapOf(i).bytes; }, lines.size(), li,
-                                   beforeByte, needle, matchCase);
-    if (!found)
-        return false;
-    const SjisMap& m = mapOf(found->line);
-    const int s = lines[found->line].start + IndexOfByte(m, found->byte);
-    const int e = lines[found->line].start + IndexOfByte(m, found->byte + needle.size());
-    ScrollToFound(this, found->line);
-    Select(s, e);
-    return true;
+    return Search(false, needle, matchCase);
 }
 
 std::string ComposeBodyEdit::SelectionInLine() const {

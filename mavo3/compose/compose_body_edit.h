@@ -29,6 +29,8 @@ class ComposeBodyEdit : public QPlainTextEdit {
     };
     // Every display line, laying out what is not laid out yet.
     std::vector<Line> DisplayLines() const;
+    // Display line `l` as shown.
+    QString LineString(const Line& l) const;
     // Display line `l` in Shift_JIS, at most `limit` bytes.
     std::string LineText(const Line& l, size_t limit) const;
     // The display line holding document position `pos` (a position at a
@@ -67,6 +69,7 @@ class ComposeBodyEdit : public QPlainTextEdit {
 
   private:
     void Select(int from, int to);
+    bool Search(bool down, const std::string& needle, bool matchCase);
 };
 
 // Shift_JIS bytes of a text and, for each byte offset on a character

@@ -11,13 +11,17 @@
 #include "mailnet/mailnet.h"
 #include "mavo3/compose/cmavo_send.h"
 #include "mavo3/compose/compose_command_ids.h"
+#include "mavo3/compose/katakana_widen.h"
 #include "mavo3/compose/off_gui_thread.h"
 #include "mavo3/compose/outbox_file.h"
 #include "mavo3/compose/saved_copy.h"
 #include "mavo3/compose/send_texts.h"
 #include "mavo3/compose/signature_files.h"
+#include "mavo3/compose/smtp_transport.h"
 #include "mavo3/res/strings.h"
+#include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/message_id.h"
 #include "platform/qt/common_dialogs.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
@@ -152,6 +156,9 @@ void CMavoSend::OnSend() {
     const std::string realName = host_.Get(ComposeStr::RealUserName);
     const std::string subject = header_->Text(HeaderField::Subject);
     const std::string signature = SignaturePathChosen();
+    // Header words travel as ISO-2022-JP, which has no half-width katakana.
+    const std::string wideRealName = WidenHalfWidthKatakana(realName);
+    const std::string wideSubject = WidenHalfWidthKatakana(subject);
     const std::string attachments = qt::FromQ(header_->Attachments()->text());
     TempFile attachTemp;
     MailRecord rec{};
@@ -160,10 +167,8 @@ void CMavoSend::OnSend() {
     rec.cc = cc.c_str();
     rec.bcc = bcc.c_str();
     rec.replyTo = replyTo.c_str();
-    rec.realName = realName.c_str();
-    rec.subject = subject.c_str();
-    rec.bodyPath = bodyTemp.Path().c_str();
-    rec.signaturePath = signature.empty() ? nullptr : signature.c_str();
+    rec.realName = wideRealName.c_str();
+    rec.subject = wideSubject.c_str();
     rec.kanjiCode = static_cast<int16_t>(header_->KanjiCode()->currentIndex());
     rec.type = kTypeText;
     if (!attachments.empty()) {
@@ -186,18 +191,36 @@ void CMavoSend::OnSend() {
             return;
         }
     }
+    // ISO-2022-JP and EUC-JP lose half-width katakana: the body and the
+    // signature go widened; the saved copy keeps what was written.
+    std::string bodyPath = FromFsName(bodyTemp.Path());
+    std::string signaturePath = signature;
+    TempFile wideBody, wideSignature;
+    if (rec.kanjiCode != kCodeSjis) {
+        if (wideBody.Create("mavo") && WidenKatakanaFile(bodyPath, FromFsName(wideBody.Path())))
+            bodyPath = FromFsName(wideBody.Path());
+        // A signature that cannot be read is left to MAILNET as it is.
+        if (!signature.empty() && wideSignature.Create("mavo") &&
+            WidenKatakanaFile(signature, FromFsName(wideSignature.Path())))
+            signaturePath = FromFsName(wideSignature.Path());
+    }
+    rec.bodyPath = bodyPath.c_str();
+    rec.signaturePath = signaturePath.empty() ? nullptr : signaturePath.c_str();
 
     setEnabled(false);
     status_->setText(qt::ToQ(SendingStatusText()));
-    int16_t result = -1;
+    bool accepted = false;
     {
         WaitCursorScope wait;
         const std::string mailer = MailerText();
-        MAVO_HWND owner = Handle();
+        // Date and Message-ID go out with the message; the id is made here
+        // so that it is the sender's domain.
+        const std::string messageId = MakeMessageId(from);
+        MailnetSmtp smtp(slot, Handle());
         RunOffGuiThread([&] {
-            if (SMTPLOGIN(slot, owner) == 0) {
-                result = SMTPMAIL(slot, owner, &rec, mailer.c_str());
-                SMTPLOGOUT(slot);
+            if (smtp.Login()) {
+                accepted = smtp.Send(rec, mailer.c_str(), messageId) == SendOutcome::kAccepted;
+                smtp.Logout();
             }
             ENDSOCKCTRL(slot);
         });
@@ -205,7 +228,7 @@ void CMavoSend::OnSend() {
     status_->setText(qt::ToQ(res::String(kStrReady)));
     setEnabled(true);
 
-    if (result == 0 && host_.Get(ComposeInt::OutBoxSave) != 0) {
+    if (accepted && host_.Get(ComposeInt::OutBoxSave) != 0) {
         File body;
         if (body.Open(bodyTemp.Path(), File::kReadText)) {
             SenderInfo sender{realName, from, true};
@@ -213,7 +236,7 @@ void CMavoSend::OnSend() {
                            body);
         }
     }
-    if (result == 0) {
+    if (accepted) {
         sent_ = true;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }

@@ -74,6 +74,9 @@ SignatureDialog::SignatureDialog(std::string home, const QFont& textFont, QWidge
     top->addWidget(text_, 1);
     top->addLayout(buttons);
     setLayout(top);
+    // The list would make its first entry current when it took the focus
+    // at opening; the editor opens with nothing selected.
+    name_->setFocus();
 }
 
 int SignatureDialog::Ask(const std::string& text, unsigned type) {

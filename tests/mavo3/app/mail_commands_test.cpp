@@ -16,6 +16,7 @@
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/mail_commands.h"
 #include "mavo3/app/reader_panes.h"
+#include "mavo3/compose/cmavo_send.h"
 #include "mavo3/reader/cm_body_view.h"
 #include "mavo3/reader/cm_list_view.h"
 #include "mavo3/res/command_ids.h"
@@ -235,6 +236,30 @@ TEST_F(MailCommandsTest, NoBrowserAndNoOpenerShows321AndMailtoReachesTheHook) {
     f.ExecuteCommand(kMailToSelection);
     EXPECT_EQ(address, "hana@x.jp");
     SetNewMessageToAddressHook(nullptr);
+}
+
+TEST_F(MailCommandsTest, MailToSelectionOpensOneComposeWindowWithToFilled) {
+    MainFrame& f = StartWith({{"受信ﾄﾚｲ", BodyMessage(0, "MAILTO:hana@x.jp")}});
+    Caret(0);
+    auto windows = [] {
+        std::vector<compose::CMavoSend*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<compose::CMavoSend*>(w); c && c->isVisible())
+                out.push_back(c);
+        return out;
+    };
+    SelectInBody(BodyLineOf("MAILTO:"), 7, 16);
+    f.ExecuteCommand(kMailToSelection);
+    Pump();
+    ASSERT_EQ(windows().size(), 1u);
+    compose::CMavoSend* w = windows().front();
+    EXPECT_EQ(w->HeaderBar()->Text(compose::HeaderField::To), "hana@x.jp");
+    // While it exists the command brings it forward instead of another.
+    f.ExecuteCommand(kMailToSelection);
+    Pump();
+    EXPECT_EQ(windows(), std::vector<compose::CMavoSend*>{w});
+    w->CloseByProgram();
+    Pump();
 }
 
 // The save dialog of the extraction: records the request, answers a path.

@@ -82,6 +82,15 @@ inline void Commit(QWidget* w, const QString& text) {
     QApplication::sendEvent(w, &e);
 }
 
+// The one QApplication of a test program, on the offscreen platform.
+inline QApplication& App() {
+    static int argc = 1;
+    static char name[] = "mavo3-compose-test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
 inline QString Q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }

@@ -18,19 +18,12 @@
 namespace mavo::compose {
 namespace {
 
+using testing::App;
 using testing::Commit;
 using testing::FakeHost;
 using testing::Home;
 using testing::Q;
 using testing::S;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "mavo3-compose-window-test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 ComposePreset Preset(std::string to, std::string subject = {}) {
     ComposePreset p;
