@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "mavo3/app/key_commands.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
 #include "mavo3/app/message_box.h"
@@ -138,6 +139,7 @@ void OpenNewMessage(MainFrame& frame, FrameOwner& owner, const std::string& to) 
         return;
     }
     Current() = w;
+    InstallComposeKeys(*app, *w);
     MavoApp::ComposeHooks hooks;
     hooks.window = w;
     hooks.sending = [w = QPointer<compose::CMavoSend>(w)] { return w && w->Sending(); };
