@@ -37,7 +37,11 @@ void LabelMenu(QMenu* menu, const prefs::KeyTable& table) {
         const unsigned id = CommandOf(a);
         if (id == 0 || table.EntryOf(id) < 0)
             continue;
+        // Toolbar buttons show the item's text without the shortcut.
+        const QString button = a->iconText();
         a->setText(qt::ToQ(table.MenuItemText(qt::FromQ(a->text()), id)));
+        if (a->iconText() != button)
+            a->setIconText(button);
     }
 }
 

@@ -264,6 +264,7 @@ TEST_F(PrefsCommandsTest, ComposeWindowHasItsTableLabelsAndCustomization) {
     }));
     EXPECT_EQ(w->Action(57634)->text(), U("ｺﾋﾟｰ(&C)\tCtrl+C"));
     EXPECT_EQ(w->Action(32858)->text(), U("ﾒｰﾙ送信(&S)\tCtrl+Alt+S"));
+    EXPECT_EQ(w->Action(57634)->iconText().indexOf(QChar('\t')), -1);
     Activate(*w);
     // Ctrl+C stays with the To field; in the body it is the copy command.
     w->HeaderBar()->Field(compose::HeaderField::To)->setFocus();
