@@ -137,6 +137,7 @@ void OpenNewMessage(MainFrame& frame, FrameOwner& owner, const std::string& to) 
         return;
     }
     Current() = w;
+    owner.InstallComposeWindow(*w);
     ComposeHooks hooks;
     hooks.window = w;
     hooks.sending = [w = QPointer<compose::CMavoSend>(w)] { return w && w->Sending(); };

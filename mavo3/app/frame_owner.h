@@ -18,6 +18,9 @@ class Profile;
 class SettingsStore;
 class SavedPassword;
 struct ConnectValues;
+namespace compose {
+class CMavoSend;
+}
 namespace store {
 class MailStore;
 }
@@ -70,6 +73,9 @@ class FrameOwner {
     // The profile (the message templates are read from it) and the compose
     // window's hooks, set when the window is made.
     virtual Profile& ProfileFile() = 0;
+    // Gives a new compose window what the program keeps for it (its key
+    // table, the key names in its menus).
+    virtual void InstallComposeWindow(compose::CMavoSend& window) = 0;
     virtual void SetComposeHooks(ComposeHooks hooks) = 0;
 };
 

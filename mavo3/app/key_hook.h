@@ -2,43 +2,27 @@
 // first to the main window's key table while the main window is active, then
 // to the compose window's while it exists and is active. A key found in a
 // table becomes that table's command, posted to its window, and goes no
-// further; except the edit keys the focused control keeps (copy in the main
-// window outside the body, the edit commands in the compose window outside
-// its text).
+// further; the table leaves the edit keys to the focused control outside the
+// window's text area (prefs::KeyTable::Translate).
 #pragma once
 
 #include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
-#include <cstdint>
-#include <functional>
-#include <optional>
+
+#include "mavo3/prefs/key_table.h"
 
 namespace mavo {
-
-// Modifier bits of a key table entry.
-enum KeyModifier : uint8_t { kShift = 1, kAlt = 2, kCtrl = 4 };
-
-struct VirtualKey {
-    uint8_t vk = 0;    // the desktop's virtual-key code (letters upper case)
-    uint8_t mods = 0;  // KeyModifier bits
-    bool operator==(const VirtualKey&) const = default;
-};
-// The virtual key of a Qt key event; nothing for keys without one.
-std::optional<VirtualKey> ToVirtualKey(int qtKey, Qt::KeyboardModifiers mods);
-
-// A key table's lookup: the command bound to the key (0: none).
-using KeyLookup = std::function<unsigned(VirtualKey)>;
 
 class KeyTranslator : public QObject {
   public:
     KeyTranslator();
 
-    // The window a table serves, the text area outside which its edit keys
-    // stay with the focused control, and the table. Passing no lookup removes it.
-    void SetMainTable(QWidget* window, QWidget* body, KeyLookup lookup);
-    void SetComposeTable(QWidget* window, QWidget* text, KeyLookup lookup);
+    // The window a table serves, its text area and the table (owned by the
+    // caller, living as long as the window). Passing no table removes it.
+    void SetMainTable(QWidget* window, QWidget* body, const prefs::KeyTable* table);
+    void SetComposeTable(QWidget* window, QWidget* text, const prefs::KeyTable* table);
 
     // The translation of one key press: true when it was consumed.
     bool Translate(const QKeyEvent& e);
@@ -50,9 +34,9 @@ class KeyTranslator : public QObject {
     struct Table {
         QPointer<QWidget> window;
         QPointer<QWidget> textArea;
-        KeyLookup lookup;
+        const prefs::KeyTable* table = nullptr;
     };
-    bool TryTable(const Table& t, VirtualKey key, bool compose);
+    static bool TryTable(const Table& t, prefs::KeyStroke key);
 
     Table main_, compose_;
 };

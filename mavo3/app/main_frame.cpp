@@ -146,7 +146,7 @@ bool MainFrame::Create() {
 
     folderPane_->SetListFont(listFont_);
     panes_->SetListFont(listFont_);
-    panes_->SetBodyStyle(BodyStyleOf(s));
+    ApplyBodyStyle();
     UpdateCommandUI();
     return true;
 }
@@ -539,6 +539,10 @@ void MainFrame::SetListFontSize(bool large) {
     listFont_ = large ? owner_.LargeListFont() : owner_.SmallListFont();
     folderPane_->SetListFont(listFont_);
     panes_->SetListFont(listFont_);
+}
+
+void MainFrame::ApplyBodyStyle() {
+    panes_->SetBodyStyle(BodyStyleOf(Settings()));
 }
 
 void MainFrame::ReloadFolders() {

@@ -92,6 +92,8 @@ class MainFrame : public QMainWindow, public ReaderHost {
     bool SetToolbarSize(bool large);
     // List font commands.
     void SetListFontSize(bool large);
+    // The body pane takes the face, size and colours of the settings.
+    void ApplyBodyStyle();
 
     // ReloadFolders (MSG_RELOAD_FOLDERS).
     void ReloadFolders();

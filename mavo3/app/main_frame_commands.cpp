@@ -13,7 +13,9 @@
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/mail_commands.h"
 #include "mavo3/app/main_frame.h"
+#include "mavo3/app/mavo_app.h"
 #include "mavo3/app/message_box.h"
+#include "mavo3/app/prefs_commands.h"
 #include "mavo3/app/send_commands.h"
 #include "mavo3/reader/reading_commands.h"
 #include "mavo3/res/command_ids.h"
@@ -86,6 +88,8 @@ void MainFrame::RegisterHandlers() {
     RegisterMailCommands(*this, handlers_);
     AddSendCommands(*this, owner_, handlers_);
     RegisterComposeCommands(*this, owner_, handlers_);
+    if (auto* app = dynamic_cast<MavoApp*>(&owner_))
+        RegisterPrefsCommands(*this, *app, handlers_);
 }
 
 void MainFrame::ExecuteCommand(unsigned id) {

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "mavo3/app/forder_view.h"
+#include "mavo3/app/key_commands.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/network_call.h"
 #include "mavo3/app/single_instance.h"
@@ -109,9 +110,12 @@ MavoApp::Start MavoApp::Startup() {
         idle_ = QObject::connect(QAbstractEventDispatcher::instance(),
                                  &QAbstractEventDispatcher::aboutToBlock, [this] { OnIdle(); });
 
-        // The key translator (with no key tables installed) and the header
-        // display filter.
+        // The key tables, translating the main window's keys and shown in its
+        // menus, and the header display filter.
         keys_ = std::make_unique<KeyTranslator>();
+        mainKeys_.Load(*profile_);
+        composeKeys_.Load(*profile_);
+        InstallMainKeys(*this, *frame_);
         filter_.LoadFilter(*profile_);
 
         // The scratch file; a failure is not reported.
@@ -157,9 +161,12 @@ void MavoApp::Exit(bool shutdown) {
     exited_ = true;
     if (idle_)
         QObject::disconnect(idle_);
-    // The header display filter.
-    if (profile_)
+    // The key tables and the header display filter.
+    if (profile_) {
+        mainKeys_.Save(*profile_);
+        composeKeys_.Save(*profile_);
         filter_.SaveFilter(*profile_);
+    }
     // The notification window.
     if (notice_.destroy)
         notice_.destroy();
@@ -269,6 +276,10 @@ void MavoApp::OnIdle() {
         compose_.idleRefresh)
         compose_.idleRefresh();
     inIdle_ = false;
+}
+
+void MavoApp::InstallComposeWindow(compose::CMavoSend& window) {
+    InstallComposeKeys(*this, window);
 }
 
 }  // namespace mavo

@@ -19,6 +19,7 @@
 #include "mavo3/app/password_vault.h"
 #include "mavo3/app/saved_password.h"
 #include "mavo3/app/settings_store.h"
+#include "mavo3/prefs/key_table.h"
 #include "mavo3/reader/header_filter.h"
 #include "platform/file.h"
 #include "platform/profile.h"
@@ -84,7 +85,11 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
 
     MainFrame* Frame() const { return frame_.get(); }
     KeyTranslator* Keys() const { return keys_.get(); }
+    // The key tables of the main window and the compose window.
+    prefs::KeyTable& MainKeys() { return mainKeys_; }
+    prefs::KeyTable& ComposeKeys() { return composeKeys_; }
     Profile& ProfileFile() override { return *profile_; }
+    void InstallComposeWindow(compose::CMavoSend& window) override;
     const std::string& ScratchPath() const { return scratch_.Path(); }
     File& Scratch() { return scratchFile_; }
     int16_t ConnectionHandle() const { return connection_; }
@@ -144,6 +149,8 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     std::unique_ptr<SavedPassword> password_;
     std::unique_ptr<MainFrame> frame_;
     std::unique_ptr<KeyTranslator> keys_;
+    prefs::KeyTable mainKeys_{prefs::KeyWindow::Main};
+    prefs::KeyTable composeKeys_{prefs::KeyWindow::Compose};
     std::unique_ptr<QPrinter> printer_;
     HeaderFilter filter_;
     ListFont smallFont_, largeFont_;
