@@ -6,8 +6,10 @@
 #include "jcodec/mailtext/encoded_words.h"
 #include "jcodec/mailtext/header_fields.h"
 #include "jcodec/mailtext/part_text.h"
+#include "jcodec/mailtext/text_convert.h"
 #include "jcodec/mailtext/utf8.h"
 #include "mavo3/store/header_reader.h"
+#include "mavo3/store/line_sink.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/encoding.h"
 
@@ -81,6 +83,34 @@ bool NeedsMimeReading(const StoredMessage& message) {
 
 std::string ReadableBodyUtf8(const StoredMessage& message) {
     return mailtext::BodyText(message.text, message.layout, mailtext::TextOrigin::kStored, true);
+}
+
+ReadableCopy CopyReadableText(MailStore& store, int32_t m, LineSink& sink,
+                              std::string_view prefix) {
+    StoredMessage message;
+    if (!ReadStoredMessage(store, m, message)) {
+        return ReadableCopy::kFailed;
+    }
+    if (!NeedsMimeReading(message)) {
+        return ReadableCopy::kOldReading;
+    }
+    const std::string text = mailtext::Utf8ToSjis(ReadableBodyUtf8(message));
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t eol = text.find('\n', at);
+        size_t next = eol == std::string::npos ? text.size() : eol + 1;
+        line.assign(prefix);
+        line.append(text, at, next - at);
+        if (!line.ends_with('\n')) {
+            line += '\n';
+        }
+        if (!sink.Append(line)) {
+            return ReadableCopy::kFailed;
+        }
+        at = next;
+    }
+    return sink.Finish() ? ReadableCopy::kCopied : ReadableCopy::kFailed;
 }
 
 std::string DecodedHeaderUtf8(std::string_view header) {

@@ -12,6 +12,7 @@
 
 namespace mavo::store {
 
+class LineSink;
 class MailStore;
 
 struct StoredMessage {
@@ -35,6 +36,17 @@ bool NeedsMimeReading(const StoredMessage& message);
 // The text a reader sees (the shown parts decoded, HTML as its text), UTF-8
 // with LF lines.
 std::string ReadableBodyUtf8(const StoredMessage& message);
+
+// How CopyReadableText went.
+enum class ReadableCopy {
+    kOldReading,  // the message keeps the old reading: nothing was copied
+    kCopied,
+    kFailed,
+};
+// For a message that needs the MIME reading: its readable text in Shift_JIS
+// (a character Shift_JIS lacks as "〓"), each line with `prefix` in front,
+// then the sink is finished. Replies and forwards quote mail this way.
+ReadableCopy CopyReadableText(MailStore& store, int32_t m, LineSink& sink, std::string_view prefix);
 
 // A header block as UTF-8 lines (LF): each field joined over its
 // continuation lines and decoded (DecodeHeaderUtf8).
