@@ -6,6 +6,7 @@
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/header_reader.h"
 #include "mavo3/store/list_entry.h"
+#include "mavo3/store/message_text.h"
 #include "mavo3/store/quote_prefix.h"
 #include "mavo3/store/text_case.h"
 
@@ -143,13 +144,17 @@ Draft PrepareReply(store::MailStore& store, int32_t m, bool toAll, const DraftCo
         ExpandTemplate(ctx.templates, TemplateKind::Reply, &source, ctx.user, ctx.now);
     if (!WriteText(body, text))
         return Fail();
+    const std::string prefix =
+        store::QuotePrefix(ctx.templates.quoteString, ctx.templates.nameInQuotePrefix,
+                           store::ExtractAddress(source.sender));
+    // Mail read by its MIME structure is quoted as the reader sees it.
+    const store::ReadableCopy readable = store::CopyReadableText(store, m, body, prefix);
     bool copied;
-    if (kind == store::kKindMultipart) {
+    if (readable != store::ReadableCopy::kOldReading) {
+        copied = readable == store::ReadableCopy::kCopied;
+    } else if (kind == store::kKindMultipart) {
         copied = QuoteMultipartText(store, m, store::BoundaryOf(lines), body);
     } else {
-        std::string prefix =
-            store::QuotePrefix(ctx.templates.quoteString, ctx.templates.nameInQuotePrefix,
-                               store::ExtractAddress(source.sender));
         copied = store.CopyBody(m, body, true, prefix);
     }
     if (!copied)
@@ -183,7 +188,11 @@ Draft PrepareForward(store::MailStore& store, int32_t m, const DraftContext& ctx
         text = "\n\n";
     text.append(kForwardStart);
     OpenSink open(body);
-    if (!WriteText(body, text) || !store.CopyBody(m, open, false) ||
+    if (!WriteText(body, text))
+        return Fail();
+    const store::ReadableCopy readable = store::CopyReadableText(store, m, open, {});
+    if (readable == store::ReadableCopy::kFailed ||
+        (readable == store::ReadableCopy::kOldReading && !store.CopyBody(m, open, false)) ||
         !WriteText(body, kForwardEnd) || !body.Finish())
         return Fail();
     Draft d;

@@ -4,12 +4,17 @@
 #include <new>
 
 #include "jcodec/jcodec.hpp"
+#include "jcodec/mailtext/encoded_words.h"
+#include "jcodec/mailtext/part_text.h"
+#include "jcodec/mailtext/text_convert.h"
 #include "mavo3/reader/header_filter.h"
 #include "mavo3/reader/reader_texts.h"
 #include "mavo3/reader/shown_message.h"
 #include "mavo3/store/header_reader.h"
 #include "mavo3/store/list_entry.h"
 #include "mavo3/store/mail_store.h"
+#include "mavo3/store/message_text.h"
+#include "platform/encoding.h"
 
 namespace mavo {
 namespace {
@@ -51,7 +56,33 @@ void NotePartHeader(std::string_view line, const std::string& low, PartState& pa
     }
 }
 
+// Appends text (LF or CR LF lines) with CR LF line ends, whole lines only,
+// while it fits under `limit`; false (and the size notice appended) when a
+// line did not fit.
+bool AppendLines(std::string& out, std::string_view text, size_t limit) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t eol = text.find('\n', at);
+        size_t next = eol == std::string_view::npos ? text.size() : eol + 1;
+        std::string_view line = text.substr(at, next - at);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.remove_suffix(1);
+        if (out.size() + line.size() + 2 > limit) {
+            out += SjisToUtf8(reader_texts::SizeNotice());
+            return false;
+        }
+        out.append(line);
+        out += "\r\n";
+        at = next;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool BodyControl::SetUtf8Text(const std::string& utf8) {
+    return SetText(mailtext::Utf8ToSjis(utf8));
+}
 
 std::string AttachmentTag(int64_t start, int64_t pos, std::string_view name, int type) {
     char head[64];
@@ -76,7 +107,8 @@ std::string PartAttachmentName(std::string_view line) {
     size_t close = line.find('"', open + 1);
     if (close == std::string_view::npos)
         return {};
-    return store::DecodeHeaderText(line.substr(open + 1, close - open - 1));
+    (void)close;
+    return store::FieldFileName(line);
 }
 
 void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_view delimiter,
@@ -168,6 +200,59 @@ void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_vie
     }
 }
 
+void BuildMimeBodyText(store::MailStore& store, int32_t m, const store::StoredMessage& message,
+                       const HeaderFilter& filter, int capacity, std::string& utf8,
+                       ShownMessage& shown) {
+    using mailtext::PartRole;
+    using mailtext::TransferEncoding;
+    const size_t limit = capacity > kCapacityReserve ? size_t(capacity - kCapacityReserve) : 0;
+    if (!filter.HideAll()) {
+        store.GoToMessage(m);
+        std::string raw;
+        while (store.ReadHeaderLine(raw) && raw != "\n") {
+            if (!filter.IsHeaderShown(raw))
+                continue;
+            std::string_view value(raw);
+            value.remove_suffix(1);
+            if (!AppendLines(utf8, store::DecodeHeaderUtf8(value), limit))
+                return;
+        }
+        if (!AppendLines(utf8, "\n", limit))
+            return;
+    }
+    const std::string_view text = message.text;
+    for (const mailtext::MimePart& p : message.layout.parts) {
+        if (p.role == PartRole::kAlternative)
+            continue;
+        const bool encodedFile =
+            p.encoding == TransferEncoding::kBase64 || p.encoding == TransferEncoding::kUuencode;
+        if (p.role == PartRole::kAttachment && encodedFile && p.depth == 0) {
+            // A binary message: its data stays out of the pane.
+            utf8 += reader_texts::kAttachmentMarker;
+            shown.AddAttachmentTag({});
+            return;
+        }
+        if (p.role == PartRole::kAttachment && encodedFile) {
+            std::string_view header = text.substr(p.headerBegin, p.bodyBegin - p.headerBegin);
+            if (!AppendLines(utf8, store::DecodedHeaderUtf8(header), limit))
+                return;
+            if (utf8.size() + std::string_view(reader_texts::kAttachmentMarker).size() > limit) {
+                utf8 += SjisToUtf8(reader_texts::SizeNotice());
+                return;
+            }
+            shown.AddAttachmentTag(AttachmentTag(
+                message.offset + int64_t(p.headerBegin), message.offset + int64_t(p.bodyBegin),
+                mailtext::Utf8ToSjis(p.fileName),
+                p.encoding == TransferEncoding::kUuencode ? 2 : 1));
+            utf8 += reader_texts::kAttachmentMarker;
+            continue;
+        }
+        std::string partText = mailtext::PartText(text, p, mailtext::TextOrigin::kStored, true);
+        if (!AppendLines(utf8, partText, limit))
+            return;
+    }
+}
+
 int FromLineOf(std::string_view text) {
     int n = 0;
     size_t at = 0;
@@ -198,7 +283,10 @@ void Render(BodyControl& control, int32_t m, store::MailStore& store, ShownMessa
         control.SetRedraw(true);
         return;
     }
-    const int kind = store::Classify(store, m);
+    store::StoredMessage message;
+    const bool mime =
+        store::ReadStoredMessage(store, m, message) && store::NeedsMimeReading(message);
+    const int kind = mime ? store::kKindPlain : store::Classify(store, m);
     std::string delimiter;
     if (kind == store::kKindMultipart)
         delimiter = "--" + store::Boundary(store, m);
@@ -213,6 +301,14 @@ void Render(BodyControl& control, int32_t m, store::MailStore& store, ShownMessa
             text.reserve(size_t(capacity));
         } catch (const std::bad_alloc&) {
             break;
+        }
+        if (mime) {
+            BuildMimeBodyText(store, m, message, filter, capacity, text, shown);
+            if (control.SetUtf8Text(text)) {
+                accepted = true;
+                break;
+            }
+            continue;
         }
         BuildBodyText(store, m, kind, delimiter, filter, capacity, text, shown);
         if (control.SetText(text)) {

@@ -15,7 +15,8 @@ class HeaderFilter;
 class ShownMessage;
 namespace store {
 class MailStore;
-}
+struct StoredMessage;
+}  // namespace store
 
 // The body pane as rendering sees it.
 class BodyControl {
@@ -26,6 +27,10 @@ class BodyControl {
     // Replaces the whole text (Shift_JIS, CR LF lines). False when the
     // control cannot take it.
     virtual bool SetText(const std::string& text) = 0;
+    // Replaces the whole text with UTF-8 text (CR LF lines), the form mail
+    // read by its MIME structure takes. A control that shows only Shift_JIS
+    // gets the text through SetText, a character Shift_JIS lacks as "〓".
+    virtual bool SetUtf8Text(const std::string& utf8);
     // Scrolls so that text line `line` (counting CR LF lines from 0) is the
     // top line.
     virtual void ScrollToLine(int line) = 0;
@@ -51,6 +56,15 @@ std::string PartAttachmentName(std::string_view line);
 void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_view delimiter,
                    const HeaderFilter& filter, int capacity, std::string& text,
                    ShownMessage& shown);
+
+// The same for a message read by its MIME structure (message_text.h): the
+// header lines the filter shows, decoded, the empty line, then each part the
+// reader sees as its text, the other forms of an alternative left out, and
+// in place of each base64 or uuencoded attachment its header lines and the
+// marker, recorded as a tag. `utf8` is UTF-8 with CR LF lines.
+void BuildMimeBodyText(store::MailStore& store, int32_t m, const store::StoredMessage& message,
+                       const HeaderFilter& filter, int capacity, std::string& utf8,
+                       ShownMessage& shown);
 
 // The text line that scrolling brings to the top: the first line whose
 // first five characters are "From:", searched up to the first empty line;

@@ -56,7 +56,15 @@ void CMBodyView::SetRedraw(bool on) {
 
 bool CMBodyView::SetText(const std::string& text) {
     try {
-        QString q = qt::ToQ(text);
+        return SetUtf8Text(SjisToUtf8(text));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool CMBodyView::SetUtf8Text(const std::string& utf8) {
+    try {
+        QString q = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
         q.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         setPlainText(q);
     } catch (const std::bad_alloc&) {

@@ -34,6 +34,7 @@ class CMBodyView : public QPlainTextEdit, public BodyControl, public PagedBody {
     // BodyControl
     void SetRedraw(bool on) override;
     bool SetText(const std::string& text) override;
+    bool SetUtf8Text(const std::string& utf8) override;
     void ScrollToLine(int line) override;
 
     // PagedBody (display lines)

@@ -1,6 +1,10 @@
 #include "mavo3/store/header_reader.h"
 
 #include "jcodec/jcodec.hpp"
+#include "jcodec/mailtext/content_field.h"
+#include "jcodec/mailtext/encoded_words.h"
+#include "jcodec/mailtext/text_convert.h"
+#include "jcodec/mailtext/utf8.h"
 #include "mavo3/store/mail_store.h"
 #include "mavo3/store/text_case.h"
 #include "platform/encoding.h"
@@ -68,8 +72,66 @@ auto WithHeader(MailStore& store, int32_t m, Fn&& fn) {
 
 }  // namespace
 
+bool IsLegacyHeaderValue(std::string_view raw) {
+    if (mailtext::HasNonAscii(raw) && mailtext::IsValidUtf8(raw)) {
+        return false;
+    }
+    size_t at = raw.find("=?");
+    while (at != std::string_view::npos) {
+        std::string_view rest = raw.substr(at);
+        if (!rest.starts_with("=?ISO-2022-JP?B?") && !rest.starts_with("=?iso-2022-jp?B?")) {
+            return false;
+        }
+        // Past the word's end (its padding may stand before "?=").
+        size_t end = raw.find("?=", at + 16);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        at = raw.find("=?", end + 2);
+    }
+    return true;
+}
+
 std::string DecodeHeaderText(std::string_view raw) {
-    return jcodec::JisToSjis(jcodec::MimeDecode(raw));
+    if (IsLegacyHeaderValue(raw)) {
+        return jcodec::JisToSjis(jcodec::MimeDecode(raw));
+    }
+    return mailtext::Utf8ToSjis(mailtext::DecodeEncodedWords(raw));
+}
+
+std::string DecodeHeaderUtf8(std::string_view raw) {
+    if (IsLegacyHeaderValue(raw)) {
+        return SjisToUtf8(jcodec::JisToSjis(jcodec::MimeDecode(raw)));
+    }
+    return mailtext::DecodeEncodedWords(raw);
+}
+
+std::string FieldFileName(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    const std::string low = SjisLower(line);
+    const size_t n = low.find("name=");
+    if (n != std::string::npos && low.find("name*") == std::string::npos) {
+        const size_t q1 = line.find('"', n + 5);
+        const size_t q2 = q1 == std::string_view::npos ? q1 : line.find('"', q1 + 1);
+        if (q2 != std::string_view::npos) {
+            std::string_view quoted = line.substr(q1 + 1, q2 - q1 - 1);
+            if (IsLegacyHeaderValue(quoted)) {
+                return DecodeHeaderText(quoted);
+            }
+        }
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+        return "";
+    }
+    const mailtext::ContentField field = mailtext::ParseContentField(line.substr(colon + 1));
+    std::string name = field.Text("name");
+    if (name.empty()) {
+        name = field.Text("filename");
+    }
+    return mailtext::Utf8ToSjis(name);
 }
 
 int ClassifyHeader(const Lines& lines) {
@@ -190,19 +252,18 @@ std::string BinaryAttachmentNameOf(const Lines& lines) {
             !low.starts_with("content-type: application/x-uuencode")) {
             continue;
         }
-        size_t n = low.find("name=");
-        if (n == std::string::npos) {
-            return "";
+        std::string name = FieldFileName(l);
+        if (name.empty()) {
+            // The name may stand only in the disposition (often in RFC 2231
+            // form).
+            for (const std::string& d : lines) {
+                if (SjisLower(d).starts_with("content-disposition:")) {
+                    name = FieldFileName(d);
+                    break;
+                }
+            }
         }
-        size_t q1 = l.find('"', n + 5);
-        if (q1 == std::string::npos) {
-            return "";
-        }
-        size_t q2 = l.find('"', q1 + 1);
-        if (q2 == std::string::npos) {
-            return "";
-        }
-        return DecodeHeaderText(std::string_view(l).substr(q1 + 1, q2 - q1 - 1));
+        return name;
     }
     return "";
 }

@@ -18,8 +18,21 @@ namespace mavo::store {
 
 class MailStore;
 
-// MIME_DECODE, then JIS_TO_SJIS.
+// True when MIME_DECODE reads every encoded word of a header value: each
+// "=?" opens "=?ISO-2022-JP?B?" or "=?iso-2022-jp?B?", and the value holds no
+// UTF-8 text. Such values keep their old decoding byte for byte.
+bool IsLegacyHeaderValue(std::string_view raw);
+// A header value for the list and the program's Shift_JIS texts: MIME_DECODE
+// then JIS_TO_SJIS for a legacy value; otherwise every encoded-word form
+// decoded and converted to Shift_JIS, a character Shift_JIS lacks as "〓".
 std::string DecodeHeaderText(std::string_view raw);
+// The same value as UTF-8 for the screen, every character kept.
+std::string DecodeHeaderUtf8(std::string_view raw);
+// The file name a part's Content-Type or Content-Disposition line gives, in
+// Shift_JIS: the old reading (the text in double quotes after "name=",
+// decoded) when it is quoted and legacy, else the "name" (or "filename")
+// parameter with RFC 2231 and RFC 2047 forms decoded. "" when none.
+std::string FieldFileName(std::string_view line);
 
 // Message kind 0-3 (MessageKind).
 int Classify(MailStore& store, int32_t m);

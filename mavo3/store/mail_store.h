@@ -232,6 +232,8 @@ class MailStore {
     // not all of them the last one alone) and switches to the new files.
     bool ReplaceFiles(const std::vector<int32_t>& drop);
     bool StoredText(int32_t i, std::string& text);
+    // Search over the stored bytes alone.
+    int32_t SearchStored(int32_t first, std::string_view text, bool matchCase);
 
     HomeLayout layout_;
     std::string folder_;

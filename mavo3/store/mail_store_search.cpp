@@ -5,6 +5,7 @@
 
 #include "mavo3/store/mail_store.h"
 #include "mavo3/store/mailbox_scan.h"
+#include "mavo3/store/message_text.h"
 #include "mavo3/store/text_case.h"
 #include "platform/fd_io.h"
 
@@ -23,6 +24,16 @@ std::string ByteLower(std::string_view s) {
 }  // namespace
 
 int32_t MailStore::Search(int32_t first, std::string_view text, bool matchCase) {
+    const int32_t stored = SearchStored(first, text, matchCase);
+    if (!IsOpen() || first < 0 || first >= Count() || text.empty()) {
+        return stored;
+    }
+    // Mail read by its MIME structure holds text that its stored bytes do
+    // not show: encoded header words and text parts, UTF-8.
+    return SearchMimeText(*this, first, stored < 0 ? Count() : stored, text, matchCase, stored);
+}
+
+int32_t MailStore::SearchStored(int32_t first, std::string_view text, bool matchCase) {
     if (!IsOpen() || first < 0 || first >= Count()) {
         return -1;
     }

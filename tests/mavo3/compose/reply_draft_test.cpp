@@ -190,3 +190,28 @@ TEST(ReplyRules, RecipientsWithoutReplyAddressKeepEveryone) {
 
 }  // namespace
 }  // namespace mavo::compose
+
+namespace mavo::compose {
+namespace {
+
+TEST_F(ReplyDraftTest, TodaysMailIsQuotedAndForwardedAsTheReaderSeesIt) {
+    const std::string qp =
+        Message({"From: =?UTF-8?B?5bGx55Sw?= <yamada@example.jp>",
+                 "Subject: =?utf-8?q?QP?=", "Content-Type: text/plain; charset=utf-8",
+                 "Content-Transfer-Encoding: quoted-printable"},
+                {"=E3=81=93=E3=82=93=E3=81=AB=E3=81=A1=E3=81=AF=F0=9F=98=80", "a=3Db", ""});
+    OpenWith({qp});
+    Draft d = PrepareReply(store_, 0, false, Ctx(), body_);
+    ASSERT_EQ(d.status, Draft::Status::Ready);
+    const std::string text = body_.Text();
+    EXPECT_NE(text.find("> " + S("こんにちは") + "\x81\xAC\n> a=b\n"), std::string::npos)
+        << "decoded, the emoji as the geta mark";
+
+    store::StringLineSink forwarded;
+    Draft f = PrepareForward(store_, 0, Ctx(), forwarded);
+    ASSERT_EQ(f.status, Draft::Status::Ready);
+    EXPECT_NE(forwarded.Text().find(S("こんにちは") + "\x81\xAC\na=b\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mavo::compose

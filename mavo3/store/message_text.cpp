@@ -1,0 +1,161 @@
+#include "mavo3/store/message_text.h"
+
+#include <algorithm>
+
+#include "jcodec/mailtext/ascii.h"
+#include "jcodec/mailtext/encoded_words.h"
+#include "jcodec/mailtext/header_fields.h"
+#include "jcodec/mailtext/part_text.h"
+#include "jcodec/mailtext/text_convert.h"
+#include "jcodec/mailtext/utf8.h"
+#include "mavo3/store/header_reader.h"
+#include "mavo3/store/line_sink.h"
+#include "mavo3/store/mail_store.h"
+#include "platform/encoding.h"
+
+namespace mavo::store {
+
+namespace {
+
+bool IsTextPart(const mailtext::MimePart& p) {
+    return p.role != mailtext::PartRole::kAttachment;
+}
+
+bool PartNeedsMime(std::string_view text, const mailtext::MimePart& p) {
+    using mailtext::Charset;
+    using mailtext::TransferEncoding;
+    if (p.container == "alternative" || p.container == "related") {
+        return true;
+    }
+    if (!IsTextPart(p)) {
+        return false;
+    }
+    if (p.IsHtml() || p.encoding == TransferEncoding::kBase64 ||
+        p.encoding == TransferEncoding::kQuotedPrintable) {
+        return true;
+    }
+    if (mailtext::IsJapaneseLegacy(p.charset)) {
+        return false;
+    }
+    if (p.charset == Charset::kUnknown || p.charset == Charset::kUsAscii) {
+        std::string_view body = text.substr(p.bodyBegin, p.bodyEnd - p.bodyBegin);
+        return mailtext::HasNonAscii(body) && mailtext::IsValidUtf8(body);
+    }
+    return true;  // UTF-8, ISO-8859-1 or a charset converted by name
+}
+
+}  // namespace
+
+std::string_view StoredMessage::Header() const {
+    return std::string_view(text).substr(0, mailtext::BodyOffset(text));
+}
+
+bool ReadStoredMessage(MailStore& store, int32_t m, StoredMessage& message) {
+    message = StoredMessage();
+    if (m < 0 || m >= store.Count() || !store.MessageText(m, message.text)) {
+        return false;
+    }
+    message.offset = store.Offset(m);
+    // The terminator line is the last line of the stored text.
+    for (std::string_view term : {std::string_view(".\r\n"), std::string_view(".\n")}) {
+        const std::string& t = message.text;
+        if (t.ends_with(term) &&
+            (t.size() == term.size() || t[t.size() - term.size() - 1] == '\n')) {
+            message.text.resize(t.size() - term.size());
+            break;
+        }
+    }
+    message.layout = mailtext::WalkMime(message.text);
+    return true;
+}
+
+bool NeedsMimeReading(const StoredMessage& message) {
+    if (!IsLegacyHeaderValue(message.Header())) {
+        return true;
+    }
+    for (const mailtext::MimePart& p : message.layout.parts) {
+        if (PartNeedsMime(message.text, p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ReadableBodyUtf8(const StoredMessage& message) {
+    return mailtext::BodyText(message.text, message.layout, mailtext::TextOrigin::kStored, true);
+}
+
+ReadableCopy CopyReadableText(MailStore& store, int32_t m, LineSink& sink,
+                              std::string_view prefix) {
+    StoredMessage message;
+    if (!ReadStoredMessage(store, m, message)) {
+        return ReadableCopy::kFailed;
+    }
+    if (!NeedsMimeReading(message)) {
+        return ReadableCopy::kOldReading;
+    }
+    const std::string text = mailtext::Utf8ToSjis(ReadableBodyUtf8(message));
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t eol = text.find('\n', at);
+        size_t next = eol == std::string::npos ? text.size() : eol + 1;
+        line.assign(prefix);
+        line.append(text, at, next - at);
+        if (!line.ends_with('\n')) {
+            line += '\n';
+        }
+        if (!sink.Append(line)) {
+            return ReadableCopy::kFailed;
+        }
+        at = next;
+    }
+    return sink.Finish() ? ReadableCopy::kCopied : ReadableCopy::kFailed;
+}
+
+std::string DecodedHeaderUtf8(std::string_view header) {
+    std::string out;
+    size_t at = 0;
+    while (at < header.size()) {
+        size_t end = at;
+        // A field runs on over its continuation lines.
+        for (;;) {
+            size_t eol = header.find('\n', end);
+            end = eol == std::string_view::npos ? header.size() : eol + 1;
+            if (end >= header.size() || (header[end] != ' ' && header[end] != '\t')) {
+                break;
+            }
+        }
+        std::string field = mailtext::Unfold(header.substr(at, end - at));
+        if (!field.empty()) {
+            out += DecodeHeaderUtf8(field);
+            out += '\n';
+        }
+        at = end;
+    }
+    return out;
+}
+
+int32_t SearchMimeText(MailStore& store, int32_t first, int32_t end, std::string_view text,
+                       bool matchCase, int32_t otherwise) {
+    std::string needle = SjisToUtf8(text);
+    if (!matchCase) {
+        needle = mailtext::LowerCopy(needle);
+    }
+    StoredMessage message;
+    for (int32_t m = std::max(first, 0); m < end && m < store.Count(); ++m) {
+        if (!ReadStoredMessage(store, m, message) || !NeedsMimeReading(message)) {
+            continue;
+        }
+        std::string hay = DecodedHeaderUtf8(message.Header()) + ReadableBodyUtf8(message);
+        if (!matchCase) {
+            hay = mailtext::LowerCopy(hay);
+        }
+        if (hay.find(needle) != std::string::npos) {
+            return m;
+        }
+    }
+    return otherwise;
+}
+
+}  // namespace mavo::store

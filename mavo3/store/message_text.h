@@ -1,0 +1,61 @@
+// A stored message read by its MIME structure: the reading that mail of
+// today needs (UTF-8 text, quoted-printable and base64 text parts,
+// multipart/alternative, HTML, header words of every form), beside the
+// line-by-line reading that the program's own kind of mail keeps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "jcodec/mailtext/mime_walk.h"
+
+namespace mavo::store {
+
+class LineSink;
+class MailStore;
+
+struct StoredMessage {
+    std::string text;    // as stored, without its terminator line
+    int64_t offset = 0;  // mailbox offset of text[0]
+    mailtext::MimeLayout layout;
+
+    std::string_view Header() const;
+};
+
+// Reads message m of the open folder; false when it cannot be read.
+bool ReadStoredMessage(MailStore& store, int32_t m, StoredMessage& message);
+
+// True when the old line-by-line reading would show the message wrongly: a
+// header word MIME_DECODE does not read, UTF-8 header text, a text part that
+// is transfer-encoded, in UTF-8 or another charset the program does not
+// store as Shift_JIS, an HTML text, an alternative or related structure, or
+// an undeclared body that is UTF-8.
+bool NeedsMimeReading(const StoredMessage& message);
+
+// The text a reader sees (the shown parts decoded, HTML as its text), UTF-8
+// with LF lines.
+std::string ReadableBodyUtf8(const StoredMessage& message);
+
+// How CopyReadableText went.
+enum class ReadableCopy {
+    kOldReading,  // the message keeps the old reading: nothing was copied
+    kCopied,
+    kFailed,
+};
+// For a message that needs the MIME reading: its readable text in Shift_JIS
+// (a character Shift_JIS lacks as "〓"), each line with `prefix` in front,
+// then the sink is finished. Replies and forwards quote mail this way.
+ReadableCopy CopyReadableText(MailStore& store, int32_t m, LineSink& sink, std::string_view prefix);
+
+// A header block as UTF-8 lines (LF): each field joined over its
+// continuation lines and decoded (DecodeHeaderUtf8).
+std::string DecodedHeaderUtf8(std::string_view header);
+
+// The first message in [first, end) that needs the MIME reading and whose
+// decoded header or readable text holds `text` (Shift_JIS; ASCII letters
+// compared without case unless `matchCase`); `otherwise` when none.
+int32_t SearchMimeText(MailStore& store, int32_t first, int32_t end, std::string_view text,
+                       bool matchCase, int32_t otherwise);
+
+}  // namespace mavo::store
