@@ -20,6 +20,26 @@ std::string ByteLower(std::string_view s) {
     return out;
 }
 
+// Whether byte `pos` of `line` starts a character (is not the second byte
+// of a double-byte character).
+bool AtCharStart(std::string_view line, size_t pos) {
+    size_t i = 0;
+    while (i < pos)
+        i += (IsSjisLead(static_cast<unsigned char>(line[i])) && i + 1 < line.size()) ? 2 : 1;
+    return i == pos;
+}
+
+// The first occurrence of `needle` in `hay` that starts a character of `line`
+// (the same bytes as `hay`, before any case folding).
+size_t FindAligned(std::string_view line, std::string_view hay, std::string_view needle) {
+    for (size_t at = hay.find(needle); at != std::string_view::npos;
+         at = hay.find(needle, at + 1)) {
+        if (AtCharStart(line, at))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 int32_t MailStore::Search(int32_t first, std::string_view text, bool matchCase) {
@@ -41,7 +61,7 @@ int32_t MailStore::Search(int32_t first, std::string_view text, bool matchCase) 
                 return -1;
             }
             std::string hay = matchCase ? line : SjisLower(line);
-            if (hay.find(needle) != std::string::npos) {
+            if (FindAligned(line, hay, needle) != std::string_view::npos) {
                 return current;
             }
         }
@@ -78,6 +98,12 @@ int32_t MailStore::Search(int32_t first, std::string_view text, bool matchCase) 
                 const void* nl = pos ? memrchr(block.data(), '\n', pos) : nullptr;
                 size_t ls =
                     nl ? static_cast<size_t>(static_cast<const char*>(nl) - block.data()) + 1 : 0;
+                // A match from the second byte of a double-byte character is
+                // no match.
+                if (!AtCharStart(block.substr(ls), pos - ls)) {
+                    at = pos + 1;
+                    continue;
+                }
                 if (!matchCase) {
                     // A letter that is the second byte of a double-byte character
                     // keeps its case: check the candidate on the line itself.
