@@ -122,8 +122,13 @@ class DirectoryCommands {
 }  // namespace
 
 void OpenManual() {
-    const std::string manual = res::FindManual();
-    if (!manual.empty() && StartProgram({"xdg-open", manual}))
+    OpenManual(res::FindManual(),
+               [](const std::vector<std::string>& argv) { return StartProgram(argv); });
+}
+
+void OpenManual(const std::string& manual,
+                const std::function<bool(const std::vector<std::string>& argv)>& start) {
+    if (!manual.empty() && start({"xdg-open", manual}))
         return;
     const std::vector<std::string> looked = res::ManualCandidates(res::ProgramDirectory());
     const std::string shown = !manual.empty() ? manual : looked.empty() ? "" : looked.front();

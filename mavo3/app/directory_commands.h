@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace mavo {
 
@@ -18,5 +20,8 @@ void RegisterDirectoryCommands(MainFrame& frame, FrameOwner& owner,
 // Opens the manual with xdg-open; message 3001 when there is none or it
 // cannot be opened.
 void OpenManual();
+// The same for the manual at `manual` ("" : none), started by `start`.
+void OpenManual(const std::string& manual,
+                const std::function<bool(const std::vector<std::string>& argv)>& start);
 
 }  // namespace mavo
