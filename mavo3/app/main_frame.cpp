@@ -499,11 +499,9 @@ void MainFrame::HandleMessage(const PostedMessage& m) {
         case MSG_SHOW_MAIL:
             panes_->ShowMail(w);
             break;
-        // The folder search messages have no handler: there is no folder search.
-        case MSG_FIND_FOLDER:
-        case MSG_FIND_MAIL:
-        case MSG_FIND_TEXT:
         default:
+            if (auto it = messageHandlers_.find(m.message); it != messageHandlers_.end())
+                it->second(m);
             break;
     }
 }

@@ -72,6 +72,11 @@ class MainFrame : public QMainWindow, public ReaderHost {
 
     // Private messages (also reachable directly for the program's own use).
     void HandleMessage(const PostedMessage& m);
+    // Handles private message `message` (one the window has no rule of its
+    // own for) with `handler`.
+    void SetMessageHandler(uint32_t message, std::function<void(const PostedMessage&)> handler) {
+        messageHandlers_[message] = std::move(handler);
+    }
 
     // The panes and bars.
     CForderView* FolderPane() const { return folderPane_; }
@@ -156,6 +161,7 @@ class MainFrame : public QMainWindow, public ReaderHost {
     ListFont listFont_;
     std::map<unsigned, QAction*> actions_;
     std::map<unsigned, std::function<void()>> handlers_;
+    std::map<uint32_t, std::function<void(const PostedMessage&)>> messageHandlers_;
     QToolBar* toolbar1_ = nullptr;
     QToolBar* toolbar2_ = nullptr;
     QComboBox* folderBox_ = nullptr;

@@ -1,21 +1,20 @@
 // The main window's command handlers: the table from command id to handler,
 // and the commands of the application shell and the folder tree.
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
 
 #include "mavo3/app/about_dialog.h"
 #include "mavo3/app/compose_commands.h"
 #include "mavo3/app/connect_dialog.h"
+#include "mavo3/app/directory_commands.h"
 #include "mavo3/app/environment_dialog.h"
 #include "mavo3/app/folder_name_dialog.h"
+#include "mavo3/app/folder_search_commands.h"
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/mail_commands.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
 #include "mavo3/app/message_box.h"
 #include "mavo3/app/prefs_commands.h"
+#include "mavo3/app/print_commands.h"
 #include "mavo3/app/send_commands.h"
 #include "mavo3/reader/reading_commands.h"
 #include "mavo3/res/command_ids.h"
@@ -90,6 +89,9 @@ void MainFrame::RegisterHandlers() {
     RegisterComposeCommands(*this, owner_, handlers_);
     if (auto* app = dynamic_cast<MavoApp*>(&owner_))
         RegisterPrefsCommands(*this, *app, handlers_);
+    RegisterDirectoryCommands(*this, owner_, handlers_);
+    RegisterPrintCommands(*this, owner_, handlers_);
+    RegisterFolderSearch(*this, handlers_);
 }
 
 void MainFrame::ExecuteCommand(unsigned id) {
@@ -131,12 +133,7 @@ void MainFrame::OnPrinterSetup() {
 }
 
 void MainFrame::OnHelp() {
-    // The help file is the program's path with ".HLP" for its extension.
-    QFileInfo exe(QCoreApplication::applicationFilePath());
-    const QString help = exe.absolutePath() + "/" + exe.completeBaseName() + ".HLP";
-    if (QFileInfo::exists(help) && QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-        return;
-    AppMessageBoxId(res::kMsgHelpMissing, MB_OK, qt::PathFromQ(help));
+    OpenManual();
 }
 
 void MainFrame::OnAbout() {

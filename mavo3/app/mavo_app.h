@@ -19,6 +19,8 @@
 #include "mavo3/app/password_vault.h"
 #include "mavo3/app/saved_password.h"
 #include "mavo3/app/settings_store.h"
+#include "mavo3/compose/recipients_list.h"
+#include "mavo3/directory/directory.h"
 #include "mavo3/prefs/key_table.h"
 #include "mavo3/reader/header_filter.h"
 #include "platform/file.h"
@@ -100,6 +102,15 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     // window, which runs it when the connection is idle.
     void ReceiveNow();
 
+    // The staff directory (nullptr until loaded; kept until the program
+    // ends) and the recipients list that the search results fill.
+    directory::Directory* StaffDirectory() const { return directory_.get(); }
+    compose::RecipientsList& Recipients() { return recipients_; }
+    // Loads the directory from the `DataBase` setting (FTP over the main
+    // connection, or the local file with `UseLocal`) with the main window
+    // disabled and "ﾃﾞｰﾀﾍﾞｰｽ読込中..." in its status bar. True when loaded.
+    bool LoadStaffDirectory();
+
     // FrameOwner
     SettingsStore& Settings() override { return *settings_; }
     store::MailStore& CurrentFolder() override { return *folder_; }
@@ -113,9 +124,9 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     void Connect(const ConnectValues& values) override;
     void Receive(bool deleteRead) override;
     void Disconnect() override;
-    bool DatabaseLoaded() const override { return false; }
+    bool DatabaseLoaded() const override { return directory_ != nullptr; }
     bool ComposeListMode() const override;
-    bool RecipientsNotEmpty() const override { return false; }
+    bool RecipientsNotEmpty() const override { return !recipients_.Empty(); }
     int16_t MainSlot() const override { return connection_; }
     std::string ScratchFilePath() const override { return scratch_.Path(); }
 
@@ -158,6 +169,8 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     File scratchFile_;
     ComposeHooks compose_;
     NoticeHooks notice_;
+    std::unique_ptr<directory::Directory> directory_;
+    compose::RecipientsList recipients_;
     bool endSlotAfterCall_ = false;
     bool closeAfterCall_ = false;
     QMetaObject::Connection idle_;

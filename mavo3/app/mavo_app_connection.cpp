@@ -116,11 +116,12 @@ void MavoApp::FinishPendingReceive() {
         journal.Finish(inbox, false);
 }
 
-// The staff directory is loaded here once it exists; until then there is
-// nothing to load.
+// After a successful connect: the staff directory, when one is set and none
+// is loaded yet.
 void MavoApp::LoadDirectoryAtConnect() {
     if (!settings_->IsDatabaseSet() || DatabaseLoaded())
         return;
+    LoadStaffDirectory();
 }
 
 void MavoApp::AskToSendOutbox() {

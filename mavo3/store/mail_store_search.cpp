@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "mavo3/store/mail_store.h"
 #include "mavo3/store/mailbox_scan.h"
@@ -19,6 +20,78 @@ std::string ByteLower(std::string_view s) {
         c = LowerAscii(c);
     }
     return out;
+}
+
+// Whether byte `pos` of `line` starts a character (is not the second byte
+// of a double-byte character).
+bool AtCharStart(std::string_view line, size_t pos) {
+    size_t i = 0;
+    while (i < pos)
+        i += (IsSjisLead(static_cast<unsigned char>(line[i])) && i + 1 < line.size()) ? 2 : 1;
+    return i == pos;
+}
+
+// The first occurrence of `needle` in `hay` that starts a character of `line`
+// (the same bytes as `hay`, before any case folding).
+size_t FindAligned(std::string_view line, std::string_view hay, std::string_view needle) {
+    for (size_t at = hay.find(needle); at != std::string_view::npos;
+         at = hay.find(needle, at + 1)) {
+        if (AtCharStart(line, at))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+template <class Searcher>
+size_t Find(std::string_view hay, size_t at, const Searcher& searcher) {
+    const auto found = std::search(hay.begin() + static_cast<ptrdiff_t>(at), hay.end(), searcher);
+    return found == hay.end() ? std::string_view::npos : static_cast<size_t>(found - hay.begin());
+}
+
+// The byte of a lower-cased needle that has no case and is least common in
+// mail text (high bytes, then punctuation, then digits; never a blank), or
+// npos when every byte is a letter or a blank.
+size_t AnchorOf(std::string_view needle) {
+    size_t best = std::string_view::npos;
+    int bestScore = 0;
+    for (size_t i = 0; i < needle.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(needle[i]);
+        int score = 0;
+        if (c >= 0x80)
+            score = 3;
+        else if (c >= '0' && c <= '9')
+            score = 1;
+        else if (c > ' ' && !(c >= 'a' && c <= 'z'))
+            score = 2;
+        if (score > bestScore) {
+            best = i;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+// The first place at or after `at` where `block`, folded to lower case,
+// holds `needle` (lower case), found through the caseless byte `anchor`.
+size_t FindFolded(std::string_view block, size_t at, std::string_view needle, size_t anchor) {
+    const char key = needle[anchor];
+    size_t from = at + anchor;
+    while (from < block.size()) {
+        const void* p = memchr(block.data() + from, key, block.size() - from);
+        if (!p)
+            return std::string_view::npos;
+        const size_t hit = static_cast<size_t>(static_cast<const char*>(p) - block.data());
+        const size_t start = hit - anchor;
+        if (start + needle.size() <= block.size()) {
+            size_t k = 0;
+            while (k < needle.size() && LowerAscii(block[start + k]) == needle[k])
+                ++k;
+            if (k == needle.size())
+                return start;
+        }
+        from = hit + 1;
+    }
+    return std::string_view::npos;
 }
 
 }  // namespace
@@ -52,7 +125,7 @@ int32_t MailStore::SearchStored(int32_t first, std::string_view text, bool match
                 return -1;
             }
             std::string hay = matchCase ? line : SjisLower(line);
-            if (hay.find(needle) != std::string::npos) {
+            if (FindAligned(line, hay, needle) != std::string_view::npos) {
                 return current;
             }
         }
@@ -67,28 +140,41 @@ int32_t MailStore::SearchStored(int32_t first, std::string_view text, bool match
     std::string needle = matchCase ? std::string(text) : ByteLower(text);
     std::string exact = matchCase ? std::string() : SjisLower(text);
     std::string lowered;
+    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
+    const size_t anchor = matchCase ? std::string::npos : AnchorOf(needle);
     int32_t result = -1;
     bool ok = ForEachLineBlock(
         mailbox_.Get(), from, to, [&](int64_t off, std::string_view block, bool lineStart) {
             std::string_view hay = block;
-            if (!matchCase) {
-                lowered.assign(block);
-                for (char& c : lowered) {
-                    c = LowerAscii(c);
+            if (!matchCase && anchor == std::string::npos) {
+                // Branch-free, so that the compiler folds whole vectors.
+                lowered.resize(block.size());
+                const unsigned char* in = reinterpret_cast<const unsigned char*>(block.data());
+                char* out = lowered.data();
+                for (size_t k = 0; k < block.size(); ++k) {
+                    const unsigned char c = in[k];
+                    out[k] = static_cast<char>(
+                        c | (static_cast<unsigned char>(c - 'A') < 26u ? 0x20 : 0));
                 }
                 hay = lowered;
             }
             size_t at = 0;
             while (at < hay.size()) {
-                const void* hit =
-                    memmem(hay.data() + at, hay.size() - at, needle.data(), needle.size());
-                if (!hit) {
+                size_t pos = matchCase || anchor == std::string::npos
+                                 ? Find(hay, at, searcher)
+                                 : FindFolded(block, at, needle, anchor);
+                if (pos == std::string::npos) {
                     return true;
                 }
-                size_t pos = static_cast<size_t>(static_cast<const char*>(hit) - hay.data());
                 const void* nl = pos ? memrchr(block.data(), '\n', pos) : nullptr;
                 size_t ls =
                     nl ? static_cast<size_t>(static_cast<const char*>(nl) - block.data()) + 1 : 0;
+                // A match from the second byte of a double-byte character is
+                // no match.
+                if (!AtCharStart(block.substr(ls), pos - ls)) {
+                    at = pos + 1;
+                    continue;
+                }
                 if (!matchCase) {
                     // A letter that is the second byte of a double-byte character
                     // keeps its case: check the candidate on the line itself.

@@ -239,13 +239,8 @@ TEST_F(MainFrameTest, ToolbarTipWaitsForTheNextSecondAndHidesOffTheBar) {
     EXPECT_FALSE(f.Tips()->TipShown());
 }
 
-TEST_F(MainFrameTest, HelpWithoutHelpFileSaysSo) {
+TEST_F(MainFrameTest, AboutShowsTitleAndVersion) {
     MainFrame& f = StartWith(0);
-    ScriptedMessageBox box;
-    box.AllowAny();
-    f.ExecuteCommand(kHelp);
-    ASSERT_EQ(box.History().size(), 1u);
-    EXPECT_NE(box.History()[0].text.find(".HLP"), std::string::npos);
     script_.Then([](QDialog& d) {
         EXPECT_EQ(d.objectName(), "AboutDialog");
         EXPECT_NE(d.findChild<QLabel*>("title")->text().indexOf("Mavo3 for Windows 16Bit"), -1);

@@ -426,7 +426,8 @@ TEST(MailStoreHeader, ReadHeaderLineJoinsContinuations) {
 
 TEST(MailStoreSearch, FindsTheFirstMessageWithAMatchingLine) {
     Home h;
-    // "\x83\x41" is a double-byte character whose second byte is "A".
+    // "\x83\x41" is a double-byte character whose second byte is "A"; that
+    // byte is no letter of its own, in either case mode.
     std::string box = Message({"Subject: alpha"}, {"Needle here"}) +
                       Message({"Subject: beta"}, {"\x83\x41", "needle again"}) +
                       Message({"Subject: gamma"}, {"nothing"});
@@ -441,7 +442,7 @@ TEST(MailStoreSearch, FindsTheFirstMessageWithAMatchingLine) {
     } cases[] = {
         {0, "needle", false, 0},     {0, "needle", true, 1},     {1, "NEEDLE", false, 1},
         {2, "needle", false, -1},    {0, "gamma", true, 2},      {3, "x", false, -1},
-        {-1, "x", false, -1},        {0, "A", true, 1},          {0, "a", false, 0},
+        {-1, "x", false, -1},        {0, "A", true, -1},         {0, "a", false, 0},
         {1, "a", false, 1},          {0, "\x83\x61", false, -1}, {0, "here\n", false, 0},
         {0, "e\nNeedle", false, -1}, {0, "", false, 0},
     };
