@@ -17,6 +17,10 @@ struct ConnectValues;
 namespace store {
 class MailStore;
 }
+namespace compose {
+struct MessageTemplates;
+class RecipientsList;
+}  // namespace compose
 
 class FrameOwner {
   public:
@@ -53,6 +57,11 @@ class FrameOwner {
     // ScratchFile's path (a file-system name), for the send commands.
     virtual int16_t MainSlot() const = 0;
     virtual std::string ScratchFilePath() const = 0;
+
+    // The message templates (loaded at start, saved at exit and after their
+    // dialog) and the recipients list, both owned by the application.
+    virtual compose::MessageTemplates& Templates() = 0;
+    virtual compose::RecipientsList& Recipients() = 0;
 };
 
 }  // namespace mavo

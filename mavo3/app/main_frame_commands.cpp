@@ -6,14 +6,17 @@
 #include <QUrl>
 
 #include "mavo3/app/about_dialog.h"
+#include "mavo3/app/address_book_commands.h"
 #include "mavo3/app/compose_commands.h"
 #include "mavo3/app/connect_dialog.h"
+#include "mavo3/app/editor_settings_dialog.h"
 #include "mavo3/app/environment_dialog.h"
 #include "mavo3/app/folder_name_dialog.h"
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/mail_commands.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/message_box.h"
+#include "mavo3/app/reply_commands.h"
 #include "mavo3/app/send_commands.h"
 #include "mavo3/reader/reading_commands.h"
 #include "mavo3/res/command_ids.h"
@@ -86,6 +89,9 @@ void MainFrame::RegisterHandlers() {
     RegisterMailCommands(*this, handlers_);
     AddSendCommands(*this, owner_, handlers_);
     RegisterComposeCommands(*this, owner_, handlers_);
+    RegisterReplyCommands(*this, owner_, handlers_);
+    RegisterAddressBookCommands(*this, owner_, handlers_);
+    RegisterEditorSettingsCommand(*this, owner_, handlers_);
 }
 
 void MainFrame::ExecuteCommand(unsigned id) {

@@ -113,6 +113,7 @@ MavoApp::Start MavoApp::Startup() {
         // display filter.
         keys_ = std::make_unique<KeyTranslator>();
         filter_.LoadFilter(*profile_);
+        templates_.Load(*profile_);
 
         // The scratch file; a failure is not reported.
         if (scratch_.Create("mavo"))
@@ -158,8 +159,10 @@ void MavoApp::Exit(bool shutdown) {
     if (idle_)
         QObject::disconnect(idle_);
     // The header display filter.
-    if (profile_)
+    if (profile_) {
         filter_.SaveFilter(*profile_);
+        SaveTemplates();
+    }
     // The notification window.
     if (notice_.destroy)
         notice_.destroy();
@@ -218,6 +221,14 @@ void MavoApp::SaveAllSettings() {
     const QFileInfo info(QString::fromStdString(profile_->Path()));
     QDir().mkpath(info.absolutePath());
     settings_->SaveSettings(frame_->Placement());
+}
+
+bool MavoApp::SaveTemplates() {
+    if (!profile_)
+        return false;
+    const QFileInfo info(QString::fromStdString(profile_->Path()));
+    QDir().mkpath(info.absolutePath());
+    return templates_.Save(*profile_);
 }
 
 QPrinter& MavoApp::Printer() {

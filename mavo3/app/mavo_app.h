@@ -19,6 +19,8 @@
 #include "mavo3/app/password_vault.h"
 #include "mavo3/app/saved_password.h"
 #include "mavo3/app/settings_store.h"
+#include "mavo3/compose/message_templates.h"
+#include "mavo3/compose/recipients_list.h"
 #include "mavo3/reader/header_filter.h"
 #include "platform/file.h"
 #include "platform/profile.h"
@@ -117,9 +119,13 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     void Disconnect() override;
     bool DatabaseLoaded() const override { return false; }
     bool ComposeListMode() const override;
-    bool RecipientsNotEmpty() const override { return false; }
+    bool RecipientsNotEmpty() const override { return !recipients_.Empty(); }
     int16_t MainSlot() const override { return connection_; }
     std::string ScratchFilePath() const override { return scratch_.Path(); }
+    compose::MessageTemplates& Templates() override { return templates_; }
+    compose::RecipientsList& Recipients() override { return recipients_; }
+    // Writes the templates to the profile (after their dialog's OK).
+    bool SaveTemplates();
 
     // ActiveWindowInfo
     MAVO_HWND ActiveWindow() const override;
@@ -153,6 +159,8 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     std::unique_ptr<KeyTranslator> keys_;
     std::unique_ptr<QPrinter> printer_;
     HeaderFilter filter_;
+    compose::MessageTemplates templates_;
+    compose::RecipientsList recipients_;
     ListFont smallFont_, largeFont_;
     TempFile scratch_;
     File scratchFile_;

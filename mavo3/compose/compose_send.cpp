@@ -112,6 +112,7 @@ void CMavoSend::OnTransfer() {
     host_.OutboxChanged();
     if (ok) {
         sent_ = true;
+        host_.Delivered();
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
 }
@@ -124,9 +125,11 @@ void CMavoSend::OnSend() {
             OnTransfer();
         return;
     }
+    if (preset_.listMode) {
+        SendToRecipients();
+        return;
+    }
     SendingScope scope(sending_);
-    if (preset_.listMode)
-        return;  // the recipients-list run belongs to the directory's list
     if (!CheckFields())
         return;
     if (Ask(kMsgSendAsk, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
@@ -215,6 +218,7 @@ void CMavoSend::OnSend() {
     }
     if (result == 0) {
         sent_ = true;
+        host_.Delivered();
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
 }
