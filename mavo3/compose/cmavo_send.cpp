@@ -189,7 +189,6 @@ bool CMavoSend::Create() {
     } else {
         // The window stays hidden until the external editor is done.
         editorPending_ = true;
-        PostToWindow(Handle(), MSG_EDITOR_START, 0, 0);
     }
 
     // Placement.
@@ -205,6 +204,8 @@ bool CMavoSend::Create() {
     (bodyFirst ? static_cast<QWidget*>(body_) : header_->Field(HeaderField::To))->setFocus();
     qt::RegisterWindow(this);
     created_ = true;
+    if (editorPending_)
+        PostToWindow(Handle(), MSG_EDITOR_START, 0, 0);
     UpdateCommandUI();
     return true;
 }

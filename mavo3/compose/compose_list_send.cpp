@@ -60,6 +60,7 @@ struct RunTexts {
     std::string from, realName, subject, body, signature, attach, mailer;
     int16_t kanjiCode = 1;
     int16_t type = kTypeText;
+    // The record points into `to` and `cc`: they outlive it.
     MailRecord Record(const std::string& to, const std::string& cc) const {
         MailRecord r{};
         r.from = from.c_str();
@@ -218,7 +219,8 @@ void CMavoSend::SendToRecipients() {
         }
         dialog->ShowRecipient(list->Name(0));
         const std::string to = list->Address(0);
-        const MailRecord rec = t.Record(to, "");
+        static const std::string none;
+        const MailRecord rec = t.Record(to, none);
         int16_t result = -1;
         RunOffGuiThread([&] { result = SMTPMAIL(slot, owner, &rec, t.mailer.c_str()); });
         if (result != 0) {
