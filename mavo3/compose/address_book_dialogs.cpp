@@ -314,9 +314,9 @@ AddressPickerDialog::AddressPickerDialog(QWidget* owner, const Profile& profile,
         uint32_t message;
     };
     const InsertButton inserts[] = {{1074, "宛先へ(&T)", "宛先へ", MSG_INSERT_TO},
-                              {1073, "写しへ(&C)", "写しへ", MSG_INSERT_CC},
-                              {1091, "Bccへ(&B)", "Bccへ", MSG_INSERT_BCC},
-                              {1092, "返信先へ(&R)", "返信先へ", MSG_INSERT_REPLY_TO}};
+                                    {1073, "写しへ(&C)", "写しへ", MSG_INSERT_CC},
+                                    {1091, "Bccへ(&B)", "Bccへ", MSG_INSERT_BCC},
+                                    {1092, "返信先へ(&R)", "返信先へ", MSG_INSERT_REPLY_TO}};
     auto* side = new QVBoxLayout;
     side->addWidget(new QLabel(QStringLiteral("登録ｱﾄﾞﾚｽ数")));
     side->addWidget(count);
