@@ -1,13 +1,17 @@
 #include "mavo3/app/compose_commands.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <utility>
 
+#include "mavo3/app/address_book_commands.h"
 #include "mavo3/app/frame_owner.h"
 #include "mavo3/app/mail_commands.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/message_box.h"
 #include "mavo3/app/settings_store.h"
 #include "mavo3/compose/cmavo_send.h"
+#include "mavo3/compose/recipients_list.h"
 #include "mavo3/compose/reply_draft.h"
 #include "mavo3/compose/signature_dialog.h"
 #include "mavo3/res/command_ids.h"
@@ -26,7 +30,11 @@ using compose::ComposeStr;
 // The compose window's view of the settings.
 class AppComposeHost : public compose::ComposeHost {
   public:
-    AppComposeHost(SettingsStore& s, std::string scratch) : s_(s), scratch_(std::move(scratch)) {}
+    AppComposeHost(FrameOwner& owner, std::string scratch, std::function<void()> delivered)
+        : owner_(owner),
+          s_(owner.Settings()),
+          scratch_(std::move(scratch)),
+          delivered_(std::move(delivered)) {}
     int Get(ComposeInt k) const override { return s_.Get(Map(k)); }
     void Set(ComposeInt k, int v) override { s_.Set(Map(k), v); }
     std::string Get(ComposeStr k) const override {
@@ -45,6 +53,8 @@ class AppComposeHost : public compose::ComposeHost {
                 return s_.UserName();
             case ComposeStr::MailAddress:
                 return s_.MailAddress();
+            case ComposeStr::Editor:
+                return s_.Get(StrSetting::Editor);
         }
         return {};
     }
@@ -63,6 +73,19 @@ class AppComposeHost : public compose::ComposeHost {
     }
     int ConnectionState() const override { return s_.ConnectionState(); }
     std::string ScratchPath() const override { return scratch_; }
+    std::string FileTemplate() const override {
+        const compose::MessageTemplates& t = owner_.Templates();
+        if (t.notUseReadFile)
+            return {};
+        compose::DraftContext ctx = DraftContextOf(owner_);
+        return compose::ExpandTemplate(t, compose::TemplateKind::Generic, nullptr, ctx.user,
+                                       ctx.now);
+    }
+    void Delivered() override {
+        if (auto d = std::exchange(delivered_, nullptr))
+            d();
+    }
+    compose::RecipientsList* Recipients() const override { return &owner_.Recipients(); }
     void ComposeClosed() override { delete this; }
 
   private:
@@ -80,6 +103,8 @@ class AppComposeHost : public compose::ComposeHost {
                 return IntSetting::SendToolBarType;
             case ComposeInt::UseExtEditor:
                 return IntSetting::UseExtEditor;
+            case ComposeInt::EdtAutoChk:
+                return IntSetting::EdtAutoChk;
             case ComposeInt::EditerDispFontSize:
                 return IntSetting::EditerDispFontSize;
             case ComposeInt::SendWindowPosX:
@@ -93,8 +118,10 @@ class AppComposeHost : public compose::ComposeHost {
         }
         return IntSetting::AddSignature;
     }
+    FrameOwner& owner_;
     SettingsStore& s_;
     std::string scratch_;
+    std::function<void()> delivered_;
 };
 
 QPointer<compose::CMavoSend>& Current() {
@@ -104,39 +131,49 @@ QPointer<compose::CMavoSend>& Current() {
 
 }  // namespace
 
-void OpenNewMessage(MainFrame& frame, FrameOwner& owner, const std::string& to) {
-    if (QPointer<compose::CMavoSend>& w = Current()) {
-        if (w->isMinimized())
-            w->showNormal();
-        w->raise();
-        w->activateWindow();
-        return;
+compose::CMavoSend* CurrentComposeWindow() {
+    return Current().data();
+}
+
+bool BringComposeForward() {
+    compose::CMavoSend* w = Current().data();
+    if (!w)
+        return false;
+    // Hidden while the external editor runs: it comes up when that ends.
+    if (w->isHidden())
+        return true;
+    if (w->isMinimized())
+        w->showNormal();
+    w->raise();
+    w->activateWindow();
+    // Its last active pop-up on top of it.
+    QWidget* popup = QApplication::activeModalWidget();
+    if (popup && w->isAncestorOf(popup)) {
+        popup->raise();
+        popup->activateWindow();
     }
+    return true;
+}
+
+compose::DraftContext DraftContextOf(FrameOwner& owner) {
     SettingsStore& s = owner.Settings();
-    {
-        WaitCursorScope wait;
-        File scratch;
-        if (scratch.Open(owner.ScratchFilePath(), File::kWriteText)) {
-            compose::MessageTemplates templates;
-            templates.Load(owner.ProfileFile());
-            compose::DraftContext ctx{
-                templates, {s.Get(StrSetting::RealUserName), s.MailAddress(), s.UserName()}, {}};
-            const std::time_t now = std::time(nullptr);
-            localtime_r(&now, &ctx.now);
-            store::FileLineSink sink(scratch);
-            compose::PrepareNewMessage(ctx, sink);
-        }
-    }
-    compose::ComposePreset preset;
-    preset.to = to;
-    auto* host = new AppComposeHost(s, owner.ScratchFilePath());
-    auto* w = new compose::CMavoSend(*host, preset);
+    compose::DraftContext ctx{
+        owner.Templates(), {s.Get(StrSetting::RealUserName), s.MailAddress(), s.UserName()}, {}};
+    const std::time_t now = std::time(nullptr);
+    localtime_r(&now, &ctx.now);
+    return ctx;
+}
+
+compose::CMavoSend* ShowComposeWindow(MainFrame& frame, FrameOwner& owner, ComposeOpen open) {
+    auto* host = new AppComposeHost(owner, owner.ScratchFilePath(), std::move(open.delivered));
+    auto* w = new compose::CMavoSend(*host, std::move(open.preset));
     if (!w->Create()) {
         delete w;
         AppMessageBoxId(res::kMsgNoWindow, MB_OK);
-        return;
+        return nullptr;
     }
     Current() = w;
+    InstallComposeAddressCommands(frame, owner, *w);
     owner.InstallComposeWindow(*w);
     ComposeHooks hooks;
     hooks.window = w;
@@ -151,8 +188,24 @@ void OpenNewMessage(MainFrame& frame, FrameOwner& owner, const std::string& to) 
     };
     hooks.listMode = [w = QPointer<compose::CMavoSend>(w)] { return w && w->ListMode(); };
     owner.SetComposeHooks(std::move(hooks));
-    (void)frame;
     w->ShowWindow();
+    return w;
+}
+
+void OpenNewMessage(MainFrame& frame, FrameOwner& owner, const std::string& to) {
+    if (BringComposeForward())
+        return;
+    {
+        WaitCursorScope wait;
+        File scratch;
+        if (scratch.Open(owner.ScratchFilePath(), File::kWriteText)) {
+            store::FileLineSink sink(scratch);
+            compose::PrepareNewMessage(DraftContextOf(owner), sink);
+        }
+    }
+    ComposeOpen open;
+    open.preset.to = to;
+    ShowComposeWindow(frame, owner, std::move(open));
 }
 
 void RegisterComposeCommands(MainFrame& frame, FrameOwner& owner,

@@ -24,6 +24,10 @@ class CMavoSend;
 namespace store {
 class MailStore;
 }
+namespace compose {
+struct MessageTemplates;
+class RecipientsList;
+}  // namespace compose
 
 // Hooks of the compose window (it comes and goes with its commands).
 struct ComposeHooks {
@@ -77,6 +81,10 @@ class FrameOwner {
     // table, the key names in its menus).
     virtual void InstallComposeWindow(compose::CMavoSend& window) = 0;
     virtual void SetComposeHooks(ComposeHooks hooks) = 0;
+    // The message templates (loaded at start, saved at exit and after their
+    // dialog) and the recipients list, both owned by the application.
+    virtual compose::MessageTemplates& Templates() = 0;
+    virtual compose::RecipientsList& Recipients() = 0;
 };
 
 }  // namespace mavo

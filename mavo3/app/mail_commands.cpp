@@ -314,8 +314,7 @@ void MailCommands::QuotedCopy() {
     QTextCursor c = body.textCursor();
     if (!c.hasSelection())
         return;
-    compose::MessageTemplates templates;
-    templates.Load(frame_.Settings().profile());
+    const compose::MessageTemplates& templates = frame_.Owner().Templates();
     const std::string prefix = store::QuotePrefixFor(Store(), CaretMessage(), templates.quoteString,
                                                      templates.nameInQuotePrefix);
     const int s = c.selectionStart();

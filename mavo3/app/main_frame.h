@@ -46,6 +46,7 @@ class MainFrame : public QMainWindow, public ReaderHost {
 
     MAVO_HWND Handle() const;
     SettingsStore& Settings() { return owner_.Settings(); }
+    FrameOwner& Owner() { return owner_; }
     store::MailStore& CurrentFolder() { return owner_.CurrentFolder(); }
 
     // ReaderHost

@@ -2,9 +2,11 @@
 // and the commands of the application shell and the folder tree.
 
 #include "mavo3/app/about_dialog.h"
+#include "mavo3/app/address_book_commands.h"
 #include "mavo3/app/compose_commands.h"
 #include "mavo3/app/connect_dialog.h"
 #include "mavo3/app/directory_commands.h"
+#include "mavo3/app/editor_settings_dialog.h"
 #include "mavo3/app/environment_dialog.h"
 #include "mavo3/app/folder_name_dialog.h"
 #include "mavo3/app/folder_search_commands.h"
@@ -15,6 +17,7 @@
 #include "mavo3/app/message_box.h"
 #include "mavo3/app/prefs_commands.h"
 #include "mavo3/app/print_commands.h"
+#include "mavo3/app/reply_commands.h"
 #include "mavo3/app/send_commands.h"
 #include "mavo3/reader/reading_commands.h"
 #include "mavo3/res/command_ids.h"
@@ -92,6 +95,9 @@ void MainFrame::RegisterHandlers() {
     RegisterDirectoryCommands(*this, owner_, handlers_);
     RegisterPrintCommands(*this, owner_, handlers_);
     RegisterFolderSearch(*this, handlers_);
+    RegisterReplyCommands(*this, owner_, handlers_);
+    RegisterAddressBookCommands(*this, owner_, handlers_);
+    RegisterEditorSettingsCommand(*this, owner_, handlers_);
 }
 
 void MainFrame::ExecuteCommand(unsigned id) {

@@ -117,6 +117,7 @@ MavoApp::Start MavoApp::Startup() {
         composeKeys_.Load(*profile_);
         InstallMainKeys(*this, *frame_);
         filter_.LoadFilter(*profile_);
+        templates_.Load(*profile_);
 
         // The scratch file; a failure is not reported.
         if (scratch_.Create("mavo"))
@@ -161,11 +162,12 @@ void MavoApp::Exit(bool shutdown) {
     exited_ = true;
     if (idle_)
         QObject::disconnect(idle_);
-    // The key tables and the header display filter.
+    // The key tables, the header display filter and the message templates.
     if (profile_) {
         mainKeys_.Save(*profile_);
         composeKeys_.Save(*profile_);
         filter_.SaveFilter(*profile_);
+        SaveTemplates();
     }
     // The notification window.
     if (notice_.destroy)
@@ -225,6 +227,14 @@ void MavoApp::SaveAllSettings() {
     const QFileInfo info(QString::fromStdString(profile_->Path()));
     QDir().mkpath(info.absolutePath());
     settings_->SaveSettings(frame_->Placement());
+}
+
+bool MavoApp::SaveTemplates() {
+    if (!profile_)
+        return false;
+    const QFileInfo info(QString::fromStdString(profile_->Path()));
+    QDir().mkpath(info.absolutePath());
+    return templates_.Save(*profile_);
 }
 
 QPrinter& MavoApp::Printer() {

@@ -19,6 +19,7 @@
 #include "mavo3/app/password_vault.h"
 #include "mavo3/app/saved_password.h"
 #include "mavo3/app/settings_store.h"
+#include "mavo3/compose/message_templates.h"
 #include "mavo3/compose/recipients_list.h"
 #include "mavo3/directory/directory.h"
 #include "mavo3/prefs/key_table.h"
@@ -105,7 +106,6 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     // The staff directory (nullptr until loaded; kept until the program
     // ends) and the recipients list that the search results fill.
     directory::Directory* StaffDirectory() const { return directory_.get(); }
-    compose::RecipientsList& Recipients() { return recipients_; }
     // Loads the directory from the `DataBase` setting (FTP over the main
     // connection, or the local file with `UseLocal`) with the main window
     // disabled and "ﾃﾞｰﾀﾍﾞｰｽ読込中..." in its status bar. True when loaded.
@@ -129,6 +129,10 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     bool RecipientsNotEmpty() const override { return !recipients_.Empty(); }
     int16_t MainSlot() const override { return connection_; }
     std::string ScratchFilePath() const override { return scratch_.Path(); }
+    compose::MessageTemplates& Templates() override { return templates_; }
+    compose::RecipientsList& Recipients() override { return recipients_; }
+    // Writes the templates to the profile (after their dialog's OK).
+    bool SaveTemplates();
 
     // ActiveWindowInfo
     MAVO_HWND ActiveWindow() const override;
@@ -164,13 +168,14 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     prefs::KeyTable composeKeys_{prefs::KeyWindow::Compose};
     std::unique_ptr<QPrinter> printer_;
     HeaderFilter filter_;
+    compose::MessageTemplates templates_;
+    compose::RecipientsList recipients_;
     ListFont smallFont_, largeFont_;
     TempFile scratch_;
     File scratchFile_;
     ComposeHooks compose_;
     NoticeHooks notice_;
     std::unique_ptr<directory::Directory> directory_;
-    compose::RecipientsList recipients_;
     bool endSlotAfterCall_ = false;
     bool closeAfterCall_ = false;
     QMetaObject::Connection idle_;

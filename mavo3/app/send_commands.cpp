@@ -9,6 +9,7 @@
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/message_box.h"
 #include "mavo3/app/network_call.h"
+#include "mavo3/app/outbox_view_pause.h"
 #include "mavo3/app/send_file_dialog.h"
 #include "mavo3/app/settings_store.h"
 #include "mavo3/compose/send_engine.h"
@@ -57,31 +58,6 @@ compose::SenderInfo Sender(SettingsStore& s) {
         address = s.UserName();
     return {s.Get(StrSetting::RealUserName), address, s.Get(IntSetting::OutBoxSave) != 0};
 }
-
-// The main window closes its view of the outbox while a command changes it
-// and shows it again afterwards, at the folder list position it had.
-class OutboxViewPause {
-  public:
-    explicit OutboxViewPause(MainFrame& frame) : frame_(frame) {
-        store::MailStore& shown = frame.CurrentFolder();
-        if (shown.IsOpen() && shown.FolderName() == OutboxName()) {
-            position_ = frame.FolderPane()->Selected();
-            frame.CloseCurrentFolder();
-        }
-    }
-    ~OutboxViewPause() {
-        if (position_ < 0)
-            return;
-        frame_.FolderPane()->Select(position_);
-        PostToWindow(frame_.Handle(), MSG_OPEN_FOLDER, static_cast<uintptr_t>(position_), -1);
-    }
-    OutboxViewPause(const OutboxViewPause&) = delete;
-    OutboxViewPause& operator=(const OutboxViewPause&) = delete;
-
-  private:
-    MainFrame& frame_;
-    int position_ = -1;
-};
 
 // For the length of a send: ConnectionState 2, the wait cursor, the main
 // window disabled and the sending status; afterwards the status text as it

@@ -10,6 +10,7 @@
 
 #include "mavo3/compose/compose_command_ids.h"
 #include "mavo3/compose/find_dialog.h"
+#include "mavo3/compose/recipients_list.h"
 #include "mavo3/compose/signature_files.h"
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
@@ -185,6 +186,9 @@ bool CMavoSend::Create() {
     if (host_.Get(ComposeInt::UseExtEditor) == 0) {
         File empty;
         empty.Open(host_.ScratchPath(), File::kWriteText);
+    } else {
+        // The window stays hidden until the external editor is done.
+        editorPending_ = true;
     }
 
     // Placement.
@@ -200,11 +204,15 @@ bool CMavoSend::Create() {
     (bodyFirst ? static_cast<QWidget*>(body_) : header_->Field(HeaderField::To))->setFocus();
     qt::RegisterWindow(this);
     created_ = true;
+    if (editorPending_)
+        PostToWindow(Handle(), MSG_EDITOR_START, 0, 0);
     UpdateCommandUI();
     return true;
 }
 
 void CMavoSend::ShowWindow() {
+    if (editorPending_)
+        return;
     show();
     raise();
     activateWindow();
@@ -349,6 +357,12 @@ bool CMavoSend::event(QEvent* e) {
             case kCommandMessage:
                 ExecuteCommand(static_cast<unsigned>(m.wParam));
                 return true;
+            case MSG_EDITOR_START:
+                OnEditorStart();
+                return true;
+            case MSG_EDITOR_DONE:
+                OnEditorDone(m.wParam == 0);
+                return true;
             default:
                 return true;
         }
@@ -407,8 +421,12 @@ bool CMavoSend::CommandEnabled(unsigned id) const {
         case cmd::kKeyCustomize:
         case cmd::kVersion:
             // Commands of other windows: on when the program has given one.
-            return handlers_.count(id) != 0 &&
-                   (id == cmd::kKeyCustomize || id == cmd::kVersion || preset_.listMode);
+            if (handlers_.count(id) == 0)
+                return false;
+            if (id == cmd::kKeyCustomize || id == cmd::kVersion)
+                return true;
+            return preset_.listMode && (id == cmd::kRecipientAdd ||
+                                        (host_.Recipients() && !host_.Recipients()->Empty()));
         default:
             return true;
     }

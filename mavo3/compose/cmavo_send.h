@@ -17,6 +17,7 @@
 #include "mavo3/compose/compose_body_edit.h"
 #include "mavo3/compose/compose_header_bar.h"
 #include "mavo3/compose/compose_host.h"
+#include "mavo3/compose/editor_session.h"
 #include "mavo3/compose/text_find.h"
 #include "platform/types.h"
 
@@ -82,6 +83,12 @@ class CMavoSend : public QMainWindow {
     // The window title from the subject.
     void UpdateTitle();
 
+    // True from the creation of a window that hands its text to the
+    // external editor until the edited text is back; the window stays
+    // hidden meanwhile.
+    bool WaitingForEditor() const { return editorPending_; }
+    const EditorSession* Editor() const { return editor_.get(); }
+
   protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -100,6 +107,9 @@ class CMavoSend : public QMainWindow {
 
     // Commands.
     void OnSend();
+    // The send of the recipients-list mode: one combined message, or one
+    // message per person with the progress dialog.
+    void SendToRecipients();
     void OnTransfer();
     void OnAttach();
     void OnOpenFile();
@@ -112,6 +122,10 @@ class CMavoSend : public QMainWindow {
     void OnReplaceAll();
     void SetToolbarType(int type);
     std::optional<std::string> ChooseTextFile();
+
+    // The external editor (compose_editor.cpp).
+    void OnEditorStart();
+    void OnEditorDone(bool fromWatch);
 
     ComposeHost& host_;
     ComposePreset preset_;
@@ -127,6 +141,8 @@ class CMavoSend : public QMainWindow {
     bool sending_ = false;
     bool sent_ = false;
     bool created_ = false;
+    bool editorPending_ = false;
+    std::unique_ptr<EditorSession> editor_;
 };
 
 }  // namespace mavo::compose

@@ -9,6 +9,8 @@
 
 namespace mavo::compose {
 
+class RecipientsList;
+
 enum class ComposeInt {
     AddSignature,
     OutBoxSave,
@@ -16,6 +18,7 @@ enum class ComposeInt {
     SendMailAll,
     SendToolBarType,
     UseExtEditor,
+    EdtAutoChk,          // 0: the editor's end is noticed by itself, 1: the user confirms it
     EditerDispFontSize,  // tenths of a point
     SendWindowPosX,      // -32768: the system places the window
     SendWindowPosY,
@@ -30,6 +33,7 @@ enum class ComposeStr {
     Server,
     UserName,
     MailAddress,  // the login name when no address is set
+    Editor,       // the external editor's command line
 };
 struct ComposeColor {
     uint8_t r = 0, g = 0, b = 0;
@@ -59,6 +63,11 @@ class ComposeHost {
     // its own store of it and opens it again.
     virtual void OutboxWillChange() {}
     virtual void OutboxChanged() {}
+    // The message was queued in the outbox or sent (a re-edited message's
+    // original leaves the outbox now).
+    virtual void Delivered() {}
+    // The recipients list of the list mode (nullptr: none).
+    virtual RecipientsList* Recipients() const { return nullptr; }
     // The window is being destroyed.
     virtual void ComposeClosed() {}
 };

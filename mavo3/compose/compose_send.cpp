@@ -116,6 +116,7 @@ void CMavoSend::OnTransfer() {
     host_.OutboxChanged();
     if (ok) {
         sent_ = true;
+        host_.Delivered();
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
 }
@@ -128,9 +129,11 @@ void CMavoSend::OnSend() {
             OnTransfer();
         return;
     }
+    if (preset_.listMode) {
+        SendToRecipients();
+        return;
+    }
     SendingScope scope(sending_);
-    if (preset_.listMode)
-        return;  // the recipients-list run belongs to the directory's list
     if (!CheckFields())
         return;
     if (Ask(kMsgSendAsk, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
@@ -238,6 +241,7 @@ void CMavoSend::OnSend() {
     }
     if (accepted) {
         sent_ = true;
+        host_.Delivered();
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
 }

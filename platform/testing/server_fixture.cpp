@@ -1,6 +1,7 @@
 #include "platform/testing/server_fixture.h"
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -51,21 +52,48 @@ std::string TempDir::Write(const std::string& name, const std::string& data) con
     return p;
 }
 
-uint16_t FreeLoopbackPort() {
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+namespace {
+
+// Whether `port` can be bound on ::1 at this moment (true where the machine
+// has no IPv6 loopback: nothing there can take the port either).
+bool FreeOnIpv6Loopback(uint16_t port) {
+    int s = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0)
-        return 0;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t len = sizeof a;
-    uint16_t port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
+        return true;
+    int one = 1;
+    setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    a.sin6_port = htons(port);
+    bool ok = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 || errno == EADDRNOTAVAIL;
     close(s);
-    return port;
+    return ok;
+}
+
+}  // namespace
+
+uint16_t FreeLoopbackPort() {
+    // A port free on 127.0.0.1 and on ::1, so that a server listening on
+    // both finds neither taken by another test's server.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (s < 0)
+            return 0;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        socklen_t len = sizeof a;
+        uint16_t port = 0;
+        if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+        close(s);
+        if (port == 0 || FreeOnIpv6Loopback(port))
+            return port;
+    }
+    return 0;
 }
 
 bool WaitForPort(uint16_t port, int timeoutMs) {

@@ -1,0 +1,119 @@
+#include "mavo3/app/address_book_commands.h"
+
+#include <QPointer>
+
+#include "mavo3/app/compose_commands.h"
+#include "mavo3/app/frame_owner.h"
+#include "mavo3/app/mail_commands.h"
+#include "mavo3/app/main_frame.h"
+#include "mavo3/app/mavo_app.h"
+#include "mavo3/app/message_box.h"
+#include "mavo3/compose/address_book_dialogs.h"
+#include "mavo3/compose/compose_command_ids.h"
+#include "mavo3/compose/recipients_dialogs.h"
+#include "mavo3/compose/recipients_list.h"
+#include "mavo3/res/command_ids.h"
+#include "mavo3/res/strings.h"
+#include "platform/file.h"
+#include "platform/qt/modal.h"
+#include "platform/ui.h"
+
+namespace mavo {
+namespace {
+
+constexpr unsigned kMsgOfflineList = 197;
+constexpr unsigned kMsgClearList = 202;
+
+Profile* ProfileOf(FrameOwner& owner) {
+    auto* app = dynamic_cast<MavoApp*>(&owner);
+    return app ? &app->ProfileFile() : nullptr;
+}
+
+// The staff directory's search for the address book dialogs. Until the
+// directory is wired to them, the search says there is nothing to search in.
+compose::DirectoryLookup Directory(FrameOwner& owner) {
+    compose::DirectoryLookup d;
+    d.loaded = owner.DatabaseLoaded();
+    d.search = [](QWidget*, const std::function<void(uint32_t, std::string)>&) {
+        AppMessageBox(res::Sjis("ﾃﾞｰﾀﾍﾞｰｽが読み込まれていません。"), MB_OK | MB_ICONINFORMATION);
+    };
+    return d;
+}
+
+void ShowRecipients(QWidget* parent, FrameOwner& owner) {
+    if (owner.Recipients().Empty())
+        return;
+    compose::RecipientsListDialog d(owner.Recipients(), parent);
+    qt::ExecModal(d);
+}
+
+void ClearRecipients(FrameOwner& owner) {
+    if (owner.Recipients().Empty())
+        return;
+    if (AppMessageBoxId(kMsgClearList, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
+    owner.Recipients().Clear();
+}
+
+void TypeRecipient(QWidget* parent, FrameOwner& owner) {
+    compose::AddressInputDialog d(owner.Recipients(), parent);
+    qt::ExecModal(d);
+}
+
+}  // namespace
+
+void OpenRecipientsListCompose(MainFrame& frame, FrameOwner& owner) {
+    if (BringComposeForward())
+        return;
+    if (owner.Settings().ConnectionState() == 0) {
+        AppMessageBoxId(kMsgOfflineList, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    {
+        File scratch;
+        scratch.Open(owner.ScratchFilePath(), File::kWriteText);
+    }
+    ComposeOpen open;
+    open.preset.listMode = true;
+    ShowComposeWindow(frame, owner, std::move(open));
+}
+
+void InstallComposeAddressCommands(MainFrame&, FrameOwner& owner, compose::CMavoSend& w) {
+    QPointer<compose::CMavoSend> window(&w);
+    if (Profile* profile = ProfileOf(owner)) {
+        w.SetHandler(compose::cmd::kAddressBook, [window, profile, &owner] {
+            if (window)
+                compose::AddressPickerDialog::Open(window, *profile, Directory(owner));
+        });
+    }
+    w.SetHandler(compose::cmd::kRecipientsShow,
+                 [window, &owner] { ShowRecipients(window, owner); });
+    w.SetHandler(compose::cmd::kRecipientsClear, [&owner] { ClearRecipients(owner); });
+    w.SetHandler(compose::cmd::kRecipientAdd, [window, &owner] { TypeRecipient(window, owner); });
+}
+
+void RegisterAddressBookCommands(MainFrame& frame, FrameOwner& owner,
+                                 std::map<unsigned, std::function<void()>>& handlers) {
+    handlers[cmd::kAddressBook] = [&frame, &owner] {
+        Profile* profile = ProfileOf(owner);
+        if (!profile)
+            return;
+        compose::AddressBookDialog d(*profile, &owner.Recipients(), Directory(owner), &frame);
+        qt::ExecModal(d);
+    };
+    handlers[cmd::kMailToRecipients] = [&frame, &owner] {
+        OpenRecipientsListCompose(frame, owner);
+    };
+    handlers[cmd::kRecipientsShow] = [&frame, &owner] { ShowRecipients(&frame, owner); };
+    handlers[cmd::kRecipientsClear] = [&owner] { ClearRecipients(owner); };
+    handlers[cmd::kRecipientAdd] = [&frame, &owner] { TypeRecipient(&frame, owner); };
+    SetAddToAddressBookHook([&frame, &owner](const std::string& candidates) {
+        Profile* profile = ProfileOf(owner);
+        if (!profile)
+            return;
+        compose::AddToAddressBookDialog d(*profile, candidates, &frame);
+        qt::ExecModal(d);
+    });
+}
+
+}  // namespace mavo

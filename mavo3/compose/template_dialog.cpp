@@ -1,0 +1,144 @@
+#include "mavo3/compose/template_dialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "mavo3/compose/compose_fields.h"
+#include "platform/qt/text.h"
+#include "platform/qt/window_handle.h"
+#include "platform/ui.h"
+
+namespace mavo::compose {
+namespace {
+
+// The edit shows lines; the template keeps "\r\n" ends.
+QString Shown(const std::string& text) {
+    std::string s;
+    for (char c : text)
+        if (c != '\r')
+            s += c;
+    return qt::ToQ(s);
+}
+
+std::string Stored(const QString& shown) {
+    std::string s;
+    for (char c : qt::FromQ(shown)) {
+        if (c == '\n')
+            s += '\r';
+        s += c;
+    }
+    return s;
+}
+
+}  // namespace
+
+TemplateDialog::TemplateDialog(MessageTemplates& templates, QWidget* parent)
+    : QDialog(parent), templates_(templates) {
+    setObjectName("1541");
+    setWindowTitle(QStringLiteral("ﾒｯｾｰｼﾞ編集"));
+    struct Group {
+        TemplateKind kind;
+        const char* title;
+        int offId, textId;
+    };
+    const Group groups[] = {{TemplateKind::Reply, "返信ﾒｯｾｰｼﾞ", 1069, 1064},
+                            {TemplateKind::Forward, "転送ﾒｯｾｰｼﾞ", 1068, 1067},
+                            {TemplateKind::Generic, "一般ﾒｯｾｰｼﾞ", 1070, 1071}};
+    auto* column = new QVBoxLayout(this);
+    quote_ = new QLineEdit(qt::ToQ(templates_.quoteString));
+    quote_->setObjectName("1065");
+    quote_->setAccessibleName(QStringLiteral("引用符"));
+    name_ = new QCheckBox(QStringLiteral("引用符に名前を付ける"));
+    name_->setObjectName("1066");
+    name_->setAccessibleName(name_->text());
+    name_->setChecked(templates_.nameInQuotePrefix);
+    notOnReadFile_ = new QCheckBox(QStringLiteral("ﾌｧｲﾙ読込時は使わない"));
+    notOnReadFile_->setObjectName("1072");
+    notOnReadFile_->setAccessibleName(notOnReadFile_->text());
+    notOnReadFile_->setChecked(templates_.notUseReadFile);
+    for (const Group& g : groups) {
+        const int k = static_cast<int>(g.kind);
+        auto* box = new QGroupBox(QString::fromUtf8(g.title));
+        auto* layout = new QVBoxLayout(box);
+        off_[k] = new QCheckBox(QStringLiteral("使用しない"));
+        off_[k]->setObjectName(QString::number(g.offId));
+        off_[k]->setAccessibleName(QString::fromUtf8(g.title) + QStringLiteral(" 使用しない"));
+        off_[k]->setChecked(templates_.off[k]);
+        text_[k] = new QPlainTextEdit(Shown(templates_.text[k]));
+        text_[k]->setObjectName(QString::number(g.textId));
+        text_[k]->setAccessibleName(QString::fromUtf8(g.title));
+        text_[k]->setMinimumHeight(60);
+        connect(off_[k], &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
+        auto* top = new QHBoxLayout;
+        top->addWidget(off_[k]);
+        top->addStretch();
+        if (g.kind == TemplateKind::Reply) {
+            auto* l = new QLabel(QStringLiteral("引用符:"));
+            l->setBuddy(quote_);
+            top->addWidget(l);
+            top->addWidget(quote_);
+            top->addWidget(name_);
+        }
+        if (g.kind == TemplateKind::Generic)
+            top->addWidget(notOnReadFile_);
+        layout->addLayout(top);
+        layout->addWidget(text_[k]);
+        column->addWidget(box);
+    }
+    auto* macros = new QGroupBox(QStringLiteral("ﾏｸﾛ一覧"));
+    auto* grid = new QGridLayout(macros);
+    grid->addWidget(new QLabel(QStringLiteral("返信、転送元ﾒｰﾙ内")), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("$F:送信者\n$S:題名\n$M:ﾒｯｾｰｼﾞID\n$D:ﾎﾟｽﾄ時間")), 1,
+                    0);
+    grid->addWidget(new QLabel(QStringLiteral("個人情報")), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("$N:本名\n$A:ﾒｰﾙｱﾄﾞﾚｽ")), 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("$T:日付と時間")), 1, 2);
+    column->addWidget(macros);
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    ok->setObjectName("1");
+    ok->setAccessibleName(QStringLiteral("OK"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"));
+    cancel->setObjectName("2");
+    cancel->setAccessibleName(QStringLiteral("ｷｬﾝｾﾙ"));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    column->addLayout(buttons);
+    UpdateEnabled();
+}
+
+void TemplateDialog::UpdateEnabled() {
+    for (int k = 0; k < 3; ++k)
+        text_[k]->setEnabled(!off_[k]->isChecked());
+    notOnReadFile_->setEnabled(!off_[static_cast<int>(TemplateKind::Generic)]->isChecked());
+}
+
+void TemplateDialog::accept() {
+    const std::string quote = qt::FromQ(quote_->text());
+    if (quote.size() > kQuoteStringLimit) {
+        ShowMessageBox(qt::HandleOf(this),
+                       MessageText(kMsgQuoteTooLong, std::to_string(kQuoteStringLimit)),
+                       std::string(), MB_OK | MB_ICONEXCLAMATION);
+        quote_->setFocus();
+        quote_->selectAll();
+        return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        templates_.off[k] = off_[k]->isChecked();
+        templates_.text[k] = Stored(text_[k]->toPlainText());
+    }
+    templates_.quoteString = quote;
+    templates_.nameInQuotePrefix = name_->isChecked();
+    templates_.notUseReadFile = notOnReadFile_->isChecked();
+    QDialog::accept();
+}
+
+}  // namespace mavo::compose
