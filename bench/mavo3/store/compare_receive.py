@@ -108,7 +108,7 @@ def receive(args, work, dovecot, ca, tls, total_messages):
     rc = fetchmail_rc(fhome, port, tls, ca)
     ours = "rm -rf '%s'; MAVO_PASSWORD=secret %s '%s' %d bench%s" % (
         home, tool, home, port, (" tls '%s'" % ca) if tls else "")
-    peer = ("rm -f '%s'; FETCHMAILHOME='%s' fetchmail -f '%s' --mda \"formail >> '%s'\" "
+    peer = ("rm -f '%s'; FETCHMAILHOME='%s' fetchmail -s -f '%s' --mda \"formail >> '%s'\" "
             "2>/dev/null; test $? -le 1" % (mbox, fhome, rc, mbox))
     # A checked run of each: both must have every message.
     out = subprocess.run(ours, shell=True, check=True, capture_output=True, text=True).stdout
