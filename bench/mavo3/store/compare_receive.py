@@ -81,7 +81,7 @@ def fetchmail_rc(home, port, tls, ca):
     os.makedirs(home, exist_ok=True)
     rc = os.path.join(home, "fetchmailrc")
     options = "keep fetchall no rewrite"
-    options += (" ssl sslcertck sslcertfile '%s'" % ca) if tls else ' sslproto ""'
+    options += (" ssl sslcertck sslcertfile '%s' sslcommonname localhost" % ca) if tls else ' sslproto ""'
     with open(rc, "w") as f:
         f.write('set no syslog\nset no bouncemail\n'
                 'poll localhost via 127.0.0.1 protocol pop3 port %d auth password\n'
