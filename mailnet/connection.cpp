@@ -91,6 +91,10 @@ Cause ReadGreeting(SockControl& s, Greeting kind) {
 }  // namespace
 
 Failure Open(SockControl& s, std::string_view service, MAVO_HWND owner) {
+    return OpenWith(s, service, SecurityOf(service), owner);
+}
+
+Failure OpenWith(SockControl& s, std::string_view service, Security security, MAVO_HWND owner) {
     if (!s.inUse)
         return {Step::kConnect, Cause::kSlotNotInUse};
     // A connection left open by an earlier call is not carried over.
@@ -110,7 +114,6 @@ Failure Open(SockControl& s, std::string_view service, MAVO_HWND owner) {
     s.control = std::move(sock);
     s.port = svc->port;
 
-    const Security security = SecurityOf(service);
     auto fail = [&](Failure f) {
         CloseSockets(s);
         return f;

@@ -5,6 +5,7 @@
 
 #include "mailnet/cause.h"
 #include "mailnet/cause_messages.h"
+#include "mailnet/security_settings.h"
 #include "mailnet/slot_table.h"
 #include "platform/types.h"
 
@@ -19,6 +20,9 @@ namespace mailnet {
 // family. On a failure both sockets are closed and the step (kConnect,
 // kGreeting or kSecure) and the cause are returned.
 Failure Open(SockControl& s, std::string_view service, MAVO_HWND owner = nullptr);
+// Open() with the given security in place of the service's setting.
+Failure OpenWith(SockControl& s, std::string_view service, Security security,
+                 MAVO_HWND owner = nullptr);
 
 // Open(), then the failure told to the owner: 0 on success; -1 after telling
 // the owner why (nothing is shown when the owner is nullptr or the slot is

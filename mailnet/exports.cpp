@@ -15,6 +15,7 @@
 #include "mailnet/slot_table.h"
 #include "mailnet/smtp_client.h"
 #include "mailnet/smtp_message.h"
+#include "mailnet/starttls_probe.h"
 #include "mailnet/tls_channel.h"
 #include "platform/export_guard.h"
 #include "platform/file.h"
@@ -183,6 +184,23 @@ int16_t SETPOPUIDLFILES(int16_t slot, const char* knownPath, const char* takenPa
         }
         mailnet::SetUidlFiles(slot, knownPath, takenPath);
         return 0;
+    });
+}
+
+int16_t PROBESTARTTLS(int16_t slot, const char* service) {
+    return Guarded<int16_t>(-1, [&]() -> int16_t {
+        mailnet::SockControl* s = mailnet::Slots().InUse(slot);
+        if (!s || !service)
+            return -1;
+        switch (mailnet::ProbeStartTls(*s, service)) {
+            case mailnet::StartTlsOffer::kOffered:
+                return 1;
+            case mailnet::StartTlsOffer::kNotOffered:
+                return 0;
+            case mailnet::StartTlsOffer::kNoAnswer:
+                break;
+        }
+        return -1;
     });
 }
 

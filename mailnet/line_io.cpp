@@ -65,6 +65,27 @@ ReplyScope::~ReplyScope() {
     s_.replyDeadline.reset();
 }
 
+BodyScope::BodyScope(SockControl& s)
+    : s_(s), start_(Clock::now()), wasOpen_(s.replyOpen), outer_(s.replyDeadline) {
+    s_.replyOpen = true;
+    Received(0);
+}
+
+BodyScope::~BodyScope() {
+    s_.replyOpen = wasOpen_;
+    s_.replyDeadline = outer_;
+}
+
+void BodyScope::Received(size_t bytes) {
+    bytes_ += bytes;
+    const int64_t timeout = TimeoutMs();
+    const int64_t credit =
+        static_cast<int64_t>(std::min<uint64_t>(bytes_ / kBodyBytesPerTimeout, uint64_t{1} << 20));
+    const int64_t rest = timeout * static_cast<int64_t>(bytes_ % kBodyBytesPerTimeout) /
+                         static_cast<int64_t>(kBodyBytesPerTimeout);
+    s_.replyDeadline = start_ + std::chrono::milliseconds(timeout * (1 + credit) + rest);
+}
+
 int RecvChar(SockControl& s, char& c) {
     switch (Take(s, c)) {
         case Cause::kNone:

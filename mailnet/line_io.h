@@ -5,6 +5,9 @@
 // kConnectionClosed, kConnectionLost or kTimedOut.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +35,30 @@ class ReplyScope {
   private:
     SockControl& s_;
     bool owner_;
+};
+
+// The scope of a message read in one piece (a POP3 "RETR" answer): it must
+// end within the time-out from the scope's start plus one more time-out for
+// every kBodyBytesPerTimeout bytes received (Received() counts them), so a
+// server that trickles bytes ends the read with kReplyDeadline while an
+// honest slow download of a large message does not.
+inline constexpr size_t kBodyBytesPerTimeout = 16 * 1024;
+
+class BodyScope {
+  public:
+    explicit BodyScope(SockControl& s);
+    ~BodyScope();
+    BodyScope(const BodyScope&) = delete;
+    BodyScope& operator=(const BodyScope&) = delete;
+
+    void Received(size_t bytes);
+
+  private:
+    SockControl& s_;
+    std::chrono::steady_clock::time_point start_;
+    uint64_t bytes_ = 0;
+    bool wasOpen_;
+    std::optional<std::chrono::steady_clock::time_point> outer_;
 };
 
 // 1 and the next byte in `c`; 0 when the peer has closed; -1 on an error or

@@ -94,6 +94,14 @@ int16_t SETSMTPAUTH(int16_t mode);
 /* Extension: with a nonzero value, POP3 logs in with "APOP" when the
  * greeting carries a "<...@...>" time stamp (else USER and PASS). 0. */
 int16_t SETAPOP(int16_t on);
+/* Extension: asks the slot's host in the clear, before any login, whether
+ * "pop3" offers STLS (in its CAPA answer) or "smtp" offers STARTTLS (in its
+ * EHLO answer), then ends the session with QUIT; for choosing the security
+ * of a new profile. The service's port setting applies; its security
+ * setting does not. Nothing is shown to the user. 1 offered; 0 not offered
+ * (also when CAPA or EHLO is refused); -1 when the slot is not in use, for
+ * another service, or when no greeting came. */
+int16_t PROBESTARTTLS(int16_t slot, const char* service);
 /* Extension: the file (a program path, usually in the profile folder) that
  * keeps the certificates the user trusted: lines "<host> <port> <SHA-256>",
  * rewritten atomically. NULL or "" for none: a trusted answer then holds

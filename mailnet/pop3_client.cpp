@@ -192,8 +192,10 @@ class Fetch {
     // "." that ends it; notes the read mark on the way and shows every line
     // to the arrival plan. When the file cannot take it, the message is
     // still read to its end (so the connection stays in step) and the result
-    // is kLocalFile.
+    // is kLocalFile. The whole message keeps to a deadline that grows with
+    // the bytes received (BodyScope).
     Cause Receive(mavo::File& out, bool& readMark) {
+        BodyScope body(s_);
         bool stored = true;
         bool inHeader = true;
         bool atLineStart = true;
@@ -202,6 +204,7 @@ class Fetch {
         for (;;) {
             if (Cause why = RecvRawLine(s_, unit, kUnit); why != Cause::kNone)
                 return why;
+            body.Received(unit.size());
             if (stored && !out.Write(unit))
                 stored = false;
             bool lineEnds = unit.back() == '\n';

@@ -101,9 +101,14 @@ def make_message(n, rng, chars):
 
 
 class Dovecot:
-    def __init__(self, work, messages):
+    """dovecot with `messages` for the user "bench" (password "secret");
+    with `tls` (certificate and key files) also a POP3S listener on
+    `tls_port`."""
+
+    def __init__(self, work, messages, tls=None):
         self.dir = os.path.join(work, "dovecot")
         self.port = free_port()
+        self.tls_port = free_port() if tls else None
         root = os.geteuid() == 0
         if root:
             pw = pwd.getpwnam("dovecot")
@@ -129,14 +134,19 @@ class Dovecot:
                     os.chown(name, uid, gid)
         conf = os.path.join(self.dir, "dovecot.conf")
         d = self.dir
+        if tls:
+            ssl = "ssl = yes\nssl_cert = <%s\nssl_key = <%s\n" % tls
+            pop3s = ("  inet_listener pop3s {\n    address = 127.0.0.1\n"
+                     "    port = %d\n    ssl = yes\n  }\n" % self.tls_port)
+        else:
+            ssl, pop3s = "ssl = no\n", ""
         with open(conf, "w") as f:
             f.write(f"""base_dir = {d}/run
 state_dir = {d}/state
 log_path = {d}/dovecot.log
 protocols = pop3
 listen = 127.0.0.1
-ssl = no
-disable_plaintext_auth = no
+{ssl}disable_plaintext_auth = no
 auth_mechanisms = plain
 default_internal_user = {internal}
 default_internal_group = {group}
@@ -156,14 +166,14 @@ service pop3-login {{
     address = 127.0.0.1
     port = {self.port}
   }}
-}}
+{pop3s}}}
 service anvil {{
   chroot =
 }}
 """)
         self.proc = subprocess.Popen(["dovecot", "-F", "-c", conf], start_new_session=True,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not wait_port(self.port):
+        if not wait_port(self.port) or (tls and not wait_port(self.tls_port)):
             raise RuntimeError("dovecot did not start; see " + d + "/dovecot.log")
 
     def stop(self):

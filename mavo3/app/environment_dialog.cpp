@@ -7,9 +7,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <string>
 
 #include "mavo3/app/field_check.h"
+#include "mavo3/app/first_start_security.h"
 #include "mavo3/app/message_box.h"
+#include "mavo3/app/network_call.h"
 #include "mavo3/res/text_ids.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
@@ -170,12 +174,28 @@ std::optional<EnvironmentValues> EnvironmentDialog::Run(QWidget* parent,
     }
 }
 
+// A new profile's first server: STARTTLS where the server offers it, asked
+// with the window disabled while it keeps painting.
+static void ProbeAtFirstServer(QWidget* parent, SettingsStore& settings,
+                               const std::string& serverBefore) {
+    if (!WantsSecurityProbe(settings.Security(), serverBefore, settings.Server()))
+        return;
+    if (parent)
+        parent->setEnabled(false);
+    ProbeSecurityAtFirstServer(settings, serverBefore, [](const std::function<int16_t()>& call) {
+        return RunNetworkCall(call);
+    });
+    if (parent)
+        parent->setEnabled(true);
+}
+
 bool RunEnvironmentCommand(QWidget* parent, SettingsStore& settings, bool databaseLoaded) {
     const EnvironmentValues shown = FillEnvironment(settings);
     std::optional<EnvironmentValues> entered = EnvironmentDialog::Run(parent, shown);
     if (!entered)
         return false;
     const EnvironmentOutcome out = ApplyEnvironment(settings, shown, *entered, databaseLoaded);
+    ProbeAtFirstServer(parent, settings, shown.server);
     if (out.deferred)
         AppMessageBoxId(res::kMsgConnectionDeferred, MB_OK);
     if (out.databaseDeferred)

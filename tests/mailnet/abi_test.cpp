@@ -13,10 +13,11 @@ TEST(MailnetAbi, EveryExportIsFoundByName) {
     void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     for (const char* name :
-         {"INITWINSOCKDLL", "ENDWINSOCKDLL", "INITSOCKCTRL", "POPREAD", "FTPTEXTFILE", "SMTPLOGIN",
-          "SMTPMAIL", "SMTPLOGOUT", "ENDSOCKCTRL", "SETSERVICEPORT", "SETSOCKTIMEOUT",
-          "SETPROGRESSCALLBACK", "SETPOPUIDLFILES", "SETSERVICESECURITY", "SETSMTPAUTH", "SETAPOP",
-          "SETCERTPINFILE", "SETTRUSTANCHORFILE", "SMTPMAILID"})
+         {"INITWINSOCKDLL",  "ENDWINSOCKDLL",      "INITSOCKCTRL",   "POPREAD",
+          "FTPTEXTFILE",     "SMTPLOGIN",          "SMTPMAIL",       "SMTPLOGOUT",
+          "ENDSOCKCTRL",     "SETSERVICEPORT",     "SETSOCKTIMEOUT", "SETPROGRESSCALLBACK",
+          "SETPOPUIDLFILES", "SETSERVICESECURITY", "SETSMTPAUTH",    "SETAPOP",
+          "SETCERTPINFILE",  "SETTRUSTANCHORFILE", "SMTPMAILID",     "PROBESTARTTLS"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     // Nothing of the inside leaves the library.
     EXPECT_EQ(dlsym(lib, "_ZN7mailnet5SlotsEv"), nullptr);

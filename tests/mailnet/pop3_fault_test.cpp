@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file.h"
@@ -353,6 +357,70 @@ TEST_F(Pop3FaultTest, SilentServerTimesOutAsAFailedLogin) {
     boxes.Expect(Msg("ﾛｸﾞｲﾝ名が不正です。"));
     Slot slot("u", "p");
     EXPECT_EQ(POPREAD(*slot, TestOwner(), Spool().c_str(), 0, 0, nullptr), -1);
+}
+
+// A message keeps to a deadline that grows with what arrives: a server that
+// trickles a byte now and then (each well within the time-out) ends the
+// fetch after about one time-out, while a large message arriving slowly but
+// steadily, for longer than one time-out, is fetched whole.
+TEST_F(Pop3FaultTest, MessageDeadlineEndsATrickleButNotASlowDownload) {
+    using Clock = std::chrono::steady_clock;
+    mailnet::testing::TimeoutScope timeout(1000);
+    std::string big = "Subject: big\r\n\r\n";
+    while (big.size() < 64 * 1024)
+        big += std::string(78, 'x') + "\r\n";
+    {
+        SCOPED_TRACE("steady 40 KB/s for 1.6 s");
+        Pop3Play play;
+        play.messages = {big + ".\r\n"};
+        play.retr = [&](int, ScriptedConnection& c) {
+            std::string wire = "+OK\r\n" + big + ".\r\n";
+            for (size_t at = 0; at < wire.size(); at += 4096) {
+                c.Send(wire.substr(at, 4096));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            return true;
+        };
+        ScriptedServer server(play);
+        SETSERVICEPORT("pop3", server.Port());
+        Slot slot("u", "p");
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(POPREAD(*slot, TestOwner(), Spool().c_str(), 0, 0, nullptr), 1);
+        EXPECT_GT(Clock::now() - start, std::chrono::milliseconds(1500));
+        std::string expected = big + ".\r\n";
+        EXPECT_EQ(ReadSpool(Spool()), expected);
+    }
+    {
+        SCOPED_TRACE("a byte every 200 ms");
+        std::atomic<bool> ended{false};
+        Pop3Play play;
+        play.messages = {Wire(1), Wire(2)};
+        play.retr = [&](int i, ScriptedConnection& c) {
+            if (i == 1) {
+                c.Send("+OK\r\n" + Wire(1));
+                return true;
+            }
+            c.Send("+OK\r\n");
+            for (int k = 0; k < 50 && !ended; ++k) {
+                c.Send("x");
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            return false;
+        };
+        ScriptedServer server(play);
+        SETSERVICEPORT("pop3", server.Port());
+        ScriptedMessageBox boxes;
+        boxes.Expect(Msg("ﾒｰﾙの読み出しに失敗しました。"));
+        Slot slot("u", "p");
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(POPREAD(*slot, TestOwner(), Spool().c_str(), 1, 0, nullptr), -2);
+        ended = true;
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000))
+            << "the trickle lasts 10 s";
+        EXPECT_EQ(ReadSpool(Spool()), Wire(1));
+        auto lines = server.Join();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "QUIT"), 0);
+    }
 }
 
 TEST_F(Pop3FaultTest, OverlongLinesKeepTheirPlace) {

@@ -3,12 +3,17 @@
 //
 //   outbox_send fill HOME COUNT SEED   queue COUNT messages of 2-20 KB
 //   outbox_send send HOME PORT         SendAll to 127.0.0.1:PORT
+//   outbox_send send HOME PORT tls CAFILE USER
+//                                      the same with STARTTLS (CAFILE as an
+//                                      extra trust anchor) and AUTH as USER,
+//                                      the password from MAVO_PASSWORD
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 
+#include "mailnet/mailnet.h"
 #include "mavo3/compose/outbox_file.h"
 #include "mavo3/compose/send_engine.h"
 #include "platform/encoding.h"
@@ -41,9 +46,18 @@ int Fill(const std::string& home, int count, unsigned seed) {
     return 0;
 }
 
-int Send(const std::string& home, int port) {
+int Send(const std::string& home, int port, const char* caFile, const char* user) {
     SETSERVICEPORT("smtp", static_cast<uint16_t>(port));
-    int16_t slot = INITSOCKCTRL("", "", "127.0.0.1");
+    const char* password = "";
+    if (caFile) {
+        SETSERVICESECURITY("smtp", 1);
+        SETSMTPAUTH(1);
+        if (SETTRUSTANCHORFILE(caFile) != 0)
+            return 1;
+        if (const char* p = std::getenv("MAVO_PASSWORD"))
+            password = p;
+    }
+    int16_t slot = INITSOCKCTRL(user ? user : "", password, "127.0.0.1");
     if (slot < 0)
         return 1;
     mavo::compose::MailnetSmtp smtp(slot, nullptr);
@@ -62,7 +76,10 @@ int main(int argc, char** argv) {
     if (argc == 5 && !std::strcmp(argv[1], "fill"))
         return Fill(argv[2], std::atoi(argv[3]), static_cast<unsigned>(std::atoi(argv[4])));
     if (argc == 4 && !std::strcmp(argv[1], "send"))
-        return Send(argv[2], std::atoi(argv[3]));
-    std::fprintf(stderr, "usage: outbox_send fill HOME COUNT SEED | send HOME PORT\n");
+        return Send(argv[2], std::atoi(argv[3]), nullptr, nullptr);
+    if (argc == 7 && !std::strcmp(argv[1], "send") && !std::strcmp(argv[4], "tls"))
+        return Send(argv[2], std::atoi(argv[3]), argv[5], argv[6]);
+    std::fprintf(stderr,
+                 "usage: outbox_send fill HOME COUNT SEED | send HOME PORT [tls CAFILE USER]\n");
     return 2;
 }
