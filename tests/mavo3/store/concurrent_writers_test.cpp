@@ -20,6 +20,16 @@ namespace {
 using testing::Home;
 using testing::Simple;
 
+// GCC names a sanitizer build by a macro, clang by a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MAVO_CLANG_SANITIZED 1
+#endif
+#endif
+#ifndef MAVO_CLANG_SANITIZED
+#define MAVO_CLANG_SANITIZED 0
+#endif
+
 std::string ToolPath() {
     return std::string(MAVO_BINARY_DIR) + "/tools/mavofolder/mavofolder";
 }
@@ -151,7 +161,7 @@ TEST(ConcurrentWriters, AFifoOrA2GbSparseMailboxNeverHangsTheTool) {
     h.Write("spool", Simple("x"));
     // Memory stays far below the size of the file (unless a sanitizer needs
     // its own address space).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || MAVO_CLANG_SANITIZED
     std::string limit;
 #else
     std::string limit = "ulimit -v 1000000; ";
