@@ -35,8 +35,8 @@ class ReceiveTest : public AppFixture {
   protected:
     // A profile pointed at the server for `user`, with extra User keys; the
     // inbox starts with `inboxMessages` messages.
-    void Setup(const std::string& user, const std::vector<std::string>& mails,
-               const std::string& userKeys = "", int inboxMessages = 2) {
+    void SetupAccount(const std::string& user, const std::vector<std::string>& mails,
+                      const std::string& userKeys = "", int inboxMessages = 2) {
         server_.Seed(user, mails);
         ASSERT_TRUE(server_.Start()) << server_.Log();
         MakeHome();
@@ -81,7 +81,7 @@ class ReceiveTest : public AppFixture {
 };
 
 TEST_F(ReceiveTest, WrongPasswordShowsMailnetTextAndStaysOffline) {
-    Setup("taro", Mails(1));
+    SetupAccount("taro", Mails(1));
     std::unique_ptr<ScriptedMessageBox> box;
     script_.Then([&box](QDialog& d) {
         box->Expect(res::Sjis("ﾛｸﾞｲﾝ名、又はﾊﾟｽﾜｰﾄﾞが不正です。"));
@@ -109,7 +109,7 @@ TEST_F(ReceiveTest, WrongPasswordShowsMailnetTextAndStaysOffline) {
 }
 
 TEST_F(ReceiveTest, ReceiveIntoTheShownInboxSelectsTheFirstNewOne) {
-    Setup("taro", Mails(3));
+    SetupAccount("taro", Mails(3));
     std::unique_ptr<ScriptedMessageBox> box;
     MainFrame& f = StartConnected(box);
     ASSERT_EQ(app_->Settings().ConnectionState(), kConnected);
@@ -187,7 +187,7 @@ TEST_F(ReceiveTest, InboxNotShownOrSortedSelectsTheLastLine) {
 TEST_F(ReceiveTest, LeaveOnServerTakesEachMessageOnceAndDeleteReadRemovesThem) {
     std::vector<std::string> mails = Mails(3);
     mails.push_back(Crlf("From: r@example.com\nStatus: RO\nSubject: read\n\nold\n"));
-    Setup("hanako", mails, "MailDel=0\r\n", 0);
+    SetupAccount("hanako", mails, "MailDel=0\r\n", 0);
     std::unique_ptr<ScriptedMessageBox> boxes;
     MainFrame& f = StartConnected(boxes);
     Receive(f);
@@ -211,7 +211,7 @@ TEST_F(ReceiveTest, LeaveOnServerTakesEachMessageOnceAndDeleteReadRemovesThem) {
 }
 
 TEST_F(ReceiveTest, DisconnectIdleBusyAndTheOutboxQuestion) {
-    Setup("saburo", {});
+    SetupAccount("saburo", {});
     dir_.Write("home/FORDER/送信ﾄﾚｲ", Mailbox(1));
     std::unique_ptr<ScriptedMessageBox> boxes;
     script_.Then([&boxes](QDialog& d) {
