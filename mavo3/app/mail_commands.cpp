@@ -20,6 +20,7 @@
 #include "mavo3/app/message_box.h"
 #include "mavo3/app/program_launch.h"
 #include "mavo3/app/reader_panes.h"
+#include "mavo3/app/store_notices.h"
 #include "mavo3/compose/message_templates.h"
 #include "mavo3/reader/attachments.h"
 #include "mavo3/reader/body_links.h"
@@ -144,9 +145,18 @@ bool MailCommands::RemoveSelected(const std::function<bool(const std::vector<int
     std::vector<int32_t> messages;
     for (int32_t pos : positions)
         messages.push_back(Store().MessageAt(pos));
+    const uint64_t changes = Store().Changes();
     const bool ok = op(messages);
-    if (!ok)
+    if (!ok) {
+        // The store took up another program's change: the list shows what
+        // was, so it is filled again from what is.
+        if (Store().Changes() != changes && Store().IsOpen()) {
+            const int folder = frame_.FolderPane()->Selected();
+            frame_.CloseCurrentFolder();
+            PostToWindow(frame_.Handle(), MSG_OPEN_FOLDER, static_cast<uintptr_t>(folder), -1);
+        }
         return false;
+    }
     for (auto it = positions.rbegin(); it != positions.rend(); ++it)
         list.RemoveLine(*it);
     if (reloadFolders)
@@ -166,7 +176,7 @@ void MailCommands::Delete() {
         return;
     WaitCursorScope wait;
     if (!RemoveSelected([this](const auto& m) { return store::DeleteToTrash(Store(), m); }, false))
-        AppMessageBoxId(store::kMsgDeleteFailed, MB_OK);
+        ShowStoreFailure(store::kMsgDeleteFailed, Store());
 }
 
 void MailCommands::EmptyTrash() {
@@ -218,7 +228,7 @@ void MailCommands::MoveToBoxTarget() {
     WaitCursorScope wait;
     if (!RemoveSelected([&](const auto& m) { return store::MoveMessages(Store(), m, target); },
                         true))
-        AppMessageBoxId(store::kMsgMoveFailed, MB_OK);
+        ShowStoreFailure(store::kMsgMoveFailed, Store());
 }
 
 void MailCommands::MoveToSendMenu(unsigned id) {
@@ -518,7 +528,7 @@ void MailCommands::DeleteAttachment() {
             return;
         WaitCursorScope wait;
         if (!RemoveSelected([&](const auto& msgs) { return st.DeleteMany(msgs); }, false))
-            AppMessageBoxId(store::kMsgDeleteFailed, MB_OK);
+            ShowStoreFailure(store::kMsgDeleteFailed, st);
         return;
     }
     if (AppMessageBox(res::Sjis("添付ﾌｧｲﾙを削除します。\nよろしいですか。"),

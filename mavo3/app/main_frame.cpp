@@ -14,6 +14,7 @@
 
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/reader_panes.h"
+#include "mavo3/app/store_notices.h"
 #include "mavo3/app/tool_tip.h"
 #include "mavo3/reader/cm_body_view.h"
 #include "mavo3/res/command_ids.h"
@@ -490,9 +491,15 @@ void MainFrame::HandleMessage(const PostedMessage& m) {
             ReloadFolders();
             break;
         // The reading seam: these three messages belong to the reading panes.
-        case MSG_OPEN_FOLDER:
+        case MSG_OPEN_FOLDER: {
+            const std::string wanted = FolderNameAt(w);
+            const bool shown = wanted == CurrentFolder().FolderName();
             panes_->OpenFolder(w, static_cast<int>(m.lParam));
+            if (!shown)
+                ReportFolderOpen(CurrentFolder(), wanted,
+                                 [this](const std::string& t) { SetStatusText(t); });
             break;
+        }
         case MSG_LIST_LOADED:
             panes_->ListLoaded(w);
             break;

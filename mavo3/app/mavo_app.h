@@ -147,7 +147,11 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     // The connection commands (mavo_app_connection.cpp).
     void SetNetworkBusy(bool busy, const std::string& status);
     void AfterNetworkCall();
-    void FinishPendingReceive();
+    // False (with `why` set) when a spool was left and the inbox could not
+    // take it: a new fetch would overwrite it.
+    bool FinishPendingReceive(std::string* why = nullptr);
+    // Tells the user that the spool stays for the next receive.
+    void ShowSpoolKept(const std::string& why);
     void LoadDirectoryAtConnect();
     void AskToSendOutbox();
     std::string KnownIdsFile() const;

@@ -97,23 +97,36 @@ std::string MavoApp::KnownIdsFile() const {
     return store::KnownIdsPath(dir, settings_->Server(), settings_->UserName());
 }
 
-// What a receive cut off by a crash left goes into the inbox (with the main
-// window's store when the inbox is on display).
-void MavoApp::FinishPendingReceive() {
+// What a receive cut off by a crash (or refused by the inbox) left goes into
+// the inbox (with the main window's store when the inbox is on display).
+bool MavoApp::FinishPendingReceive(std::string* why) {
     const store::HomeLayout layout(settings_->HomeDir());
     store::ReceiveJournal journal(layout);
     if (layout.Empty() || !journal.Pending())
-        return;
+        return true;
     const std::string& inboxName = store::SystemFolderName(store::kInbox);
     store::MailStore& shown = *folder_;
-    const bool onDisplay = shown.IsOpen() && shown.FolderName() == inboxName;
-    if (onDisplay) {
-        journal.Finish(shown, false);
-        return;
+    bool ok;
+    if (shown.IsOpen() && shown.FolderName() == inboxName) {
+        ok = journal.Finish(shown, false);
+    } else {
+        store::MailStore inbox(settings_->HomeDir());
+        ok = inbox.Open(inboxName) && journal.Finish(inbox, false);
+        if (!ok && why)
+            *why = inbox.LastError().empty() ? journal.LastError() : inbox.LastError();
+        return ok;
     }
-    store::MailStore inbox(settings_->HomeDir());
-    if (inbox.Open(inboxName))
-        journal.Finish(inbox, false);
+    if (!ok && why)
+        *why = journal.LastError();
+    return ok;
+}
+
+void MavoApp::ShowSpoolKept(const std::string& why) {
+    const store::HomeLayout layout(settings_->HomeDir());
+    store::ReceiveJournal journal(layout);
+    AppMessageBox(Text("受信したﾒｰﾙを受信ﾄﾚｲに保存できませんでした。\n") + why +
+                      Text("\nﾒｰﾙは次の受信まで次のﾌｧｲﾙに残ります。\n") + journal.SpoolPath(),
+                  MB_OK);
 }
 
 // After a successful connect: the staff directory, when one is set and none
@@ -207,7 +220,13 @@ void MavoApp::Receive(bool deleteRead) {
         return;
     }
     settings_->SetConnectionState(kBusy);
-    FinishPendingReceive();
+    // A spool the inbox has not taken yet must not be overwritten by a fetch.
+    std::string why;
+    if (!FinishPendingReceive(&why)) {
+        settings_->SetConnectionState(kConnected);
+        ShowSpoolKept(why);
+        return;
+    }
 
     const std::string& inboxName = store::SystemFolderName(store::kInbox);
     const bool inboxShown = folder_->IsOpen() && folder_->FolderName() == inboxName;
@@ -219,7 +238,11 @@ void MavoApp::Receive(bool deleteRead) {
     store::ReceiveJournal journal(layout);
     const bool deleteFlag = settings_->Get(IntSetting::MailDel) != 0;
     const std::string known = KnownIdsFile();
-    journal.BeginFetch(known, deleteFlag);
+    if (!journal.BeginFetch(known, deleteFlag)) {
+        settings_->SetConnectionState(kConnected);
+        AppMessageBox(Text("受信の準備ができません。\n") + journal.LastError(), MB_OK);
+        return;
+    }
     SETPOPUIDLFILES(connection_, known.c_str(), journal.TakenPath().c_str());
 
     const std::string status = Text(deleteRead ? "既読ﾒｰﾙ削除中..." : "ﾒｰﾙ読込中...");
@@ -242,16 +265,20 @@ void MavoApp::Receive(bool deleteRead) {
         settings_->SetConnectionState(kConnected);
 
     int sel = (n > 0 || old < 0) ? old : std::max(frame_->Panes().Caret(), 0);
+    bool filed;
     if (inboxShown && folder_->IsOpen() && folder_->FolderName() == inboxName) {
-        journal.Finish(*folder_, true);
+        filed = journal.Finish(*folder_, true);
+        why = journal.LastError();
         frame_->CloseCurrentFolder();
         if (settings_->Get(IntSetting::MailSortType) != 0)
             sel = -1;
     } else {
         store::MailStore inbox(settings_->HomeDir());
-        if (inbox.Open(inboxName))
-            journal.Finish(inbox, true);
+        filed = inbox.Open(inboxName) && journal.Finish(inbox, true);
+        why = inbox.LastError().empty() ? journal.LastError() : inbox.LastError();
     }
+    if (!filed)
+        ShowSpoolKept(why);
     frame_->FolderPane()->Select(0);
     PostToWindow(frame_->Handle(), MSG_OPEN_FOLDER, 0, sel);
     if (MAVO_HWND w = NoticeWindow())

@@ -5,6 +5,7 @@
 
 #include "mavo3/compose/line_read.h"
 #include "mavo3/store/mail_store.h"
+#include "mavo3/store/stored_line.h"
 #include "platform/file.h"
 
 namespace mavo::compose {
@@ -41,7 +42,7 @@ bool CopyStuffed(File& source, File& out, bool* endedWithLineFeed) {
     source.ClearError();
     std::string line;
     while (ReadLineWithEnd(source, line)) {
-        if (line[0] == '.' && !out.Write("."))
+        if (store::NeedsStuffing(line) && !out.Write("."))
             return false;
         if (!out.Write(line))
             return false;

@@ -128,9 +128,12 @@ void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_vie
     PartState part;
     std::string raw;   // the line as read
     std::string line;  // the line as it goes into the text
+    // A line longer than the text can take ends the text with the size
+    // notice, so no more of it than that is ever held.
+    const size_t cut = limit + 2;
     for (;;) {
-        bool got =
-            (inHeader || part.inPartHeader) ? store.ReadHeaderLine(raw) : store.ReadLine(raw);
+        bool got = (inHeader || part.inPartHeader) ? store.ReadHeaderLine(raw, cut)
+                                                   : store.ReadLine(raw, cut);
         if (!got || raw == ".\n")
             break;
 

@@ -585,12 +585,12 @@ bool MailStore::Seek(int64_t offset) {
     return true;
 }
 
-bool MailStore::ReadLine(std::string& line) {
+bool MailStore::ReadLine(std::string& line, size_t max) {
     if (!IsOpen()) {
         line.clear();
         return false;
     }
-    if (reader_.ReadLine(line)) {
+    if (max == kWholeLine ? reader_.ReadLine(line) : reader_.ReadLineCapped(line, max)) {
         return true;
     }
     if (reader_.Error()) {
@@ -600,8 +600,8 @@ bool MailStore::ReadLine(std::string& line) {
     return false;
 }
 
-bool MailStore::ReadHeaderLine(std::string& line) {
-    if (!ReadLine(line)) {
+bool MailStore::ReadHeaderLine(std::string& line, size_t max) {
+    if (!ReadLine(line, max)) {
         return false;
     }
     if (line == "\n") {
@@ -610,7 +610,7 @@ bool MailStore::ReadHeaderLine(std::string& line) {
     std::string next;
     while (true) {
         int64_t mark = reader_.Tell();
-        if (!ReadLine(next)) {
+        if (!ReadLine(next, max)) {
             reader_.Seek(mark);
             return true;
         }
@@ -621,6 +621,11 @@ bool MailStore::ReadHeaderLine(std::string& line) {
         size_t skip = next.find_first_not_of(" \t");
         line.pop_back();
         line.append(next, skip == std::string::npos ? next.size() : skip, std::string::npos);
+        if (line.size() > max) {
+            // A joined line past the bound keeps its first `max` bytes.
+            line.resize(max);
+            line += '\n';
+        }
     }
 }
 

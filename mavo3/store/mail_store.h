@@ -134,10 +134,16 @@ class MailStore {
 
     // Reads one whole line from the current position, always ending in "\n";
     // false at the end of the file with nothing read.
-    bool ReadLine(std::string& line);
+    bool ReadLine(std::string& line) { return ReadLine(line, kWholeLine); }
     // Reads one header line, continuation lines joined (leading blanks and
     // tabs of each continuation dropped, no separator); false at the end.
-    bool ReadHeaderLine(std::string& line);
+    bool ReadHeaderLine(std::string& line) { return ReadHeaderLine(line, kWholeLine); }
+    // As the two above, keeping at most `max` bytes of a longer line: the
+    // rest is read past in pieces of bounded size and dropped, and the line
+    // still ends in "\n". Memory stays bounded however long the stored line.
+    static constexpr size_t kWholeLine = static_cast<size_t>(-1);
+    bool ReadLine(std::string& line, size_t max);
+    bool ReadHeaderLine(std::string& line, size_t max);
     // The current mailbox position (byte offset as stored) and a move to one.
     int64_t Tell() const { return reader_.Tell(); }
     bool Seek(int64_t offset);

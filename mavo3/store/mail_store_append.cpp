@@ -185,6 +185,13 @@ bool MailStore::CopyTo(int32_t i, std::string_view folder) {
     if (dest == folder_) {
         return Fail("a message is not copied into its own folder");
     }
+    // Message i as this store knows it must still be that message.
+    if (access_ == Access::ReadWrite) {
+        if (!BeginWrite(true)) {
+            return false;
+        }
+        lock_.Unlock();
+    }
     int64_t from = Offset(i);
     bool err = false;
     int64_t end = from < mailboxSize_ ? FindMessageEnd(mailbox_.Get(), from, mailboxSize_, &err)

@@ -50,6 +50,12 @@ bool MailStore::CopyManyTo(const std::vector<int32_t>& messages, std::string_vie
     if (dest == folder_) {
         return Fail("a message is not copied into its own folder");
     }
+    // The numbers were picked from what this store holds: when another
+    // program has changed the messages since, nothing is copied.
+    if (access_ == Access::ReadWrite && !BeginWrite(true)) {
+        return false;
+    }
+    FolderLock::Scope unlock(lock_);
     std::string all;
     std::vector<int64_t> starts;
     std::vector<uint32_t> flags;
@@ -68,6 +74,7 @@ bool MailStore::CopyManyTo(const std::vector<int32_t>& messages, std::string_vie
         flags.push_back(RawFlags(i));
         all += one;
     }
+    lock_.Unlock();  // never held together with the target's lock
     if (messages.empty()) {
         return true;
     }

@@ -6,7 +6,7 @@ void AppendStoredLine(std::string& out, std::string_view line) {
     if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
     }
-    if (!line.empty() && line.front() == '.') {
+    if (NeedsStuffing(line)) {
         out += '.';
     }
     out.append(line);

@@ -14,6 +14,13 @@ namespace mavo::store {
 // The terminator line that ends every stored message.
 inline constexpr std::string_view kStoredTerminator = ".\r\n";
 
+// True when `line` gets a second "." in front in stored form: it begins
+// with ".". Writers that put out lines of their own (text-mode files) use
+// this; the others use the appenders below.
+inline bool NeedsStuffing(std::string_view line) {
+    return !line.empty() && line.front() == '.';
+}
+
 // Appends one line of text (without its line end; a trailing CR is dropped)
 // in stored form.
 void AppendStoredLine(std::string& out, std::string_view line);

@@ -1,5 +1,8 @@
+#include <sys/stat.h>
+
 #include <QLineEdit>
 #include <QMenu>
+#include <cstdio>
 
 #include "app_fixture.h"
 #include "mavo3/app/forder_view.h"
@@ -235,6 +238,69 @@ TEST_F(FolderCommandsTest, FolderPaneMenuIsDisabledWhenThePaneIsEmpty) {
     enabled = true;
     f.ShowFolderMenu(QPoint(1, 1));
     EXPECT_EQ(items, 10);
+}
+
+// Opening a folder tells what the store mended or refused: unfinished text
+// moved to a recovery file is named in a box, a file that is not a mailbox
+// any more is refused with the reason, and a delete refused because another
+// program changed the folder says so.
+TEST_F(FolderCommandsTest, OpeningTellsWhatWasMendedOrRefused) {
+    WriteHomeProfile();
+    WriteFolder("A", 2);
+    WriteFolder("B", 1);
+    WriteFolder("C", 2);
+    for (const char* name : {"A", "C"}) {  // their indexes exist
+        store::MailStore s(Utf8ToSjis(Home()));
+        ASSERT_TRUE(s.Open(name));
+    }
+    dir_.Write("home/FORDER/A", Mailbox(2) + "Subject: cut\r\n\r\nhalf of it");
+    script_.Then([](QDialog&) { return int(QDialog::Rejected); });
+    MainFrame& f = Start();
+    Pump();
+    ASSERT_EQ(Pane()[4], "A");
+
+    ScriptedMessageBox box;
+    box.AllowAny();
+    Open(4);
+    ASSERT_EQ(box.History().size(), 1u);
+    const std::string text = SjisToUtf8(box.History()[0].text);
+    EXPECT_TRUE(text.starts_with("ﾌｫﾙﾀﾞを修復しました。\nA: ")) << text;
+    const size_t to = text.find(" moved to ");
+    ASSERT_NE(to, std::string::npos) << text;
+    std::string saved;
+    ASSERT_TRUE(ReadFile(Utf8ToSjis(text.substr(to + 10)), saved)) << text;
+    EXPECT_NE(saved.find("half of it"), std::string::npos);
+    EXPECT_EQ(app_->CurrentFolder().Count(), 2);
+
+    const std::string b = dir_.File("home/FORDER/B");
+    ASSERT_EQ(std::remove(b.c_str()), 0);
+    ASSERT_EQ(mkfifo(b.c_str(), 0600), 0);
+    Open(5);
+    ASSERT_EQ(box.History().size(), 2u);
+    EXPECT_TRUE(SjisToUtf8(box.History()[1].text).starts_with("ﾌｫﾙﾀﾞを開けません。\nB\n"))
+        << SjisToUtf8(box.History()[1].text);
+
+    // Another program appends to C while it is on display: a delete of the
+    // message picked from the old list is refused, and the box says why.
+    Open(6);
+    ASSERT_EQ(app_->CurrentFolder().FolderName(), "C");
+    {
+        store::MailStore other(Utf8ToSjis(Home()));
+        ASSERT_TRUE(other.Open("C"));
+        ASSERT_TRUE(other.Delete(1));
+    }
+    const size_t before = box.History().size();
+    f.ExecuteCommand(kDeleteMail);
+    Pump();
+    ASSERT_GT(box.History().size(), before);
+    const std::string refused = SjisToUtf8(box.History().back().text);
+    EXPECT_NE(refused.find("another program changed the folder"), std::string::npos) << refused;
+    // Nothing went to the trash, and the list shows the folder as it is now.
+    EXPECT_EQ(ListCount(), 1);
+    EXPECT_EQ(app_->CurrentFolder().FolderName(), "C");
+    store::MailStore trash(Utf8ToSjis(Home()));
+    ASSERT_TRUE(trash.Open(store::SystemFolderName(store::kTrash)));
+    EXPECT_EQ(trash.Count(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Connect, Receive, delete-read-and-receive and Disconnect in the real main
 // window (offscreen) against a real dovecot.
+#include <sys/stat.h>
+
 #include <QLineEdit>
+#include <cstdio>
 #include <filesystem>
 
 #include "app_fixture.h"
@@ -10,11 +13,13 @@
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
+#include "mavo3/store/header_reader.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/testing/scripted_ui.h"
 #include "pop3_fixture.h"
+#include "scripted_server.h"
 
 namespace mavo::testing {
 namespace {
@@ -30,8 +35,8 @@ class ReceiveTest : public AppFixture {
   protected:
     // A profile pointed at the server for `user`, with extra User keys; the
     // inbox starts with `inboxMessages` messages.
-    void Prepare(const std::string& user, const std::vector<std::string>& mails,
-               const std::string& userKeys = "", int inboxMessages = 2) {
+    void SetupAccount(const std::string& user, const std::vector<std::string>& mails,
+                      const std::string& userKeys = "", int inboxMessages = 2) {
         server_.Seed(user, mails);
         ASSERT_TRUE(server_.Start()) << server_.Log();
         MakeHome();
@@ -76,7 +81,7 @@ class ReceiveTest : public AppFixture {
 };
 
 TEST_F(ReceiveTest, WrongPasswordShowsMailnetTextAndStaysOffline) {
-    Prepare("taro", Mails(1));
+    SetupAccount("taro", Mails(1));
     std::unique_ptr<ScriptedMessageBox> box;
     script_.Then([&box](QDialog& d) {
         box->Expect(res::Sjis("ﾛｸﾞｲﾝ名、又はﾊﾟｽﾜｰﾄﾞが不正です。"));
@@ -104,7 +109,7 @@ TEST_F(ReceiveTest, WrongPasswordShowsMailnetTextAndStaysOffline) {
 }
 
 TEST_F(ReceiveTest, ReceiveIntoTheShownInboxSelectsTheFirstNewOne) {
-    Prepare("taro", Mails(3));
+    SetupAccount("taro", Mails(3));
     std::unique_ptr<ScriptedMessageBox> box;
     MainFrame& f = StartConnected(box);
     ASSERT_EQ(app_->Settings().ConnectionState(), kConnected);
@@ -182,7 +187,7 @@ TEST_F(ReceiveTest, InboxNotShownOrSortedSelectsTheLastLine) {
 TEST_F(ReceiveTest, LeaveOnServerTakesEachMessageOnceAndDeleteReadRemovesThem) {
     std::vector<std::string> mails = Mails(3);
     mails.push_back(Crlf("From: r@example.com\nStatus: RO\nSubject: read\n\nold\n"));
-    Prepare("hanako", mails, "MailDel=0\r\n", 0);
+    SetupAccount("hanako", mails, "MailDel=0\r\n", 0);
     std::unique_ptr<ScriptedMessageBox> boxes;
     MainFrame& f = StartConnected(boxes);
     Receive(f);
@@ -206,7 +211,7 @@ TEST_F(ReceiveTest, LeaveOnServerTakesEachMessageOnceAndDeleteReadRemovesThem) {
 }
 
 TEST_F(ReceiveTest, DisconnectIdleBusyAndTheOutboxQuestion) {
-    Prepare("saburo", {});
+    SetupAccount("saburo", {});
     dir_.Write("home/FORDER/送信ﾄﾚｲ", Mailbox(1));
     std::unique_ptr<ScriptedMessageBox> boxes;
     script_.Then([&boxes](QDialog& d) {
@@ -248,6 +253,177 @@ TEST_F(ReceiveTest, DisconnectIdleBusyAndTheOutboxQuestion) {
     EXPECT_EQ(app_->Settings().HomeDir(), dir_.File("home2"));
     EXPECT_EQ(f.Indicator()->text(), "No Connect");
     EXPECT_EQ(app_->CurrentFolder().FolderName(), Inbox());
+}
+
+// A POP3 account played by a script: every message keeps its number and
+// unique id for the whole session, and deletions are made final by QUIT
+// only, as a server does. `cutAt` makes the answer to one RETR of the
+// session numbered `cutSession` stop halfway and the connection close.
+class ScriptedAccount {
+  public:
+    explicit ScriptedAccount(int messages) {
+        for (int k = 1; k <= messages; ++k)
+            mails_.push_back({"id-" + std::to_string(k),
+                              Crlf("From: s" + std::to_string(k) + "@example.com\nSubject: new " +
+                                   std::to_string(k) + "\n\nbody " + std::to_string(k) + "\n.\n"),
+                              false});
+    }
+    int cutSession = -1;
+    int cutAt = 0;
+
+    void operator()(mailnet::testing::ScriptedConnection& c) {
+        const int session = sessions_++;
+        std::vector<Mail*> box;
+        for (Mail& m : mails_)
+            if (!m.deleted)
+                box.push_back(&m);
+        std::set<Mail*> marked;
+        c.Send("+OK ready\r\n");
+        while (auto line = c.ReadLine()) {
+            const std::string& cmd = *line;
+            const int i = cmd.size() > 5 ? std::atoi(cmd.c_str() + 5) : 0;
+            const bool inRange = i >= 1 && i <= static_cast<int>(box.size());
+            if (cmd.starts_with("USER") || cmd.starts_with("PASS") || cmd == "RSET") {
+                marked.clear();
+                c.Send("+OK\r\n");
+            } else if (cmd == "STAT") {
+                c.Send("+OK " + std::to_string(box.size()) + " 100\r\n");
+            } else if (cmd == "UIDL") {
+                std::string r = "+OK\r\n";
+                for (size_t k = 0; k < box.size(); ++k)
+                    r += std::to_string(k + 1) + " " + box[k]->uid + "\r\n";
+                c.Send(r + ".\r\n");
+            } else if (cmd.starts_with("RETR ") && inRange) {
+                const std::string& text = box[static_cast<size_t>(i) - 1]->text;
+                if (session == cutSession && i == cutAt) {
+                    c.Send("+OK\r\n" + text.substr(0, text.size() / 2));
+                    return c.Close();
+                }
+                c.Send("+OK\r\n" + text);
+            } else if (cmd.starts_with("DELE ") && inRange) {
+                marked.insert(box[static_cast<size_t>(i) - 1]);
+                c.Send("+OK\r\n");
+            } else if (cmd == "QUIT") {
+                for (Mail* m : marked)
+                    m->deleted = true;
+                c.Send("+OK bye\r\n");
+                return c.Close();
+            } else {
+                c.Send("-ERR\r\n");
+            }
+        }
+    }
+    // The unique ids of the messages still on the server.
+    std::vector<std::string> Remaining() const {
+        std::vector<std::string> out;
+        for (const Mail& m : mails_)
+            if (!m.deleted)
+                out.push_back(m.uid);
+        return out;
+    }
+
+  private:
+    struct Mail {
+        std::string uid;
+        std::string text;
+        bool deleted;
+    };
+    std::vector<Mail> mails_;
+    int sessions_ = 0;
+};
+
+class FailedReceiveTest : public ReceiveTest {
+  protected:
+    // Session 0 is the connect, 1 the first receive, and so on.
+    void StartWith(ScriptedAccount& account, int sessions) {
+        server_ = std::make_unique<mailnet::testing::ScriptedServer>(std::ref(account), sessions);
+        MakeHome();
+        WriteProfile("[Host]\r\nServer=127.0.0.1\r\nUserName=taro\r\nPop3Port=" +
+                     std::to_string(server_->Port()) +
+                     "\r\nTimeout=10\r\n[User]\r\nHomeDir=" + Home() + "\r\nMailDel=1\r\n");
+        frame_ = &StartConnected(boxes_);
+        ASSERT_EQ(app_->Settings().ConnectionState(), kConnected);
+    }
+    // The subjects in the inbox, in order.
+    std::vector<std::string> InboxSubjects() {
+        std::vector<std::string> out;
+        store::MailStore s(Utf8ToSjis(Home()));
+        if (s.Open(Inbox(), store::MailStore::Access::ReadOnly))
+            for (int i = 0; i < s.Count(); ++i)
+                out.push_back(store::SubjectText(s, i));
+        return out;
+    }
+    static std::vector<std::string> News(int n) {
+        std::vector<std::string> out;
+        for (int k = 1; k <= n; ++k)
+            out.push_back("new " + std::to_string(k));
+        return out;
+    }
+
+    std::unique_ptr<mailnet::testing::ScriptedServer> server_;
+    std::unique_ptr<ScriptedMessageBox> boxes_;
+    MainFrame* frame_ = nullptr;
+};
+
+const char* const kFetchFailed = "ﾒｰﾙの読み出しに失敗しました。";
+
+// A fetch cut off inside a message after the server handed out two: those
+// two reach the inbox, the server keeps everything (no QUIT), and the next
+// receive takes the rest once, deleting only what the inbox holds.
+TEST_F(FailedReceiveTest, CutFetchThenReceiveAgainLosesAndDoublesNothing) {
+    ScriptedAccount account(5);
+    account.cutSession = 1;
+    account.cutAt = 3;
+    StartWith(account, 3);
+    boxes_->Expect(res::Sjis(kFetchFailed));
+    Receive(*frame_);
+    EXPECT_EQ(boxes_->Pending(), 0u);
+    EXPECT_EQ(InboxSubjects(), News(2));
+    EXPECT_EQ(account.Remaining().size(), 5u);
+    EXPECT_FALSE(FileExists(Utf8ToSjis(Home() + "/hostmail.$$$")));
+    Receive(*frame_);
+    server_->Join();
+    EXPECT_EQ(InboxSubjects(), News(5));
+    EXPECT_TRUE(account.Remaining().empty());
+}
+
+// When the inbox cannot take the spool of a failed fetch, the spool is kept
+// and no later receive may overwrite it: the receive is refused with the
+// reason until the inbox takes the mail, which then comes in first.
+TEST_F(FailedReceiveTest, SpoolTheInboxRefusedIsNeverOverwritten) {
+    ScriptedAccount account(5);
+    account.cutSession = 1;
+    account.cutAt = 4;
+    // The connect, the cut receive, and the receive once the inbox is back.
+    StartWith(account, 3);
+    // Another folder on display, and a FIFO under the inbox's name: the
+    // store refuses to open it.
+    const std::string mailbox = dir_.File("home/FORDER/受信ﾄﾚｲ");
+    frame_->FolderPane()->Select(1);
+    frame_->HandleMessage({frame_->Handle(), MSG_OPEN_FOLDER, 1, -1});
+    Pump();
+    ASSERT_EQ(std::rename(mailbox.c_str(), (mailbox + ".kept").c_str()), 0);
+    ASSERT_EQ(mkfifo(mailbox.c_str(), 0600), 0);
+    boxes_->AllowAny();
+    Receive(*frame_);
+    const std::string spool = Utf8ToSjis(Home() + "/hostmail.$$$");
+    std::string held;
+    ASSERT_TRUE(ReadFile(spool, held));
+    EXPECT_NE(held.find("Subject: new 3"), std::string::npos);
+    // Refused: no connection is made, the spool stays as it was.
+    const size_t shown = boxes_->History().size();
+    Receive(*frame_);
+    EXPECT_GT(boxes_->History().size(), shown);
+    std::string after;
+    ASSERT_TRUE(ReadFile(spool, after));
+    EXPECT_EQ(after, held);
+
+    ASSERT_EQ(std::remove(mailbox.c_str()), 0);
+    ASSERT_EQ(std::rename((mailbox + ".kept").c_str(), mailbox.c_str()), 0);
+    Receive(*frame_);
+    server_->Join();
+    EXPECT_EQ(InboxSubjects(), News(5));
+    EXPECT_TRUE(account.Remaining().empty());
 }
 
 }  // namespace

@@ -80,6 +80,27 @@ TEST_F(DirectoryLoadTest, DirectoriesInEveryKanjiCodeArriveAsShiftJis) {
     EXPECT_FALSE(boxes_.History().empty());
 }
 
+// The copy is a text file of lines, not folder text: nothing in it ends at a
+// "." line, so lines that read "." or ".." (after the conversion took an
+// escape sequence away, too) arrive as they are, unstuffed, in every code.
+TEST_F(DirectoryLoadTest, DotLinesArriveAsTheyAreInEveryKanjiCode) {
+    FtpServer server;
+    server.Put("jis.txt", "\x1b$B4A;z\x1b(B\r\n.\r\n..\r\n\x1b(B.\r\n\x1b$B4A\x1b(B.\r\n.b\r\n");
+    server.Put("euc.txt", "\xb4\xc1\xbb\xfa\r\n.\r\n..\r\n.\r\n\xb4\xc1.\r\n.b\r\n");
+    server.Put("sjis.txt", S("漢字\r\n.\r\n..\r\n.\r\n漢.\r\n.b\r\n"));
+    ASSERT_TRUE(server.Start()) << server.Log();
+    SETSERVICEPORT("ftp", server.Port());
+    mailnet::testing::Slot slot(FtpServer::kUser, FtpServer::kPassword);
+    for (const char* name : {"jis.txt", "euc.txt", "sjis.txt"}) {
+        SCOPED_TRACE(name);
+        LoadRequest r = Request(name, false);
+        r.slot = *slot;
+        std::unique_ptr<Directory> d = LoadDirectory(r, profile_, notifier_);
+        ASSERT_TRUE(d) << server.Log();
+        EXPECT_EQ(d->Text().Buffer(), S("漢字\n.\n..\n.\n漢.\n.b\n"));
+    }
+}
+
 TEST_F(DirectoryLoadTest, ALocalFileIsReadAsItIs) {
     std::string path = home_.Write("staff.txt", testing::StaffText());
     std::unique_ptr<Directory> d = LoadDirectory(Request(path, true), profile_, notifier_);

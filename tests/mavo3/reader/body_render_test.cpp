@@ -275,6 +275,24 @@ TEST_F(BodyRenderTest, LargeBodyEndsWithTheSizeNotice) {
     EXPECT_EQ(shown_.AttachmentCount(store_), 0);
 }
 
+// Lines far longer than the text can take: a hidden header line is still
+// passed over whole, the lines before a long body line are shown, and the
+// long line ends the text with the size notice.
+TEST_F(BodyRenderTest, MegabyteLinesAreCutNotHeld) {
+    const std::string huge(4 << 20, 'q');
+    filter_.SetShowOthers(false);
+    Folder({Message(
+        {"From: a@b", "X-Long: " + huge, "\t" + huge, "Subject: s", "", "short", huge, "after"})});
+    std::string text = Show(0);
+    const std::string& notice = reader_texts::SizeNotice();
+    ASSERT_GT(text.size(), notice.size());
+    EXPECT_EQ(text.substr(text.size() - notice.size()), notice);
+    EXPECT_NE(text.find("short\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("X-Long"), std::string::npos);
+    EXPECT_EQ(text.find('q'), std::string::npos);
+    EXPECT_EQ(text.find("after"), std::string::npos);
+}
+
 TEST_F(BodyRenderTest, RefusedTextIsRebuiltSmallerThenGivesUp) {
     std::vector<std::string> lines{"From: a@b", ""};
     for (int i = 0; i < 400; ++i)

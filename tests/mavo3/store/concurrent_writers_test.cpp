@@ -20,6 +20,16 @@ namespace {
 using testing::Home;
 using testing::Simple;
 
+// GCC names a sanitizer build by a macro, clang by a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MAVO_CLANG_SANITIZED 1
+#endif
+#endif
+#ifndef MAVO_CLANG_SANITIZED
+#define MAVO_CLANG_SANITIZED 0
+#endif
+
 std::string ToolPath() {
     return std::string(MAVO_BINARY_DIR) + "/tools/mavofolder/mavofolder";
 }
@@ -99,15 +109,44 @@ TEST(ConcurrentWriters, AnOpenStoreTakesUpWhatAnotherProcessChanged) {
     EXPECT_TRUE(CheckFolder(h.Layout(), "F").Consistent());
 }
 
-// clang names its sanitizers through __has_feature, GCC through macros.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define MAVO_CLANG_SANITIZER 1
-#endif
-#endif
-#ifndef MAVO_CLANG_SANITIZER
-#define MAVO_CLANG_SANITIZER 0
-#endif
+// Copies and moves by message number from a store that another process has
+// changed since: refused before anything reaches the target, for a last
+// message cut off in place and for files replaced by a delete; once the
+// store has taken up the change, the numbers are current again.
+TEST(ConcurrentWriters, CopiesPickedFromAnOutdatedStoreCopyNothing) {
+    struct Row {
+        const char* name;
+        int32_t removed;  // the message the other process deletes
+        int32_t copied;
+        bool many;  // CopyManyTo, else CopyTo
+    } rows[] = {{"last cut in place", 2, 2, true},
+                {"files replaced", 0, 1, true},
+                {"last cut in place, one", 2, 2, false},
+                {"files replaced, one", 0, 1, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Home h;
+        h.Folder("F", Simple("one") + Simple("two") + Simple("three"));
+        std::string home = " '" + h.Path() + "' ";
+        MailStore s(h.Path());
+        ASSERT_TRUE(s.Open("F"));
+        ASSERT_EQ(s.Count(), 3);
+        ASSERT_EQ(Shell("'" + ToolPath() + "' delete" + home + "F " + std::to_string(r.removed) +
+                        " >/dev/null"),
+                  0);
+        EXPECT_FALSE(r.many ? s.CopyManyTo({r.copied}, "T") : s.CopyTo(r.copied, "T"));
+        EXPECT_NE(s.LastError().find("another program changed the folder"), std::string::npos)
+            << s.LastError();
+        MailStore t(h.Path());
+        if (t.Open("T", MailStore::Access::ReadOnly)) {
+            EXPECT_EQ(t.Count(), 0);
+        }
+        ASSERT_EQ(s.Count(), 2);
+        ASSERT_TRUE(s.CopyManyTo({1}, "T"));
+        ASSERT_TRUE(t.Open("T", MailStore::Access::ReadOnly));
+        EXPECT_EQ(t.Count(), 1);
+    }
+}
 
 TEST(ConcurrentWriters, AFifoOrA2GbSparseMailboxNeverHangsTheTool) {
     Home h;
@@ -122,7 +161,7 @@ TEST(ConcurrentWriters, AFifoOrA2GbSparseMailboxNeverHangsTheTool) {
     h.Write("spool", Simple("x"));
     // Memory stays far below the size of the file (unless a sanitizer needs
     // its own address space).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || MAVO_CLANG_SANITIZER
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || MAVO_CLANG_SANITIZED
     std::string limit;
 #else
     std::string limit = "ulimit -v 1000000; ";

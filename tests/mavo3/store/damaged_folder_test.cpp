@@ -236,6 +236,45 @@ TEST(DamagedFolder, HugeLinesAreReadInBoundedPieces) {
     EXPECT_EQ(s.ListLine(1).substr(40), "one");
 }
 
+// The readers' bounded lines: a long line keeps its first bytes and still
+// ends in "\n", a joined header line too, and the line after them is read
+// whole from its own start.
+TEST(DamagedFolder, BoundedReadsCutLongLinesAndKeepTheirPlace) {
+    Home h;
+    const std::string huge(3 << 20, 'y');
+    const std::string cont(1 << 20, 'c');
+    h.Folder("F", "Subject: " + huge + "\r\n\t" + cont + "\r\n \t" + cont +
+                      "\r\nTo: t@example.jp\r\n\r\n" + huge + "\r\n..\r\nend\r\n.\r\n");
+    MailStore s(h.Path());
+    ASSERT_TRUE(s.Open("F"));
+    ASSERT_EQ(s.Count(), 1);
+    struct Cut {
+        size_t max;
+    } cuts[] = {{1}, {2}, {100}, {64 * 1024 + 7}};
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.max);
+        ASSERT_GE(s.GoToMessage(0), 0);
+        std::string line;
+        ASSERT_TRUE(s.ReadHeaderLine(line, c.max));
+        EXPECT_EQ(line, ("Subject: " + huge).substr(0, c.max) + "\n");
+        ASSERT_TRUE(s.ReadHeaderLine(line, c.max));
+        EXPECT_EQ(line,
+                  std::string("To: t@example.jp\n").substr(0, c.max) + (c.max < 17 ? "\n" : ""));
+        ASSERT_TRUE(s.ReadHeaderLine(line, c.max));
+        EXPECT_EQ(line, "\n");
+        ASSERT_TRUE(s.ReadLine(line, c.max));
+        EXPECT_LE(line.size(), c.max + 1);
+        EXPECT_EQ(line.back(), '\n');
+        ASSERT_TRUE(s.ReadLine(line, c.max));
+        EXPECT_EQ(line, c.max >= 3 ? "..\n" : std::string("..").substr(0, c.max) + "\n");
+    }
+    // Without a bound the joined header line is whole.
+    ASSERT_GE(s.GoToMessage(0), 0);
+    std::string whole;
+    ASSERT_TRUE(s.ReadHeaderLine(whole));
+    EXPECT_EQ(whole, "Subject: " + huge + cont + cont + "\n");
+}
+
 TEST(StoredLine, LinesAreStuffedAfterConversionSoOnlyTheTerminatorEnds) {
     struct Case {
         std::string text;
