@@ -8,12 +8,13 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "mavo3/compose/compose_command_ids.h"
 #include "mavo3/compose/find_dialog.h"
 #include "mavo3/compose/recipients_list.h"
 #include "mavo3/compose/signature_files.h"
+#include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/file.h"
 #include "platform/qt/column_font.h"
 #include "platform/qt/text.h"

@@ -5,10 +5,11 @@
 #include <QApplication>
 
 #include "mavo3/compose/cmavo_send.h"
-#include "mavo3/compose/compose_command_ids.h"
 #include "mavo3/compose/editor_command.h"
+#include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/qt/text.h"

@@ -1,7 +1,8 @@
 #include "mavo3/compose/compose_fields.h"
 
-#include "mavo3/compose/compose_command_ids.h"
+#include "mavo3/res/command_ids.h"
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
 
 namespace mavo::compose {

@@ -7,10 +7,11 @@
 
 #include "mavo3/compose/body_text.h"
 #include "mavo3/compose/cmavo_send.h"
-#include "mavo3/compose/compose_command_ids.h"
 #include "mavo3/compose/find_dialog.h"
+#include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/file.h"
 #include "platform/qt/common_dialogs.h"
 #include "platform/qt/text.h"

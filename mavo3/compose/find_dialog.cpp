@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "mavo3/compose/compose_command_ids.h"
+#include "mavo3/res/command_ids.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/qt/text.h"
 
 namespace mavo::compose {

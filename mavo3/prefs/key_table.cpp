@@ -11,27 +11,7 @@ namespace mavo::prefs {
 
 namespace {
 
-// Compose window commands bound by default.
-enum : uint16_t {
-    kComposeOpen = 32862,  // "既存電文ﾌｧｲﾙを開く"
-    kComposeSend = 32858,  // "ﾒｰﾙを送信"
-    kEditClear = 57632,    // "選択範囲を消去"
-    kEditCopy = 57634,  // "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存"
-    kEditCut = 57635,   // "選択範囲を削除してｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存"
-    kEditFind = 57636,       // "指定文字列の検索"
-    kEditPaste = 57637,      // "挿入位置にｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を挿入"
-    kEditSelectAll = 57642,  // "電文全体を選択"
-    kEditUndo = 57643,       // "直前に行なった動作を元に戻す"
-    kFindUp = 32865,         // "指定文字列の上方向への検索"
-    kFindDown = 32866,       // "指定文字列の下方向への検索"
-    kGoTop = 32869,          // "電文の先頭へｼﾞｬﾝﾌﾟ"
-    kGoBottom = 32870,       // "電文の最後へｼﾞｬﾝﾌﾟ"
-    kLineCopy = 32871,       // "行ｺﾋﾟｰ"
-    kLineDelete = 32872,     // "行削除"
-    kDeleteLeft = 32873,     // "ｶｰｿﾙ位置の左側削除"
-    kDeleteRight = 32874,    // "ｶｰｿﾙ位置の右側削除"
-    kSelectionAsFindText = 32875,  // "選択範囲を検索対象としてｺﾋﾟｰ"
-};
+namespace ccmd = compose::cmd;
 
 constexpr KeyEntry E(char key, uint8_t mods, unsigned command) {
     return {static_cast<uint8_t>(key), mods, static_cast<uint16_t>(command)};
@@ -55,15 +35,15 @@ const std::vector<KeyEntry> kMainDefaults = {
 };
 
 const std::vector<KeyEntry> kComposeDefaults = {
-    E('O', kCtrl, kComposeOpen), E('S', kCtrl | kAlt, kComposeSend),
-    E('Z', kCtrl, kEditUndo),    E('X', kCtrl, kEditCut),
-    E('C', kCtrl, kEditCopy),    E('V', kCtrl, kEditPaste),
-    E('D', kCtrl, kEditClear),   E('A', kCtrl, kEditSelectAll),
-    E('I', kCtrl, kLineCopy),    E('Y', kCtrl, kLineDelete),
-    E('L', kCtrl, kDeleteLeft),  E('R', kCtrl, kDeleteRight),
-    E('F', kCtrl, kEditFind),    E('P', kCtrl, kFindUp),
-    E('N', kCtrl, kFindDown),    E('T', kCtrl, kGoTop),
-    E('B', kCtrl, kGoBottom),    E('W', kCtrl, kSelectionAsFindText),
+    E('O', kCtrl, ccmd::kOpenFile),   E('S', kCtrl | kAlt, ccmd::kSend),
+    E('Z', kCtrl, ccmd::kUndo),       E('X', kCtrl, ccmd::kCut),
+    E('C', kCtrl, ccmd::kCopy),       E('V', kCtrl, ccmd::kPaste),
+    E('D', kCtrl, ccmd::kClear),      E('A', kCtrl, ccmd::kSelectAll),
+    E('I', kCtrl, ccmd::kLineCopy),   E('Y', kCtrl, ccmd::kLineDelete),
+    E('L', kCtrl, ccmd::kDeleteLeft), E('R', kCtrl, ccmd::kDeleteRight),
+    E('F', kCtrl, ccmd::kFind),       E('P', kCtrl, ccmd::kSearchUp),
+    E('N', kCtrl, ccmd::kSearchDown), E('T', kCtrl, ccmd::kToTop),
+    E('B', kCtrl, ccmd::kToEnd),      E('W', kCtrl, ccmd::kSelectionToFind),
     E(vk::kF1, 0, cmd::kHelp),
 };
 
@@ -242,12 +222,12 @@ bool KeyTable::IsTextAreaCommand(KeyWindow window, unsigned command) {
         return command == cmd::kCopy;
     }
     switch (command) {
-        case kEditUndo:
-        case kEditCut:
-        case kEditCopy:
-        case kEditPaste:
-        case kEditClear:
-        case kEditSelectAll:
+        case ccmd::kUndo:
+        case ccmd::kCut:
+        case ccmd::kCopy:
+        case ccmd::kPaste:
+        case ccmd::kClear:
+        case ccmd::kSelectAll:
             return true;
         default:
             return false;

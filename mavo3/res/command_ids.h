@@ -81,3 +81,45 @@ enum : unsigned {
 };
 
 }  // namespace mavo::cmd
+
+// The compose window's commands (its menu, toolbar and key table); the
+// edit commands keep the numbers of the standard edit menu.
+namespace mavo::compose::cmd {
+enum : unsigned {
+    kSend = 32858,
+    kTransfer = 32880,
+    kOpenFile = 32862,
+    kReadAtCaret = 32883,
+    kSaveAs = 32860,
+    kAttach = 32859,
+    kClose = 32857,
+    kUndo = 57643,
+    kCut = 57635,
+    kCopy = 57634,
+    kPaste = 57637,
+    kClear = 57632,
+    kSelectAll = 57642,
+    kAddressBook = 32861,
+    kFont = 32863,
+    kSmallToolbar = 32854,
+    kLargeToolbar = 32855,
+    kFind = 57636,
+    kSearchUp = 32865,
+    kSearchDown = 32866,
+    kReplace = 57641,
+    kReplaceNext = 32867,
+    kReplaceAll = 32868,
+    kToTop = 32869,
+    kToEnd = 32870,
+    kRecipientsShow = 126,
+    kRecipientsClear = 127,
+    kRecipientAdd = 101,
+    kKeyCustomize = 32785,
+    kVersion = 32864,
+    kLineCopy = 32871,
+    kLineDelete = 32872,
+    kDeleteLeft = 32873,
+    kDeleteRight = 32874,
+    kSelectionToFind = 32875,
+};
+}  // namespace mavo::compose::cmd

@@ -58,3 +58,32 @@ inline constexpr unsigned kMsgHomeDirLength = 153;
 inline constexpr unsigned kMsgQuoteLength = 250;
 
 }  // namespace mavo::res
+
+// Numbered texts of the compose window and its commands.
+namespace mavo::compose {
+
+inline constexpr unsigned kMsgLoadCut = 6;
+inline constexpr unsigned kMsgUnsentText = 7;
+inline constexpr unsigned kMsgTransferAsk = 13;
+inline constexpr unsigned kMsgSendAsk = 14;
+inline constexpr unsigned kMsgToLength = 145;
+inline constexpr unsigned kMsgCcLength = 146;
+inline constexpr unsigned kMsgSubjectLength = 147;
+inline constexpr unsigned kMsgBccLength = 148;
+inline constexpr unsigned kMsgReplyToLength = 149;
+inline constexpr unsigned kStrOpenTitle = 161;
+inline constexpr unsigned kStrAllFilesFilter = 162;
+inline constexpr unsigned kStrTextFilter = 164;
+inline constexpr unsigned kStrAttachTitle = 168;
+inline constexpr unsigned kMsgNoMemory = 173;
+inline constexpr unsigned kMsgNoSocket = 179;
+inline constexpr unsigned kMsgTempFile = 190;
+inline constexpr unsigned kMsgOfflineList = 197;
+inline constexpr unsigned kMsgClearBody = 199;
+inline constexpr unsigned kMsgOpenFailed = 201;
+inline constexpr unsigned kMsgSaveFailed = 209;
+inline constexpr unsigned kMsgNoRecipient = 232;
+inline constexpr unsigned kStrTextExtension = 304;
+inline constexpr unsigned kStrReady = 57345;
+
+}  // namespace mavo::compose

@@ -11,8 +11,9 @@
 #include <thread>
 
 #include "compose_window_fixture.h"
-#include "mavo3/compose/compose_command_ids.h"
 #include "mavo3/compose/send_engine.h"
+#include "mavo3/res/command_ids.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/testing/scripted_ui.h"
 #include "python_servers.h"
 

@@ -9,9 +9,10 @@
 
 #include "compose_window_fixture.h"
 #include "mavo3/compose/body_text.h"
-#include "mavo3/compose/compose_command_ids.h"
 #include "mavo3/compose/outbox_readers.h"
+#include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/qt/window_handle.h"
 #include "platform/testing/scripted_ui.h"
 
