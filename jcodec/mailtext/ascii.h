@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/hex.h"
+
 namespace mailtext {
 
 constexpr char LowerAscii(char c) {
@@ -50,14 +52,9 @@ inline std::string_view Trim(std::string_view s) {
 }
 
 // The value of a hexadecimal digit, or -1.
+using mavo::HexDigitValue;
 constexpr int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return HexDigitValue(c);
 }
 
 }  // namespace mailtext

@@ -1,20 +1,11 @@
 #include "mavo3/app/saved_password.h"
+#include "platform/hex.h"
 
 namespace mavo {
 namespace {
 
 constexpr char kSection[] = "UserPass";
 constexpr uint8_t kLegacyMask = 0x5A;
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -29,7 +20,7 @@ std::optional<std::string> DecodeLegacyPassword(int passSize, std::string_view p
     std::string out;
     out.reserve(password.size() / 2);
     for (size_t i = 0; i < password.size(); i += 2) {
-        const int hi = HexDigit(password[i]), lo = HexDigit(password[i + 1]);
+        const int hi = HexDigitValue(password[i]), lo = HexDigitValue(password[i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         const uint8_t b = LegacyPasswordByte(static_cast<uint8_t>(hi * 16 + lo));

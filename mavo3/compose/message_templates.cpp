@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/encoding.h"
+#include "platform/hex.h"
 #include "platform/profile.h"
 
 namespace mavo::compose {
@@ -18,16 +19,6 @@ constexpr Keys kKeys[3] = {
     {"NotUseForwardMsg", "ForwardMsgSize", "ForwardMsg"},
     {"NotUseGenericMsg", "GenericMsgSize", "GenericMsg"},
 };
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -56,8 +47,8 @@ std::string HexDecode(std::string_view hex, size_t size) {
     std::string out;
     out.reserve(std::min(size, hex.size() / 2));
     for (size_t i = 0; out.size() < size && i + 1 < hex.size(); i += 2) {
-        int hi = HexDigit(hex[i]);
-        int lo = HexDigit(hex[i + 1]);
+        int hi = HexDigitValue(hex[i]);
+        int lo = HexDigitValue(hex[i + 1]);
         if (hi < 0 || lo < 0)
             break;
         out.push_back(static_cast<char>(hi << 4 | lo));

@@ -5,6 +5,7 @@
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/strings.h"
 #include "platform/encoding.h"
+#include "platform/hex.h"
 #include "platform/profile.h"
 
 namespace mavo::prefs {
@@ -76,19 +77,6 @@ constexpr std::array<Named, 23> kNamedKeys = {{
     {vk::kPageUp, "PageUp"},
     {vk::kPageDown, "PageDown"},
 }};
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -183,8 +171,8 @@ std::string KeyTable::Encode() const {
 void KeyTable::Decode(std::string_view hex) {
     const size_t bytes = entries_.size() * 4;
     for (size_t n = 0; n < bytes && 2 * n + 1 < hex.size(); ++n) {
-        int hi = HexDigit(hex[2 * n]);
-        int lo = HexDigit(hex[2 * n + 1]);
+        int hi = HexDigitValue(hex[2 * n]);
+        int lo = HexDigitValue(hex[2 * n + 1]);
         if (hi < 0 || lo < 0) {
             return;
         }
