@@ -54,6 +54,11 @@ size_t ByteOfIndex(const SjisMap& m, int i) {
     return best;
 }
 
+QFont WithoutShaping(QFont f) {
+    f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
+    return f;
+}
+
 }  // namespace
 
 ComposeBodyEdit::ComposeBodyEdit(QWidget* parent) : QPlainTextEdit(parent) {
@@ -67,6 +72,19 @@ ComposeBodyEdit::ComposeBodyEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setViewportMargins(kSideInset, 0, kSideInset, 0);
     document()->setDocumentMargin(0);
     setAttribute(Qt::WA_InputMethodEnabled, true);
+    setFont(WithoutShaping(font()));
+}
+
+void ComposeBodyEdit::changeEvent(QEvent* e) {
+    // The body is Shift_JIS text in a column font: no script in it needs
+    // OpenType shaping, and kerning or ligatures would only break the
+    // columns. Plain glyph lookup gives the same advances and wrap points
+    // at a fraction of the cost of shaping every block on each re-wrap.
+    if (e->type() == QEvent::FontChange && !(font().styleStrategy() & QFont::PreferNoShaping)) {
+        setFont(WithoutShaping(font()));  // comes back here with the strategy set
+        return;
+    }
+    QPlainTextEdit::changeEvent(e);
 }
 
 std::vector<ComposeBodyEdit::Line> ComposeBodyEdit::DisplayLines() const {

@@ -67,6 +67,9 @@ class ComposeBodyEdit : public QPlainTextEdit {
     // Inserts a committed input-method string as typed text would be.
     void CommitText(const QString& text);
 
+  protected:
+    void changeEvent(QEvent* e) override;
+
   private:
     void Select(int from, int to);
     bool Search(bool down, const std::string& needle, bool matchCase);
