@@ -90,6 +90,11 @@ TEST(SendCrash, KilledAtRandomMomentsNothingSentTwiceNothingLost) {
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         } else if (WIFSIGNALED(status)) {
             ++killedMidRun;
+            fullRunMs *= 1.05;
+        } else {
+            // The run ended before its kill: the machine is quicker now than
+            // when round 0 was measured, so the next kills come sooner.
+            fullRunMs *= 0.8;
         }
 
         // The next run (here in the test's process) finishes the job.

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <chrono>
 #include <filesystem>
@@ -146,7 +147,12 @@ TEST(AutoSaveCrash, KilledAtRandomMomentsLosesNoMessage) {
             usleep(static_cast<useconds_t>(killer() % static_cast<unsigned>(runUs + 1)));
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            killed += WIFSIGNALED(status) ? 1 : 0;
+            const bool cut = WIFSIGNALED(status);
+            killed += cut ? 1 : 0;
+            // Follow the machine's pace: a run that ended before its kill
+            // was shorter than the first one measured (which a busy machine
+            // stretches), so the next kills come sooner.
+            runUs = cut ? runUs + runUs / 20 : std::max(runUs - runUs / 5, 1000L);
         }
         SCOPED_TRACE("round " + std::to_string(round));
 
@@ -193,9 +199,7 @@ TEST(AutoSaveCrash, KilledAtRandomMomentsLosesNoMessage) {
             }
         }
     }
-    // Most kills must land inside a run for the test to mean anything.
-    // Enough of the kills land inside a run for the test to mean something
-    // (a busy machine moves some of them past the end).
+    // Enough of the kills land inside a run for the test to mean something.
     EXPECT_GT(killed, rounds / 5);
     RecordProperty("run_us", static_cast<int>(runUs));
 }
