@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "mavo3/app/app_notifier.h"
 #include "mavo3/app/compose_commands.h"
 #include "mavo3/app/frame_owner.h"
 #include "mavo3/app/mail_commands.h"
@@ -11,6 +12,8 @@
 #include "mavo3/compose/address_book_dialogs.h"
 #include "mavo3/compose/recipients_dialogs.h"
 #include "mavo3/compose/recipients_list.h"
+#include "mavo3/directory/address_results_dialog.h"
+#include "mavo3/directory/directory.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/strings.h"
 #include "mavo3/res/text_ids.h"
@@ -29,13 +32,26 @@ Profile* ProfileOf(FrameOwner& owner) {
     return app ? &app->ProfileFile() : nullptr;
 }
 
-// The staff directory's search for the address book dialogs. Until the
-// directory is wired to them, the search says there is nothing to search in.
-compose::DirectoryLookup Directory(FrameOwner& owner) {
+// The staff directory's search for the address book dialogs: dialog 112,
+// then the results as addresses (133 for the editing dialog, 134 for the
+// picker), each press handed to the dialog's `insert`.
+compose::DirectoryLookup Directory(MainFrame& frame, FrameOwner& owner, int templateId) {
     compose::DirectoryLookup d;
-    d.loaded = owner.DatabaseLoaded();
-    d.search = [](QWidget*, const std::function<void(uint32_t, std::string)>&) {
-        AppMessageBox(res::Sjis("ﾃﾞｰﾀﾍﾞｰｽが読み込まれていません。"), MB_OK | MB_ICONINFORMATION);
+    auto* app = dynamic_cast<MavoApp*>(&owner);
+    d.loaded = app && app->StaffDirectory();
+    if (!d.loaded)
+        return d;
+    QPointer<QWidget> list(frame.Panes().MailList());
+    d.search = [app, list, templateId](QWidget* dialog,
+                                       const std::function<void(uint32_t, std::string)>& insert) {
+        directory::Directory* staff = app->StaffDirectory();
+        if (!staff)
+            return;
+        AppNotifier notifier;
+        const auto targets =
+            templateId == 133 ? directory::AddressBookTargets() : directory::ComposeTargets();
+        directory::RunAddressSearch(*staff, notifier, templateId, targets, insert,
+                                    list ? list->font() : dialog->font(), dialog);
     };
     return d;
 }
@@ -78,12 +94,12 @@ void OpenRecipientsListCompose(MainFrame& frame, FrameOwner& owner) {
     ShowComposeWindow(frame, owner, std::move(open));
 }
 
-void InstallComposeAddressCommands(MainFrame&, FrameOwner& owner, compose::CMavoSend& w) {
+void InstallComposeAddressCommands(MainFrame& frame, FrameOwner& owner, compose::CMavoSend& w) {
     QPointer<compose::CMavoSend> window(&w);
     if (Profile* profile = ProfileOf(owner)) {
-        w.SetHandler(compose::cmd::kAddressBook, [window, profile, &owner] {
+        w.SetHandler(compose::cmd::kAddressBook, [window, profile, &frame, &owner] {
             if (window)
-                compose::AddressPickerDialog::Open(window, *profile, Directory(owner));
+                compose::AddressPickerDialog::Open(window, *profile, Directory(frame, owner, 134));
         });
     }
     w.SetHandler(compose::cmd::kRecipientsShow,
@@ -98,7 +114,8 @@ void RegisterAddressBookCommands(MainFrame& frame, FrameOwner& owner,
         Profile* profile = ProfileOf(owner);
         if (!profile)
             return;
-        compose::AddressBookDialog d(*profile, &owner.Recipients(), Directory(owner), &frame);
+        compose::AddressBookDialog d(*profile, &owner.Recipients(), Directory(frame, owner, 133),
+                                     &frame);
         qt::ExecModal(d);
     };
     handlers[cmd::kMailToRecipients] = [&frame, &owner] {

@@ -65,6 +65,7 @@ void PrintFormedLines(FrameOwner& owner, QWidget* window, const std::vector<std:
             AppMessageBoxId(kMsgNoPrinter, MB_OK | MB_ICONSTOP);
             break;
         case PrintResult::CannotStart:
+        case PrintResult::NotSubmitted:
             AppMessageBoxId(kMsgCannotPrint, MB_OK | MB_ICONSTOP);
             break;
         default:

@@ -1,6 +1,7 @@
 #include "mavo3/reader/print_job.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -8,10 +9,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "mavo3/reader/print_layout.h"
+#include "mavo3/reader/print_submit.h"
 #include "platform/qt/text.h"
 
 namespace mavo {
@@ -82,11 +85,8 @@ void CancelJob(QPrinter& printer, QPainter& painter) {
         QFile::remove(printer.outputFileName());
 }
 
-}  // namespace
-
-PrintResult PrintText(QPrinter& printer, const PrintJob& job) {
-    if (!HasPrinter(printer))
-        return PrintResult::NoPrinter;
+// Paints the job's pages on `printer`.
+PrintResult PaintJob(QPrinter& printer, const PrintJob& job) {
     printer.setDocName(qt::ToQ(job.document));
     QPainter painter;
     if (!painter.begin(&printer))
@@ -125,6 +125,42 @@ PrintResult PrintText(QPrinter& printer, const PrintJob& job) {
     if (!painter.end())
         return PrintResult::PageFailed;
     return PrintResult::Printed;
+}
+
+}  // namespace
+
+PrintResult PrintToQueue(const QPageLayout& layout, int resolution, const PrintJob& job,
+                         const std::function<bool(const std::string& file)>& submit) {
+    // QTemporaryFile creates the file for the owner alone.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/mavo3-print-XXXXXX.pdf"));
+    if (!file.open())
+        return PrintResult::CannotStart;
+    file.close();
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(file.fileName());
+    pdf.setPageLayout(layout);
+    if (resolution > 0)
+        pdf.setResolution(resolution);
+    const PrintResult painted = PaintJob(pdf, job);
+    if (painted != PrintResult::Printed)
+        return painted;
+    return submit(QFile::encodeName(file.fileName()).toStdString()) ? PrintResult::Printed
+                                                                    : PrintResult::NotSubmitted;
+}
+
+PrintResult PrintText(QPrinter& printer, const PrintJob& job) {
+    if (!HasPrinter(printer))
+        return PrintResult::NoPrinter;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return PaintJob(printer, job);
+    const std::string queue = printer.printerName().toStdString();
+    const std::string title = qt::ToQ(job.document).toStdString();
+    const int copies = printer.copyCount();
+    return PrintToQueue(printer.pageLayout(), printer.resolution(), job,
+                        [&](const std::string& file) {
+                            return RunSubmit(SubmitCommand(queue, title, copies, file));
+                        });
 }
 
 }  // namespace mavo

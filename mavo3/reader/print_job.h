@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QPageLayout;
 class QPrinter;
 class QPushButton;
 
@@ -36,10 +37,11 @@ QString PrinterDeviceName(const QPrinter& printer);
 
 enum class PrintResult {
     Printed,
-    NoPrinter,    // message 228
-    CannotStart,  // message 229
-    Aborted,      // the user pressed "中断(&S)"
-    PageFailed,   // a page could not be ended
+    NoPrinter,     // message 228
+    CannotStart,   // message 229
+    Aborted,       // the user pressed "中断(&S)"
+    PageFailed,    // a page could not be ended
+    NotSubmitted,  // the finished document could not be handed to the printer
 };
 
 struct PrintJob {
@@ -51,6 +53,15 @@ struct PrintJob {
     std::function<void(AbortBox& box, int page)> pageDone;
 };
 
+// Prints on `printer`. A system printer gets the job as a PDF document
+// written to a private temporary file and handed to it (PrintToQueue) only
+// once every page is done, so an aborted job reaches no printer.
 PrintResult PrintText(QPrinter& printer, const PrintJob& job);
+
+// The job painted on a PDF in a private temporary file with `layout` and
+// `resolution`, then `submit(file)` when it completed; the file is removed
+// afterwards either way.
+PrintResult PrintToQueue(const QPageLayout& layout, int resolution, const PrintJob& job,
+                         const std::function<bool(const std::string& file)>& submit);
 
 }  // namespace mavo

@@ -154,6 +154,12 @@ class MailStore {
     int64_t MessageEnd(int32_t i);
     // Message i exactly as stored, terminator line included.
     bool MessageText(int32_t i, std::string& text);
+    // Calls fn(m, text) for the messages m of [first, end) in order, each
+    // text as MessageText gives it, read from the mailbox in large windows
+    // (a message larger than a window alone); fn returns false to stop.
+    // False on a read failure.
+    bool ForEachMessageText(int32_t first, int32_t end,
+                            const std::function<bool(int32_t, std::string_view)>& fn);
     // The header lines of message i, joined and without their "\n".
     bool HeaderLines(int32_t i, std::vector<std::string>& lines);
 

@@ -100,6 +100,15 @@ bool EachTerminator(std::string_view b, bool lineStart, bool atEnd, Fn&& fn) {
 
 }  // namespace
 
+size_t FirstTerminatorEnd(std::string_view block, bool atEnd) {
+    size_t found = 0;
+    EachTerminator(block, true, atEnd, [&](size_t e) {
+        found = e;
+        return false;
+    });
+    return found;
+}
+
 int64_t FindMessageEnd(int fd, int64_t from, int64_t size, bool* error) {
     int64_t found = -1;
     bool ok = ForEachLineBlock(

@@ -1,5 +1,7 @@
 #include "mavo3/store/message_text.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "jcodec/mailtext/ascii.h"
@@ -50,12 +52,11 @@ std::string_view StoredMessage::Header() const {
     return std::string_view(text).substr(0, mailtext::BodyOffset(text));
 }
 
-bool ReadStoredMessage(MailStore& store, int32_t m, StoredMessage& message) {
-    message = StoredMessage();
-    if (m < 0 || m >= store.Count() || !store.MessageText(m, message.text)) {
-        return false;
-    }
-    message.offset = store.Offset(m);
+namespace {
+
+// `message` from the stored text of a message at `offset`.
+void SetStoredMessage(StoredMessage& message, int64_t offset) {
+    message.offset = offset;
     // The terminator line is the last line of the stored text.
     for (std::string_view term : {std::string_view(".\r\n"), std::string_view(".\n")}) {
         const std::string& t = message.text;
@@ -66,6 +67,45 @@ bool ReadStoredMessage(MailStore& store, int32_t m, StoredMessage& message) {
         }
     }
     message.layout = mailtext::WalkMime(message.text);
+}
+
+// Whether stored text can need the MIME reading at all: only with a byte
+// above ASCII, an encoded word or a MIME field ("Content-..."); without them
+// the text reads as one plain part whatever its header says.
+bool MayNeedMimeReading(std::string_view text) {
+    if (mailtext::HasNonAscii(text) || text.find("=?") != std::string_view::npos) {
+        return true;
+    }
+    static constexpr std::string_view kField = "content-";
+    size_t at = 0;
+    while (at < text.size()) {
+        if (text.size() - at >= kField.size()) {
+            size_t k = 0;
+            // Folding with 0x20 leaves '-' as it is.
+            while (k < kField.size() && (text[at + k] | 0x20) == kField[k]) {
+                ++k;
+            }
+            if (k == kField.size()) {
+                return true;
+            }
+        }
+        const void* nl = memchr(text.data() + at, '\n', text.size() - at);
+        if (!nl) {
+            break;
+        }
+        at = static_cast<size_t>(static_cast<const char*>(nl) - text.data()) + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ReadStoredMessage(MailStore& store, int32_t m, StoredMessage& message) {
+    message = StoredMessage();
+    if (m < 0 || m >= store.Count() || !store.MessageText(m, message.text)) {
+        return false;
+    }
+    SetStoredMessage(message, store.Offset(m));
     return true;
 }
 
@@ -143,17 +183,29 @@ int32_t SearchMimeText(MailStore& store, int32_t first, int32_t end, std::string
         needle = mailtext::LowerCopy(needle);
     }
     StoredMessage message;
-    for (int32_t m = std::max(first, 0); m < end && m < store.Count(); ++m) {
-        if (!ReadStoredMessage(store, m, message) || !NeedsMimeReading(message)) {
-            continue;
+    int32_t found = -1;
+    store.ForEachMessageText(first, end, [&](int32_t m, std::string_view text) {
+        if (!MayNeedMimeReading(text)) {
+            return true;
+        }
+        message = StoredMessage();
+        message.text.assign(text);
+        SetStoredMessage(message, store.Offset(m));
+        if (!NeedsMimeReading(message)) {
+            return true;
         }
         std::string hay = DecodedHeaderUtf8(message.Header()) + ReadableBodyUtf8(message);
         if (!matchCase) {
             hay = mailtext::LowerCopy(hay);
         }
-        if (hay.find(needle) != std::string::npos) {
-            return m;
+        if (hay.find(needle) == std::string::npos) {
+            return true;
         }
+        found = m;
+        return false;
+    });
+    if (found >= 0) {
+        return found;
     }
     return otherwise;
 }

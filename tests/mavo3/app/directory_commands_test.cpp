@@ -9,9 +9,14 @@
 #include <QRadioButton>
 
 #include "app_fixture.h"
+#include "mavo3/app/compose_commands.h"
 #include "mavo3/app/directory_commands.h"
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/reader_panes.h"
+#include "mavo3/compose/address_book_dialogs.h"
+#include "mavo3/compose/cmavo_send.h"
+#include "mavo3/compose/compose_command_ids.h"
+#include "mavo3/compose/compose_header_bar.h"
 #include "mavo3/reader/cm_body_view.h"
 #include "mavo3/reader/cm_list_view.h"
 #include "mavo3/reader/folder_search_dialog.h"
@@ -20,6 +25,7 @@
 #include "mavo3/res/strings.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/encoding.h"
+#include "platform/qt/text.h"
 #include "platform/testing/scripted_ui.h"
 
 namespace mavo::testing {
@@ -104,6 +110,96 @@ TEST_F(DirectoryCommandsTest, AMissingLocalFileSaysSoAndLeavesNothingLoaded) {
     f.ExecuteCommand(kDbLoad);
     EXPECT_FALSE(app_->DatabaseLoaded());
     EXPECT_TRUE(f.isEnabled());
+}
+
+// Dialog 112 searching for `keyword`.
+DialogScript::Step SearchFor(const char* keyword) {
+    return [keyword](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "112");
+        d.findChild<QLineEdit*>("1000")->setText(QString::fromUtf8(keyword));
+        d.accept();
+        return d.result();
+    };
+}
+
+// Selects the result rows `rows` and presses `button`.
+void Take(QDialog& d, std::vector<int> rows, const char* button) {
+    auto* list = d.findChild<QListWidget*>("1013");
+    ASSERT_TRUE(list);
+    list->clearSelection();
+    for (int r : rows)
+        list->item(r)->setSelected(true);
+    d.findChild<QPushButton*>(button)->click();
+}
+
+TEST_F(DirectoryCommandsTest, ResultsGoIntoTheComposeFieldsThroughThePicker) {
+    MainFrame& f = StartWithDirectory(1, dir_.File("staff.txt"));
+    f.ExecuteCommand(kDbLoad);
+    ASSERT_TRUE(app_->DatabaseLoaded());
+    f.ExecuteCommand(kNewMail);
+    Pump();
+    compose::CMavoSend* w = CurrentComposeWindow();
+    ASSERT_NE(w, nullptr);
+    w->HeaderBar()->SetText(compose::HeaderField::To, "boss@example.com");
+    w->ExecuteCommand(compose::cmd::kAddressBook);
+    compose::AddressPickerDialog* picker = compose::AddressPickerDialog::OpenFor(w);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->Button(1013)->isEnabled());
+
+    std::string title;
+    script_.Then(SearchFor("example")).Then([&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "134");
+        for (const char* b : {"1051", "1050", "1091", "1092"})
+            EXPECT_FALSE(d.findChild<QPushButton*>(b)->accessibleName().isEmpty()) << b;
+        ScriptedMessageBox box;
+        box.Expect(S("ﾃﾞｰﾀが選択されていません。"));
+        Take(d, {}, "1092");
+        Take(d, {1}, "1051");
+        title = d.windowTitle().toStdString();
+        Take(d, {0}, "1091");
+        return int(QDialog::Rejected);
+    });
+    picker->Button(1013)->click();
+    EXPECT_EQ(script_.Pending(), 0u);
+    EXPECT_EQ(title, "検索結果 - 1名");
+    EXPECT_TRUE(picker->isEnabled());
+    EXPECT_EQ(w->HeaderBar()->Text(compose::HeaderField::To), "boss@example.com,other@example.com");
+    EXPECT_EQ(w->HeaderBar()->Text(compose::HeaderField::Bcc), "sender1@example.com");
+    EXPECT_EQ(w->HeaderBar()->Text(compose::HeaderField::Cc), "");
+    EXPECT_EQ(app_->StaffDirectory()->HitCount(), 0) << "the results end with their dialog";
+
+    // Nothing found says so and shows no results.
+    script_.Then(SearchFor("nobody"));
+    ScriptedMessageBox box;
+    box.Expect(S("該当ﾃﾞｰﾀがありません。"));
+    picker->Button(1013)->click();
+    w->CloseByProgram();
+    Pump();
+}
+
+TEST_F(DirectoryCommandsTest, ResultsFillTheAliasBeingEdited) {
+    MainFrame& f = StartWithDirectory(1, dir_.File("staff.txt"));
+    f.ExecuteCommand(kDbLoad);
+    ASSERT_TRUE(app_->DatabaseLoaded());
+    std::string addresses;
+    script_
+        .Then([&](QDialog& d) {
+            auto& book = static_cast<compose::AddressBookDialog&>(d);
+            EXPECT_EQ(d.objectName(), "106");
+            book.AddressEdit()->setText("first@example.com");
+            book.Button(1013)->click();
+            addresses = qt::FromQ(book.AddressEdit()->text());
+            return int(QDialog::Rejected);
+        })
+        .Then(SearchFor("example"))
+        .Then([](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "133");
+            Take(d, {0, 1}, "1012");
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("検索結果 - 0名"));
+            return int(QDialog::Rejected);
+        });
+    f.ExecuteCommand(kAddressBook);
+    EXPECT_EQ(addresses, "first@example.com,sender1@example.com,other@example.com");
 }
 
 TEST_F(DirectoryCommandsTest, FolderSearchFindsFoldersThenStartsOver) {

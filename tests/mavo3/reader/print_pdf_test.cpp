@@ -1,5 +1,8 @@
 // Printing to a PDF file, read back with pdftotext -layout.
+#include <dirent.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include "mavo3/reader/fixed_font.h"
 #include "mavo3/reader/print_job.h"
 #include "mavo3/reader/print_layout.h"
+#include "mavo3/reader/print_submit.h"
 #include "platform/qt/text.h"
 #include "reader_gui_fixture.h"
 
@@ -161,6 +165,122 @@ TEST_F(PrintPdfTest, AbortAfterTheFirstPageStopsAndLeavesNoDocument) {
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(owner_.isEnabled());
     EXPECT_NE(ReadPdf(path).status, 0);
+}
+
+// A fake "lp" first in PATH that records its arguments and keeps a copy of
+// the file it was given; temporary files go to a directory of the test.
+class FakeQueue {
+  public:
+    explicit FakeQueue(testing::TempDir& dir, int exitCode = 0)
+        : oldPath_(getenv("PATH") ? getenv("PATH") : ""),
+          oldTmp_(getenv("TMPDIR") ? getenv("TMPDIR") : "") {
+        bin_ = dir.File("bin");
+        tmp_ = dir.File("tmp");
+        mkdir(bin_.c_str(), 0700);
+        mkdir(tmp_.c_str(), 0700);
+        argv_ = dir.File("argv");
+        copy_ = dir.File("submitted.pdf");
+        const std::string script =
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + argv_ +
+            "'\nfor a in \"$@\"; do last=\"$a\"; done\ncp \"$last\" '" + copy_ + "'\nexit " +
+            std::to_string(exitCode) + "\n";
+        const std::string lp = bin_ + "/lp";
+        FILE* f = fopen(lp.c_str(), "w");
+        fputs(script.c_str(), f);
+        fclose(f);
+        chmod(lp.c_str(), 0700);
+        setenv("PATH", (bin_ + ":" + oldPath_).c_str(), 1);
+        setenv("TMPDIR", tmp_.c_str(), 1);
+    }
+    ~FakeQueue() {
+        setenv("PATH", oldPath_.c_str(), 1);
+        if (oldTmp_.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+    }
+    // The recorded arguments after the program name; none when lp never ran.
+    std::vector<std::string> Argv() const {
+        std::vector<std::string> out;
+        FILE* f = fopen(argv_.c_str(), "r");
+        if (!f)
+            return out;
+        char line[4096];
+        while (fgets(line, sizeof line, f)) {
+            std::string a(line);
+            if (!a.empty() && a.back() == '\n')
+                a.pop_back();
+            out.push_back(a);
+        }
+        fclose(f);
+        return out;
+    }
+    int TempFilesLeft() const {
+        int n = 0;
+        if (DIR* d = opendir(tmp_.c_str())) {
+            while (dirent* e = readdir(d))
+                n += e->d_name[0] != '.';
+            closedir(d);
+        }
+        return n;
+    }
+    const std::string& Copy() const { return copy_; }
+
+  private:
+    std::string oldPath_, oldTmp_, bin_, tmp_, argv_, copy_;
+};
+
+PrintResult PrintToFakeQueue(const PrintJob& job, const std::string& queue, int copies,
+                             std::vector<std::string>* submitted = nullptr) {
+    QPrinter layout;
+    return PrintToQueue(layout.pageLayout(), 300, job, [&](const std::string& file) {
+        struct stat st {};
+        EXPECT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u) << "the document is private";
+        const std::vector<std::string> argv = SubmitCommand(queue, job.document, copies, file);
+        if (submitted)
+            *submitted = argv;
+        return RunSubmit(argv);
+    });
+}
+
+TEST_F(PrintPdfTest, AQueueGetsTheFinishedDocumentThroughLp) {
+    FakeQueue queue(dir_);
+    std::vector<std::string> argv;
+    EXPECT_EQ(PrintToFakeQueue(Job(Numbered(100), 90), "office-2F", 2, &argv),
+              PrintResult::Printed);
+    ASSERT_EQ(argv.size(), 8u);
+    EXPECT_EQ(queue.Argv(), std::vector<std::string>(argv.begin() + 1, argv.end()));
+    EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.end() - 1),
+              (std::vector<std::string>{"lp", "-d", "office-2F", "-t", "Mavo3 for Windows 16Bit",
+                                        "-n", "2"}));
+    const PdfText pdf = ReadPdf(queue.Copy());
+    EXPECT_EQ(pdf.status, 0);
+    ASSERT_GE(pdf.pages.size(), 2u);
+    EXPECT_NE(pdf.pages[0][0].find("Mavo3 for Windows 16Bit"), std::string::npos);
+    EXPECT_EQ(queue.TempFilesLeft(), 0);
+    // The default printer: no -d.
+    EXPECT_EQ(SubmitCommand("", "t", 1, "/x.pdf"),
+              (std::vector<std::string>{"lp", "-t", "t", "/x.pdf"}));
+}
+
+TEST_F(PrintPdfTest, AnAbortedQueueJobSubmitsNothing) {
+    FakeQueue queue(dir_);
+    PrintJob job = Job(Numbered(200 * 80), 90);
+    job.pageDone = [&](AbortBox& box, int page) {
+        if (page == 1)
+            QMetaObject::invokeMethod(box.AbortButton(), &QPushButton::click, Qt::QueuedConnection);
+    };
+    EXPECT_EQ(PrintToFakeQueue(job, "office-2F", 1), PrintResult::Aborted);
+    EXPECT_TRUE(queue.Argv().empty()) << "lp ran";
+    EXPECT_EQ(queue.TempFilesLeft(), 0);
+}
+
+TEST_F(PrintPdfTest, ARefusedSubmissionIsReported) {
+    FakeQueue queue(dir_, 1);
+    EXPECT_EQ(PrintToFakeQueue(Job({"x"}, 90), "gone", 1), PrintResult::NotSubmitted);
+    EXPECT_FALSE(queue.Argv().empty());
+    EXPECT_EQ(queue.TempFilesLeft(), 0);
 }
 
 TEST_F(PrintPdfTest, NoPrinterIsReported) {
