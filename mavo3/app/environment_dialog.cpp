@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "mavo3/app/advanced_settings_dialog.h"
 #include "mavo3/app/field_check.h"
 #include "mavo3/app/message_box.h"
 #include "mavo3/res/text_ids.h"
@@ -78,9 +79,19 @@ EnvironmentDialog::EnvironmentDialog(QWidget* parent) : QDialog(parent) {
     mailDel_->setObjectName("mailDel");
     mailRead_->setObjectName("mailRead");
 
+    advanced_ = new QPushButton(U("詳細設定(&A)..."), this);
+    advanced_->setObjectName("advanced");
+    advanced_->setAccessibleName(U("詳細設定"));
+    advanced_->setEnabled(false);
+    connect(advanced_, &QPushButton::clicked, this, [this] {
+        if (settings_)
+            AdvancedSettingsDialog::Run(this, *settings_);
+    });
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText("OK");
     buttons->button(QDialogButtonBox::Cancel)->setText(U("ｷｬﾝｾﾙ"));
+    buttons->addButton(advanced_, QDialogButtonBox::ResetRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -92,6 +103,11 @@ EnvironmentDialog::EnvironmentDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(mailDel_);
     layout->addWidget(mailRead_);
     layout->addWidget(buttons);
+}
+
+void EnvironmentDialog::SetAdvancedSettings(SettingsStore* settings) {
+    settings_ = settings;
+    advanced_->setEnabled(settings != nullptr);
 }
 
 void EnvironmentDialog::SetValues(const EnvironmentValues& v) {
@@ -155,9 +171,11 @@ void EnvironmentDialog::accept() {
 }
 
 std::optional<EnvironmentValues> EnvironmentDialog::Run(QWidget* parent,
-                                                        const EnvironmentValues& shown) {
+                                                        const EnvironmentValues& shown,
+                                                        SettingsStore* settings) {
     EnvironmentDialog dialog(parent);
     dialog.SetValues(shown);
+    dialog.SetAdvancedSettings(settings);
     for (;;) {
         const int result = qt::ExecModal(dialog);
         if (dialog.homeDir_->text().isEmpty()) {
@@ -172,7 +190,7 @@ std::optional<EnvironmentValues> EnvironmentDialog::Run(QWidget* parent,
 
 bool RunEnvironmentCommand(QWidget* parent, SettingsStore& settings, bool databaseLoaded) {
     const EnvironmentValues shown = FillEnvironment(settings);
-    std::optional<EnvironmentValues> entered = EnvironmentDialog::Run(parent, shown);
+    std::optional<EnvironmentValues> entered = EnvironmentDialog::Run(parent, shown, &settings);
     if (!entered)
         return false;
     const EnvironmentOutcome out = ApplyEnvironment(settings, shown, *entered, databaseLoaded);

@@ -14,6 +14,7 @@
 #include "mavo3/app/mail_commands.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/message_box.h"
+#include "mavo3/app/notice_window.h"
 #include "mavo3/app/send_commands.h"
 #include "mavo3/reader/reading_commands.h"
 #include "mavo3/res/command_ids.h"
@@ -86,6 +87,7 @@ void MainFrame::RegisterHandlers() {
     RegisterMailCommands(*this, handlers_);
     AddSendCommands(*this, owner_, handlers_);
     RegisterComposeCommands(*this, owner_, handlers_);
+    RegisterNoticeWindow(*this, owner_);
 }
 
 void MainFrame::ExecuteCommand(unsigned id) {
