@@ -51,7 +51,8 @@ std::string PostTitle(const std::string& base, int known) {
 }
 
 std::string NoticeMessage(const std::string& name, int newMail) {
-    return Put(Put(res::String(kStrNoticeMessage), "%s", name), "%d", std::to_string(newMail));
+    // The number first: a name may hold "%d" itself.
+    return Put(Put(res::String(kStrNoticeMessage), "%d", std::to_string(newMail)), "%s", name);
 }
 
 std::string NoticeTotal(int total) {

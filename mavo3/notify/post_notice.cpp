@@ -9,8 +9,8 @@
 
 namespace mavo::notify {
 
-PostNotice::PostNotice(const std::string& name, int newMail, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint), name_(name) {
+PostNotice::PostNotice(const std::string& name, int newMail, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), name_(name) {
     setObjectName("PostNotice");
     setWindowTitle(QStringLiteral("Mavo3ﾎﾟｽﾄからのお知らせ"));
     setAccessibleName(windowTitle());

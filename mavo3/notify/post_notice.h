@@ -17,7 +17,7 @@ class PostNotice : public QDialog {
     static constexpr int kReadButton = 1;  // "読込(&R)"
     static constexpr int kOkButton = 2;    // "OK"
 
-    PostNotice(const std::string& name, int newMail, QWidget* owner);
+    PostNotice(const std::string& name, int newMail, QWidget* parent);
 
     // A later check while the box is open.
     void Update(int newMail);

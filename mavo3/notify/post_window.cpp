@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QIcon>
+#include <QWindowStateChangeEvent>
 
 #include "mavo3/res/images.h"
 #include "mavo3/res/private_messages.h"
@@ -116,9 +117,10 @@ void PostWindow::Stop() {
     running_ = false;
     timer_.stop();
     WaitForCheck();
-    if (notice_)
-        notice_->close();
-    delete notice_.data();
+    if (PostNotice* box = notice_) {
+        notice_ = nullptr;
+        delete box;
+    }
     if (tray_)
         tray_->hide();
     if (wasRunning || isVisible()) {
@@ -197,9 +199,15 @@ void PostWindow::OnMailCount(int count) {
 
 void PostWindow::ShowNotice(int newMail) {
     if (!notice_) {
-        auto* box = new PostNotice(host_.NoticeName(), newMail, this);
+        // A top-level box of its own: closing it must not activate (and so
+        // open) the minimised window.
+        auto* box = new PostNotice(host_.NoticeName(), newMail, nullptr);
         notice_ = box;
-        connect(box, &QDialog::finished, this, [box] { box->deleteLater(); });
+        connect(box, &QDialog::finished, this, [this, box] {
+            if (notice_ == box)
+                notice_ = nullptr;
+            box->deleteLater();
+        });
         connect(box, &PostNotice::ReadRequested, this, &PostWindow::Open);
         box->show();
     } else {
@@ -255,18 +263,25 @@ bool PostWindow::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-// Restoring the window opens the post; the window itself stays an icon.
+// Restoring the window opens the post; the window itself stays an icon. The
+// desktop may report the restore once more after the window is an icon again:
+// a restore that soon after is that echo.
 void PostWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() != QEvent::WindowStateChange || !running_ || closing_)
         return;
-    if (isMinimized())
+    const auto* change = static_cast<QWindowStateChangeEvent*>(e);
+    if (isMinimized() || !(change->oldState() & Qt::WindowMinimized))
         return;
+    const bool echo = reminimized_.isValid() && reminimized_.elapsed() < kRestoreEchoMs;
     QTimer::singleShot(0, this, [this] {
-        if (running_)
+        if (running_ && !isMinimized()) {
             showMinimized();
+            reminimized_.start();
+        }
     });
-    Open();
+    if (!echo)
+        Open();
 }
 
 // The window has no Close item: only Stop() closes it.

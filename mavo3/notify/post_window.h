@@ -16,6 +16,7 @@
 // what it said.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -96,8 +97,11 @@ class PostWindow : public QWidget {
     void UpdateTitle();
     void WaitForCheck();
 
+    static constexpr int kRestoreEchoMs = 300;
+
     PostHost& host_;
     Options options_;
+    QElapsedTimer reminimized_;
     MailCheck check_;
     QTimer timer_;
     QMenu menu_;
