@@ -53,6 +53,8 @@ class ReceiveTest : public AppFixture {
         boxes = std::make_unique<ScriptedMessageBox>();
         PumpUntil([&] { return script_.Pending() == 0; });
         Pump();
+        // The notification window's first check runs right after connect.
+        PumpUntil([&] { return app_->Settings().ConnectionState() != kBusy; });
         return f;
     }
     int InboxCount() {
@@ -70,6 +72,10 @@ class ReceiveTest : public AppFixture {
                                std::to_string(k) + "\n\nbody " + std::to_string(k) + "\n"));
         return out;
     }
+
+    // The program ends before its server: a mail check still running then
+    // ends against a live server.
+    ~ReceiveTest() override { app_.reset(); }
 
     Pop3Server server_;
     DialogScript script_;
@@ -153,6 +159,8 @@ TEST_F(ReceiveTest, InboxNotShownOrSortedSelectsTheLastLine) {
         MainFrame& f = Start();
         PumpUntil([&] { return script_.Pending() == 0; });
         Pump();
+        // The notification window's first check runs right after connect.
+        PumpUntil([&] { return app_->Settings().ConnectionState() != kBusy; });
         ASSERT_EQ(app_->Settings().ConnectionState(), kConnected);
         if (!sorted) {
             // Another folder on display.
@@ -218,6 +226,8 @@ TEST_F(ReceiveTest, DisconnectIdleBusyAndTheOutboxQuestion) {
     boxes = std::make_unique<ScriptedMessageBox>();
     PumpUntil([&] { return script_.Pending() == 0 && boxes->Pending() == 0; });
     Pump();
+    // The notification window's first check runs right after connect.
+    PumpUntil([&] { return app_->Settings().ConnectionState() != kBusy; });
     ScriptedMessageBox& box = *boxes;
     ASSERT_EQ(app_->Settings().ConnectionState(), kConnected);
     const std::string leave = res::Sjis("ﾎｽﾄとの接続を解除します。");
