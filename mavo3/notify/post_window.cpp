@@ -40,6 +40,8 @@ PostWindow::PostWindow(PostHost& host, Options options)
     setWindowTitle(qt::ToQ(PostBaseTitle()));
     setAccessibleName(windowTitle());
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The program ends with its main window, whatever this window does.
+    setAttribute(Qt::WA_QuitOnClose, false);
     resize(160, 40);
     qt::RegisterWindow(this);
 
@@ -284,9 +286,10 @@ void PostWindow::changeEvent(QEvent* e) {
         Open();
 }
 
-// The window has no Close item: only Stop() closes it.
+// The window has no Close item: the user's close is refused, the program's
+// (Stop(), the application quitting) is not.
 void PostWindow::closeEvent(QCloseEvent* e) {
-    if (closing_)
+    if (closing_ || !e->spontaneous())
         e->accept();
     else
         e->ignore();

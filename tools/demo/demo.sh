@@ -33,6 +33,10 @@ pop3_port=$(free_port)
 smtp_port=$(free_port)
 while [ "$smtp_port" = "$pop3_port" ]; do smtp_port=$(free_port); done
 
+# The system's Python has the Debian packages (aiosmtpd).
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+
 pids=()
 cleanup() {
     local pid
@@ -109,7 +113,7 @@ echo "$!" > "$demo/dovecot.pid"
 wait_port "$pop3_port" "$!" || { echo "demo.sh: dovecot did not start:" >&2; cat "$d"/*.log >&2; exit 1; }
 
 # The SMTP sink: keeps every message it accepts as NNNN.eml in smtp/.
-python3 "$root/tests/mailnet/smtp_sink.py" "$smtp_port" "$demo/smtp" >"$demo/smtp.log" 2>&1 &
+"$python" "$root/tests/mailnet/smtp_sink.py" "$smtp_port" "$demo/smtp" >"$demo/smtp.log" 2>&1 &
 pids+=($!)
 echo "$!" > "$demo/smtp.pid"
 wait_port "$smtp_port" "$!" || { echo "demo.sh: the SMTP sink did not start:" >&2; cat "$demo/smtp.log" >&2; exit 1; }

@@ -2,6 +2,8 @@
 // a number the test sets, the timer "minute" a few milliseconds.
 #include "mavo3/notify/post_window.h"
 
+#include <QtTest/qtestspontaneevent.h>
+#include <QCloseEvent>
 #include <QPushButton>
 #include <atomic>
 #include <mutex>
@@ -255,8 +257,11 @@ TEST_F(PostWindowTest, OpeningReceivesUnlessBusyOrTheNoticeIsOpen) {
     Pump();
     EXPECT_EQ(w->Notice(), nullptr);
     EXPECT_EQ(host_.receives, 2);
-    // The window has no Close: only Stop() closes it.
-    w->close();
+    // The window has no Close: the user's is refused.
+    QCloseEvent userClose;
+    QSpontaneKeyEvent::setSpontaneous(&userClose);
+    static_cast<QObject*>(w.get())->event(&userClose);
+    EXPECT_FALSE(userClose.isAccepted());
     EXPECT_TRUE(w->isVisible());
     w->Stop();
     EXPECT_FALSE(w->isVisible());
