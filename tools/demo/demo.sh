@@ -46,6 +46,9 @@ cleanup() {
     for pid in "${pids[@]}"; do
         wait "$pid" 2>/dev/null || true
     done
+    if [ -n "${mail:-}" ] && [ "$mail" != "${d:-}/mail" ]; then
+        rm -rf -- "$mail"
+    fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
@@ -65,16 +68,21 @@ wait_port() {  # port pid
 
 # The POP3 server: dovecot in the foreground, POP3 only, one static password.
 d=$demo/dovecot
+mail=$d/mail
 mail_uid=$(id -u) mail_gid=$(id -g)
 internal_user=$(id -un) internal_group=$(id -gn) login_user=$(id -un)
 if [ "$mail_uid" -eq 0 ]; then
-    # dovecot runs no mail process as root.
+    # dovecot runs no mail process as root, and its "dovecot" account cannot
+    # reach root's home: the mailbox lives in a directory of its own below
+    # /tmp while the demo runs.
     mail_uid=$(id -u dovecot) mail_gid=$(id -g dovecot)
     internal_user=dovecot internal_group=dovecot login_user=dovenull
-    chmod 711 "$demo" "$d"
+    mail=$(mktemp -d /tmp/mavo3-demo-mail.XXXXXX)
+    chmod 711 "$mail"
+    echo "$mail" > "$d/mail.path"
 fi
-python3 "$root/tools/demo/sample_mail.py" "$d/mail/$user/Maildir" >/dev/null
-[ "$(id -u)" -ne 0 ] || chown -R "$mail_uid:$mail_gid" "$d/mail"
+python3 "$root/tools/demo/sample_mail.py" "$mail/$user/Maildir" >/dev/null
+[ "$(id -u)" -ne 0 ] || chown -R "$mail_uid:$mail_gid" "$mail/$user"
 cat > "$d/dovecot.conf" <<CONF
 base_dir = $d/run
 state_dir = $d/state
@@ -88,14 +96,14 @@ default_internal_user = $internal_user
 default_internal_group = $internal_group
 default_login_user = $login_user
 first_valid_uid = $mail_uid
-mail_location = maildir:$d/mail/%u/Maildir
+mail_location = maildir:$mail/%u/Maildir
 passdb {
   driver = static
   args = password=$password
 }
 userdb {
   driver = static
-  args = uid=$mail_uid gid=$mail_gid home=$d/mail/%u
+  args = uid=$mail_uid gid=$mail_gid home=$mail/%u
 }
 service pop3-login {
   inet_listener pop3 {
