@@ -27,8 +27,8 @@ int RunDemo(const mavo::testing::TempDir& dir, const std::string& program,
     const std::string cmd = "cd '" + dir.Path() + "' && env HOME='" + dir.File("user") +
                             "' XDG_CONFIG_HOME='" + dir.File("user/.config") +
                             "' XDG_CACHE_HOME= QT_QPA_PLATFORM=offscreen MAVO3_DEMO_DIR='" +
-                            demoDir + "' '" MAVO_DEMO_SCRIPT "' sh -c '" + program +
-                            "' >'" + dir.File("demo.log") + "' 2>&1";
+                            demoDir + "' '" MAVO_DEMO_SCRIPT "' sh -c '" + program + "' >'" +
+                            dir.File("demo.log") + "' 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
