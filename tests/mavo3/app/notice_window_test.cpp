@@ -131,6 +131,7 @@ TEST_F(NoticeWindowTest, TheTimerFindsMailThatArrivesAndAReceiveDuringACheckWait
         app_->Receive(false);
         Pump();
     }
+    w->FinishCheck();  // the timer goes on checking meanwhile
     EXPECT_EQ(InboxCount(), 2);
     EXPECT_EQ(w->windowTitle(), Title(2));
     EXPECT_EQ(w->Icon(), PostIcon::NoMail);
