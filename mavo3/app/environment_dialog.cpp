@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "mavo3/app/advanced_settings_dialog.h"
 #include "mavo3/app/field_check.h"
 #include "mavo3/app/first_start_security.h"
 #include "mavo3/app/message_box.h"
@@ -82,9 +83,19 @@ EnvironmentDialog::EnvironmentDialog(QWidget* parent) : QDialog(parent) {
     mailDel_->setObjectName("mailDel");
     mailRead_->setObjectName("mailRead");
 
+    advanced_ = new QPushButton(U("詳細設定(&A)..."), this);
+    advanced_->setObjectName("advanced");
+    advanced_->setAccessibleName(U("詳細設定"));
+    advanced_->setEnabled(false);
+    connect(advanced_, &QPushButton::clicked, this, [this] {
+        if (settings_)
+            AdvancedSettingsDialog::Run(this, *settings_);
+    });
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText("OK");
     buttons->button(QDialogButtonBox::Cancel)->setText(U("ｷｬﾝｾﾙ"));
+    buttons->addButton(advanced_, QDialogButtonBox::ResetRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -96,6 +107,11 @@ EnvironmentDialog::EnvironmentDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(mailDel_);
     layout->addWidget(mailRead_);
     layout->addWidget(buttons);
+}
+
+void EnvironmentDialog::SetAdvancedSettings(SettingsStore* settings) {
+    settings_ = settings;
+    advanced_->setEnabled(settings != nullptr);
 }
 
 void EnvironmentDialog::SetValues(const EnvironmentValues& v) {
@@ -159,9 +175,11 @@ void EnvironmentDialog::accept() {
 }
 
 std::optional<EnvironmentValues> EnvironmentDialog::Run(QWidget* parent,
-                                                        const EnvironmentValues& shown) {
+                                                        const EnvironmentValues& shown,
+                                                        SettingsStore* settings) {
     EnvironmentDialog dialog(parent);
     dialog.SetValues(shown);
+    dialog.SetAdvancedSettings(settings);
     for (;;) {
         const int result = qt::ExecModal(dialog);
         if (dialog.homeDir_->text().isEmpty()) {
@@ -191,7 +209,7 @@ static void ProbeAtFirstServer(QWidget* parent, SettingsStore& settings,
 
 bool RunEnvironmentCommand(QWidget* parent, SettingsStore& settings, bool databaseLoaded) {
     const EnvironmentValues shown = FillEnvironment(settings);
-    std::optional<EnvironmentValues> entered = EnvironmentDialog::Run(parent, shown);
+    std::optional<EnvironmentValues> entered = EnvironmentDialog::Run(parent, shown, &settings);
     if (!entered)
         return false;
     const EnvironmentOutcome out = ApplyEnvironment(settings, shown, *entered, databaseLoaded);

@@ -15,6 +15,7 @@
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
 #include "mavo3/app/message_box.h"
+#include "mavo3/app/notice_window.h"
 #include "mavo3/app/prefs_commands.h"
 #include "mavo3/app/print_commands.h"
 #include "mavo3/app/reply_commands.h"
@@ -98,6 +99,7 @@ void MainFrame::RegisterHandlers() {
     RegisterReplyCommands(*this, owner_, handlers_);
     RegisterAddressBookCommands(*this, owner_, handlers_);
     RegisterEditorSettingsCommand(*this, owner_, handlers_);
+    RegisterNoticeWindow(*this, owner_);
 }
 
 void MainFrame::ExecuteCommand(unsigned id) {

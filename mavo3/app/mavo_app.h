@@ -61,6 +61,9 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
         // The window MSG_MAIL_COUNT is posted to after a receive (wParam:
         // messages left on the server); nullptr while there is none.
         std::function<MAVO_HWND()> window;
+        // Lets a mail check that is running end first (a receive then finds
+        // the connection idle rather than busy).
+        std::function<void()> finishCheck;
     };
     using ComposeHooks = mavo::ComposeHooks;
 

@@ -30,8 +30,6 @@
 namespace mavo {
 namespace {
 
-constexpr int kDefaultTimeoutSeconds = 60;
-
 std::string Text(const char* utf8) {
     return res::Sjis(utf8);
 }
@@ -165,10 +163,7 @@ void MavoApp::Connect(const ConnectValues& values) {
         AppMessageBox(Text("ｻｰﾊﾞｰが指定されていません。"), MB_OK);
         return;
     }
-    int seconds = profile_->GetInt("Host", "Timeout", kDefaultTimeoutSeconds);
-    if (seconds < 1)
-        seconds = kDefaultTimeoutSeconds;
-    SETSOCKTIMEOUT(seconds * 1000);
+    SETSOCKTIMEOUT(settings_->TimeoutSeconds() * 1000);
 
     const int16_t slot =
         INITSOCKCTRL(values.userName.c_str(), values.password.c_str(), server.c_str());
@@ -208,6 +203,8 @@ void MavoApp::Receive(bool deleteRead) {
         AppMessageBox(Text("ﾎｽﾄの既読ﾒｰﾙを削除し、新着ﾒｰﾙがあれば読み込みます。\nよろしいですか。"),
                       MB_YESNO) != IDYES)
         return;
+    if (notice_.finishCheck)
+        notice_.finishCheck();
     const int16_t state = settings_->ConnectionState();
     if (state == kOffline)
         return;

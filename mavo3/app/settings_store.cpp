@@ -1,5 +1,6 @@
 #include "mavo3/app/settings_store.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "platform/encoding.h"
@@ -172,6 +173,7 @@ void SettingsStore::Reset() {
         s.clear();
     for (auto& p : ports_)
         p.reset();
+    timeout_.reset();
     security_ = NetSecurity{};
     frameTypeAtStart_ = frameTypeToSave_ = 1;
     connectionState_ = kOffline;
@@ -203,6 +205,8 @@ void SettingsStore::LoadSettings() {
         if (p.HasKey(kHost, kPortKeys[i]))
             ports_[i] = p.GetInt(kHost, kPortKeys[i], 0);
     }
+    if (p.HasKey(kHost, "Timeout"))
+        timeout_ = p.GetInt(kHost, "Timeout", kTimeoutDefault);
     security_ = LoadNetSecurity(p, kHost);
 
     // User
@@ -253,6 +257,8 @@ void SettingsStore::SaveSettings(const FramePlacement& frame) {
         if (ports_[i])
             p.WriteInt(kHost, kPortKeys[i], *ports_[i]);
     }
+    if (timeout_)
+        p.WriteInt(kHost, "Timeout", *timeout_);
     SaveNetSecurity(p, kHost, security_);
 
     // User: key by key, other keys of the section stay.
@@ -329,6 +335,12 @@ uint16_t SettingsStore::Port(ServicePort s) const {
     if (v && *v >= 1 && *v <= 65535)
         return static_cast<uint16_t>(*v);
     return kPortDefaults[static_cast<int>(s)];
+}
+
+int SettingsStore::TimeoutSeconds() const {
+    if (!timeout_ || *timeout_ < 1)
+        return kTimeoutDefault;
+    return std::clamp(*timeout_, kTimeoutMin, kTimeoutMax);
 }
 
 }  // namespace mavo

@@ -146,6 +146,13 @@ class SettingsStore {
     bool HasPort(ServicePort s) const { return ports_[static_cast<int>(s)].has_value(); }
     void SetPort(ServicePort s, std::optional<int> port) { ports_[static_cast<int>(s)] = port; }
 
+    // The network time-out in seconds (Host "Timeout"): 60 when absent or
+    // below 1, else within kTimeoutMin..kTimeoutMax.
+    static constexpr int kTimeoutMin = 5, kTimeoutMax = 600, kTimeoutDefault = 60;
+    int TimeoutSeconds() const;
+    bool HasTimeout() const { return timeout_.has_value(); }
+    void SetTimeout(std::optional<int> seconds) { timeout_ = seconds; }
+
     // How the connections are secured and the SMTP login (Host keys).
     const NetSecurity& Security() const { return security_; }
     void SetSecurity(NetSecurity s) { security_ = std::move(s); }
@@ -163,6 +170,7 @@ class SettingsStore {
     std::array<Rgb, static_cast<int>(ColorSetting::kCount)> colors_{};
     std::array<std::string, static_cast<int>(ConnValue::kCount)> effect_, saved_;
     std::array<std::optional<int>, static_cast<int>(ServicePort::kCount)> ports_;
+    std::optional<int> timeout_;
     NetSecurity security_;
     int16_t connectionState_ = kOffline;
     int frameTypeAtStart_ = 1;

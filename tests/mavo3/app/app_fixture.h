@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/gui_support.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
 #include "platform/testing/server_fixture.h"
+#include "tests/support/gui_support.h"
 #include "tests/support/mail_text.h"
 
 namespace mavo::testing {

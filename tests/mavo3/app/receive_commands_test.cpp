@@ -58,6 +58,8 @@ class ReceiveTest : public AppFixture {
         boxes = std::make_unique<ScriptedMessageBox>();
         PumpUntil([&] { return script_.Pending() == 0; });
         Pump();
+        // The notification window's first check runs right after connect.
+        PumpUntil([&] { return app_->Settings().ConnectionState() != kBusy; });
         return f;
     }
     int InboxCount() {
@@ -75,6 +77,10 @@ class ReceiveTest : public AppFixture {
                                std::to_string(k) + "\n\nbody " + std::to_string(k) + "\n"));
         return out;
     }
+
+    // The program ends before its server: a mail check still running then
+    // ends against a live server.
+    ~ReceiveTest() override { app_.reset(); }
 
     Pop3Server server_;
     DialogScript script_;
@@ -158,6 +164,8 @@ TEST_F(ReceiveTest, InboxNotShownOrSortedSelectsTheLastLine) {
         MainFrame& f = Start();
         PumpUntil([&] { return script_.Pending() == 0; });
         Pump();
+        // The notification window's first check runs right after connect.
+        PumpUntil([&] { return app_->Settings().ConnectionState() != kBusy; });
         ASSERT_EQ(app_->Settings().ConnectionState(), kConnected);
         if (!sorted) {
             // Another folder on display.
@@ -223,6 +231,8 @@ TEST_F(ReceiveTest, DisconnectIdleBusyAndTheOutboxQuestion) {
     boxes = std::make_unique<ScriptedMessageBox>();
     PumpUntil([&] { return script_.Pending() == 0 && boxes->Pending() == 0; });
     Pump();
+    // The notification window's first check runs right after connect.
+    PumpUntil([&] { return app_->Settings().ConnectionState() != kBusy; });
     ScriptedMessageBox& box = *boxes;
     ASSERT_EQ(app_->Settings().ConnectionState(), kConnected);
     const std::string leave = res::Sjis("ﾎｽﾄとの接続を解除します。");
@@ -334,7 +344,8 @@ class ScriptedAccount {
 
 class FailedReceiveTest : public ReceiveTest {
   protected:
-    // Session 0 is the connect, 1 the first receive, and so on.
+    // Session 0 is the connect's login test, 1 the notification window's
+    // first check, 2 the first receive, and so on.
     void StartWith(ScriptedAccount& account, int sessions) {
         server_ = std::make_unique<mailnet::testing::ScriptedServer>(std::ref(account), sessions);
         MakeHome();
@@ -372,9 +383,9 @@ const char* const kFetchFailed = "ﾒｰﾙの読み出しに失敗しました�
 // receive takes the rest once, deleting only what the inbox holds.
 TEST_F(FailedReceiveTest, CutFetchThenReceiveAgainLosesAndDoublesNothing) {
     ScriptedAccount account(5);
-    account.cutSession = 1;
+    account.cutSession = 2;
     account.cutAt = 3;
-    StartWith(account, 3);
+    StartWith(account, 4);
     boxes_->Expect(res::Sjis(kFetchFailed));
     Receive(*frame_);
     EXPECT_EQ(boxes_->Pending(), 0u);
@@ -392,10 +403,11 @@ TEST_F(FailedReceiveTest, CutFetchThenReceiveAgainLosesAndDoublesNothing) {
 // reason until the inbox takes the mail, which then comes in first.
 TEST_F(FailedReceiveTest, SpoolTheInboxRefusedIsNeverOverwritten) {
     ScriptedAccount account(5);
-    account.cutSession = 1;
+    account.cutSession = 2;
     account.cutAt = 4;
-    // The connect, the cut receive, and the receive once the inbox is back.
-    StartWith(account, 3);
+    // The connect, the first check, the cut receive, and the receive once
+    // the inbox is back.
+    StartWith(account, 4);
     // Another folder on display, and a FIFO under the inbox's name: the
     // store refuses to open it.
     const std::string mailbox = dir_.File("home/FORDER/受信ﾄﾚｲ");

@@ -1,0 +1,62 @@
+#include "mavo3/app/advanced_settings.h"
+
+#include "mailnet/mailnet.h"
+#include "mavo3/app/environment_form.h"
+#include "mavo3/app/message_box.h"
+#include "mavo3/app/net_security.h"
+#include "mavo3/res/strings.h"
+
+namespace mavo {
+namespace {
+
+constexpr uint16_t kUsualFtpPort = 21;
+
+std::optional<int> InRange(const std::string& text, int low, int high) {
+    const std::optional<unsigned> n = ParseInterval(text);
+    if (!n || static_cast<int>(*n) < low || static_cast<int>(*n) > high)
+        return std::nullopt;
+    return static_cast<int>(*n);
+}
+
+}  // namespace
+
+AdvancedValues FillAdvanced(const SettingsStore& s) {
+    return {std::to_string(s.Port(ServicePort::Ftp)), std::to_string(s.TimeoutSeconds())};
+}
+
+std::optional<AdvancedProblem> CheckAdvanced(const AdvancedValues& v) {
+    if (!InRange(v.ftpPort, kPortMin, kPortMax))
+        return AdvancedProblem{
+            AdvancedField::FtpPort,
+            FormatMessage(res::Sjis("ftpのﾎﾟｰﾄ番号には %1 から %2 迄の\n整数を入力してください。"),
+                          std::to_string(kPortMin), std::to_string(kPortMax))};
+    if (!InRange(v.timeout, SettingsStore::kTimeoutMin, SettingsStore::kTimeoutMax))
+        return AdvancedProblem{
+            AdvancedField::Timeout,
+            FormatMessage(res::Sjis("ﾀｲﾑｱｳﾄには %1 から %2 迄の\n整数(秒)を入力してください。"),
+                          std::to_string(SettingsStore::kTimeoutMin),
+                          std::to_string(SettingsStore::kTimeoutMax))};
+    return std::nullopt;
+}
+
+void ApplyAdvanced(SettingsStore& s, const AdvancedValues& v) {
+    if (std::optional<int> port = InRange(v.ftpPort, kPortMin, kPortMax);
+        port && (s.HasPort(ServicePort::Ftp) || *port != kUsualFtpPort))
+        s.SetPort(ServicePort::Ftp, *port);
+    if (std::optional<int> t =
+            InRange(v.timeout, SettingsStore::kTimeoutMin, SettingsStore::kTimeoutMax);
+        t && (s.HasTimeout() || *t != SettingsStore::kTimeoutDefault))
+        s.SetTimeout(*t);
+}
+
+void ApplyNetworkSettings(SettingsStore& s) {
+    const std::pair<ServicePort, const char*> ports[] = {
+        {ServicePort::Pop3, "pop3"}, {ServicePort::Smtp, "smtp"}, {ServicePort::Ftp, "ftp"}};
+    for (const auto& [svc, name] : ports)
+        if (s.HasPort(svc))
+            SETSERVICEPORT(name, s.Port(svc));
+    SETSOCKTIMEOUT(s.TimeoutSeconds() * 1000);
+    ApplyNetSecurity(s.Security(), CertPinPath(s.profile().Path()));
+}
+
+}  // namespace mavo

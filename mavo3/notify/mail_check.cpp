@@ -1,0 +1,62 @@
+#include "mavo3/notify/mail_check.h"
+
+#include "mavo3/res/strings.h"
+
+namespace mavo::notify {
+namespace {
+
+constexpr unsigned kStrNoticeMessage = 16;
+constexpr unsigned kStrNoticeTotal = 17;
+
+// Replaces the first `mark` of `format` by `value`.
+std::string Put(std::string format, std::string_view mark, const std::string& value) {
+    const size_t at = format.find(mark);
+    if (at != std::string::npos)
+        format.replace(at, mark.size(), value);
+    return format;
+}
+
+}  // namespace
+
+bool MailCheck::Tick(int mailChkTime, bool busy) {
+    ++minutes_;
+    if (minutes_ < mailChkTime && !postponed_)
+        return false;
+    if (busy)
+        return false;
+    minutes_ = 0;
+    postponed_ = false;
+    return true;
+}
+
+MailCheck::Outcome MailCheck::Result(int16_t count) {
+    Outcome o;
+    if (count < 0 || count == known_)
+        return o;
+    o.changed = true;
+    o.newMail = count - known_;
+    known_ = count;
+    o.announce = o.newMail > 0;
+    o.noMailIcon = !o.announce && known_ == 0;
+    return o;
+}
+
+const std::string& PostBaseTitle() {
+    static const std::string title = res::Sjis("Mavo3ﾎﾟｽﾄ");
+    return title;
+}
+
+std::string PostTitle(const std::string& base, int known) {
+    return base + " - [" + std::to_string(known) + "]" + res::Sjis("通");
+}
+
+std::string NoticeMessage(const std::string& name, int newMail) {
+    // The number first: a name may hold "%d" itself.
+    return Put(Put(res::String(kStrNoticeMessage), "%d", std::to_string(newMail)), "%s", name);
+}
+
+std::string NoticeTotal(int total) {
+    return Put(res::String(kStrNoticeTotal), "%d", std::to_string(total));
+}
+
+}  // namespace mavo::notify
