@@ -149,6 +149,7 @@ SendAllResult SendAll(SmtpTransport& smtp, const SendAllOptions& options,
     SendProgress progress;
     progress.total = count;
     std::vector<int32_t> accepted;
+    bool reconnect = false;
     std::string text;
     for (int32_t i = 0; i < count; ++i) {
         if (hooks.cancel && hooks.cancel->load()) {
@@ -214,6 +215,15 @@ SendAllResult SendAll(SmtpTransport& smtp, const SendAllOptions& options,
                           h.kanjiCode,
                           h.type};
 
+        if (reconnect) {
+            // A message of unknown delivery ended the last connection.
+            smtp.Logout();
+            if (!smtp.Login()) {
+                result.status = Status::kConnectionLost;
+                break;
+            }
+            reconnect = false;
+        }
         if (!journal.Sending(i, key, messageId)) {
             // Without the record a crash could send it twice: stop here.
             result.status = Status::kStoreFailed;
@@ -234,6 +244,7 @@ SendAllResult SendAll(SmtpTransport& smtp, const SendAllOptions& options,
                 journal.Hold(key, messageId);
                 held.push_back({key, messageId});
                 ++result.unknown;
+                reconnect = true;
                 break;
         }
         if (h.keepCopy) {
