@@ -128,7 +128,10 @@ int16_t SMTPLOGIN(int16_t slot, MAVO_HWND owner) {
 
 int16_t SMTPMAIL(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const char* mailer) {
     return GuardedOnSlot(slot, owner, Step::kSmtpSubmit, "smtp", false, rec ? rec->to : nullptr,
-                         [&] { return mailnet::SmtpMail(slot, owner, rec, mailer); });
+                         [&]() -> int16_t {
+                             int16_t r = mailnet::SmtpMail(slot, owner, rec, mailer);
+                             return r == mailnet::kDeliveryUnknown ? -1 : r;
+                         });
 }
 
 int16_t SMTPMAILID(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const char* mailer,

@@ -35,9 +35,12 @@ int16_t INITSOCKCTRL(const char* user, const char* pass, const char* host); /* 4
  * has been deleted on the server (the session ends without QUIT). The count
  * saturates the same way. */
 int16_t POPREAD(int16_t slot, MAVO_HWND owner, const char* spool, int16_t deleteFlag,
-                int16_t readMode, int16_t* count);                                          /* 5 */
-int16_t FTPTEXTFILE(int16_t slot, MAVO_HWND owner, const char* remote, const char* local);  /* 6 */
-int16_t SMTPLOGIN(int16_t slot, MAVO_HWND owner);                                           /* 7 */
+                int16_t readMode, int16_t* count);                                         /* 5 */
+int16_t FTPTEXTFILE(int16_t slot, MAVO_HWND owner, const char* remote, const char* local); /* 6 */
+int16_t SMTPLOGIN(int16_t slot, MAVO_HWND owner);                                          /* 7 */
+/* SMTPMAIL: 0 when the server took the message, else -1. A failure that
+ * leaves the session out of step (the connection lost, a reply that did not
+ * come, a message cut off inside DATA) closes the connection. */
 int16_t SMTPMAIL(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const char* mailer); /* 8 */
 void SMTPLOGOUT(int16_t slot);                                                              /* 9 */
 int16_t ENDSOCKCTRL(int16_t slot);                                                          /* 10 */
@@ -114,8 +117,15 @@ int16_t SETTRUSTANCHORFILE(const char* path);
 /* Extension: SMTPMAIL with the message's Message-ID given by the caller (for
  * a record of what was sent), "<" local "@" domain ">" in printable ASCII
  * without blanks, at most 250 bytes; NULL or "" makes one as SMTPMAIL does
- * (random, of the sender's domain). The result is SMTPMAIL's; -1 without
- * sending anything, and without a message, for an id of any other form.
+ * (random, of the sender's domain). The result is SMTPMAIL's, except that
+ * a message whose delivery is unknown gives -2: it went out whole up to the
+ * final ".", and the connection was closed, reset or stayed silent past the
+ * time-out before the reply to it (the server may have taken it; sending it
+ * again may deliver it twice). SMTPMAIL gives -1 for that case too. After
+ * -2, and after any failure that leaves the session out of step, the
+ * connection is closed: later SMTPMAIL calls on the slot fail until
+ * SMTPLOGIN opens it again. -1 without sending anything, and without a
+ * message, for an id of any other form.
  * Every message also carries a "Date: " line (RFC 5322, numeric zone), and
  * both lines follow the "From: " line. */
 int16_t SMTPMAILID(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const char* mailer,

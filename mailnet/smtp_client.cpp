@@ -43,6 +43,19 @@ class Submission {
         return Send(body, signature, attachments, mailer) ? Cause::kNone : failure_;
     }
 
+    // After a failed Run: the final "." went out whole but no complete reply
+    // to it came back (closed, reset, silent, garbled), so the server may
+    // have taken the message.
+    bool DeliveryUnknown() const { return dotSent_ && failure_ != Cause::kServerRefused; }
+    // After a failed Run: the session can carry the next message. It cannot
+    // when a reply may still be on its way (it would answer the next
+    // command) or when the message was cut off inside DATA (the next
+    // command would become part of it).
+    bool InStep() const {
+        return failure_ == Cause::kServerRefused || failure_ == Cause::kBadArgument ||
+               failure_ == Cause::kNoHostName;
+    }
+
   private:
     bool Send(mavo::File& body, mavo::File& signature, mavo::File& attachments,
               const char* mailer) {
@@ -86,7 +99,17 @@ class Submission {
             if (!attachments.IsOpen() && !Line("\r\n--" + boundary + "--"))
                 return false;
         }
-        return Command(".", 250);
+        return FinalDot();
+    }
+
+    // The line that ends the message, and the server's verdict on it.
+    bool FinalDot() {
+        pending_.append(".\r\n");
+        if (!Flush())
+            return false;
+        dotSent_ = true;
+        Cause why = ExpectReply(s_, 250);
+        return why == Cause::kNone || Fail(why);
     }
 
     // Notes why the message fails; false.
@@ -177,6 +200,7 @@ class Submission {
     const MailParts& m_;
     std::string pending_;
     Cause failure_ = Cause::kInternal;
+    bool dotSent_ = false;
 };
 
 }  // namespace
@@ -225,8 +249,10 @@ int16_t SmtpMail(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const cha
     if (why == Cause::kNone)
         return 0;
     cursor.End();
+    if (!sub.InStep())
+        CloseSockets(*s);
     Report(owner, {Step::kSmtpSubmit, why}, context);
-    return -1;
+    return sub.DeliveryUnknown() ? kDeliveryUnknown : -1;
 }
 
 void SmtpLogout(int16_t slot) {

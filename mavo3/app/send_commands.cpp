@@ -209,14 +209,19 @@ void SendFileCommand(MainFrame& frame, FrameOwner& owner) {
         return;
     }
 
-    SendingScope sending(frame);
-    const MAVO_HWND window = frame.Handle();
-    const int16_t slot = owner.MainSlot();
-    RunNetworkCall([&]() -> int16_t {
-        compose::MailnetSmtp smtp(slot, window);
-        compose::SendFileNow(smtp, *fields, sender, scratch);
-        return 0;
-    });
+    compose::SendFileResult sent = compose::SendFileResult::kRefused;
+    {
+        SendingScope sending(frame);
+        const MAVO_HWND window = frame.Handle();
+        const int16_t slot = owner.MainSlot();
+        RunNetworkCall([&]() -> int16_t {
+            compose::MailnetSmtp smtp(slot, window);
+            sent = compose::SendFileNow(smtp, *fields, sender, scratch);
+            return 0;
+        });
+    }
+    if (sent == compose::SendFileResult::kUnknown)
+        AppMessageBox(compose::UnknownDeliveryOneText(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace mavo

@@ -213,7 +213,7 @@ void CMavoSend::OnSend() {
 
     setEnabled(false);
     status_->setText(qt::ToQ(SendingStatusText()));
-    bool accepted = false;
+    SendOutcome outcome = SendOutcome::kRefused;
     {
         WaitCursorScope wait;
         const std::string mailer = MailerText();
@@ -223,7 +223,7 @@ void CMavoSend::OnSend() {
         MailnetSmtp smtp(slot, Handle());
         RunOffGuiThread([&] {
             if (smtp.Login()) {
-                accepted = smtp.Send(rec, mailer.c_str(), messageId) == SendOutcome::kAccepted;
+                outcome = smtp.Send(rec, mailer.c_str(), messageId);
                 smtp.Logout();
             }
             ENDSOCKCTRL(slot);
@@ -231,6 +231,10 @@ void CMavoSend::OnSend() {
     }
     status_->setText(qt::ToQ(res::String(kStrReady)));
     setEnabled(true);
+    const bool accepted = outcome == SendOutcome::kAccepted;
+    // The window stays with the text; the user decides whether to send again.
+    if (outcome == SendOutcome::kUnknown)
+        AskText(UnknownDeliveryOneText(), MB_OK | MB_ICONEXCLAMATION);
 
     if (accepted && host_.Get(ComposeInt::OutBoxSave) != 0) {
         File body;

@@ -51,6 +51,42 @@ bool EmptyFile(const std::string& fsPath) {
     return f.OpenFs(fsPath, File::kWriteBinary) && f.Close();
 }
 
+// The sender of an outbox message's "From: " line ("From: <address>" or
+// "From: name <address>").
+SenderInfo SenderOf(const std::vector<std::string>& headerLines) {
+    SenderInfo s;
+    for (const std::string& line : headerLines) {
+        if (!line.starts_with("From: "))
+            continue;
+        const size_t open = line.rfind('<');
+        const size_t close = line.rfind('>');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            return s;
+        s.address = line.substr(open + 1, close - open - 1);
+        std::string name = line.substr(6, open - 6);
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        s.realName = name;
+        return s;
+    }
+    return s;
+}
+
+// Files the saved copy of outbox message i, as the send would have, with
+// the sender of its own "From: " line. True when it asks for none.
+bool FileMissingCopy(store::MailStore& box, int32_t i, std::string_view home) {
+    std::vector<std::string> lines;
+    if (!box.HeaderLines(i, lines))
+        return false;
+    const OutboxHeader h = OutboxHeaderOf(lines);
+    if (!h.keepCopy)
+        return true;
+    TempFile body("mavo");
+    File source;
+    return WriteBody(box, i, body.Path()) && source.OpenFs(body.Path(), File::kReadText) &&
+           WriteSavedCopy(home, {h.subject, h.to, h.cc, ""}, SenderOf(lines), source);
+}
+
 }  // namespace
 
 SendGate CheckSendAll(int connectionState) {
@@ -95,6 +131,11 @@ int RecoverOutbox(std::string_view home, const std::string& journalPath) {
         }
         if (at < 0)
             continue;  // already gone
+        // Taken before the crash and its copy not filed: filed now, before
+        // the message that holds the text leaves. A copy that cannot be
+        // filed is lost as in a run; the message must go all the same.
+        if (!a.copied && FileMissingCopy(box, at, home))
+            journal.Copied(a.position);
         if (!box.Delete(at))
             return -1;
         keys.erase(keys.begin() + at);
@@ -149,6 +190,7 @@ SendAllResult SendAll(SmtpTransport& smtp, const SendAllOptions& options,
     SendProgress progress;
     progress.total = count;
     std::vector<int32_t> accepted;
+    bool reconnect = false;
     std::string text;
     for (int32_t i = 0; i < count; ++i) {
         if (hooks.cancel && hooks.cancel->load()) {
@@ -214,13 +256,23 @@ SendAllResult SendAll(SmtpTransport& smtp, const SendAllOptions& options,
                           h.kanjiCode,
                           h.type};
 
+        if (reconnect) {
+            // A message of unknown delivery ended the last connection.
+            smtp.Logout();
+            if (!smtp.Login()) {
+                result.status = Status::kConnectionLost;
+                break;
+            }
+            reconnect = false;
+        }
         if (!journal.Sending(i, key, messageId)) {
             // Without the record a crash could send it twice: stop here.
             result.status = Status::kStoreFailed;
             result.error = "the send journal cannot be written";
             break;
         }
-        switch (smtp.Send(record, mailer.c_str(), messageId)) {
+        const SendOutcome outcome = smtp.Send(record, mailer.c_str(), messageId);
+        switch (outcome) {
             case SendOutcome::kAccepted:
                 journal.Accepted(i);
                 accepted.push_back(i);
@@ -234,6 +286,7 @@ SendAllResult SendAll(SmtpTransport& smtp, const SendAllOptions& options,
                 journal.Hold(key, messageId);
                 held.push_back({key, messageId});
                 ++result.unknown;
+                reconnect = true;
                 break;
         }
         if (h.keepCopy) {
@@ -242,6 +295,8 @@ SendAllResult SendAll(SmtpTransport& smtp, const SendAllOptions& options,
                       WriteSavedCopy(options.home, {h.subject, h.to, h.cc, ""}, sender, source);
             if (!ok)
                 ++result.copyFailures;
+            else if (outcome == SendOutcome::kAccepted)
+                journal.Copied(i);
         }
         progress.sent = result.sent;
         progress.refused = result.refused;

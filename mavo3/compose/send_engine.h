@@ -52,11 +52,13 @@ struct SendProgress {
 
 struct SendAllResult {
     enum class Status {
-        kDone,         // every message was tried
-        kCancelled,    // stopped by the cancel flag; the rest wait
-        kEmpty,        // "未送信のﾒｰﾙは存在しません。"
-        kLoginFailed,  // MAILNET has shown why; nothing changed
-        kStoreFailed,  // the outbox could not be opened or changed
+        kDone,            // every message was tried
+        kCancelled,       // stopped by the cancel flag; the rest wait
+        kEmpty,           // "未送信のﾒｰﾙは存在しません。"
+        kLoginFailed,     // MAILNET has shown why; nothing changed
+        kConnectionLost,  // the connection could not be opened again after a
+                          // message of unknown delivery; the rest wait
+        kStoreFailed,     // the outbox could not be opened or changed
     };
     Status status = Status::kDone;
     int sent = 0;

@@ -79,9 +79,17 @@ SendFileResult SendFileNow(SmtpTransport& smtp, const SendFileFields& f, const S
                       kTypeBin};
     SendFileResult result = SendFileResult::kLoginFailed;
     if (smtp.Login()) {
-        result = smtp.Send(record, text.c_str(), {}) == SendOutcome::kAccepted
-                     ? SendFileResult::kSent
-                     : SendFileResult::kRefused;
+        switch (smtp.Send(record, text.c_str(), {})) {
+            case SendOutcome::kAccepted:
+                result = SendFileResult::kSent;
+                break;
+            case SendOutcome::kRefused:
+                result = SendFileResult::kRefused;
+                break;
+            case SendOutcome::kUnknown:
+                result = SendFileResult::kUnknown;
+                break;
+        }
         smtp.Logout();
     }
     EmptyScratch(scratchPath);

@@ -52,7 +52,7 @@ struct SendFileFields {
 bool QueueFile(std::string_view home, const SendFileFields& fields, const SenderInfo& sender,
                std::string_view scratchPath, std::time_t now = std::time(nullptr));
 
-enum class SendFileResult { kSent, kRefused, kLoginFailed };
+enum class SendFileResult { kSent, kRefused, kUnknown, kLoginFailed };
 // Sends the encoded file over `smtp` (login, one message, logout) and
 // empties the ScratchFile whatever the outcome. No saved copy is filed.
 SendFileResult SendFileNow(SmtpTransport& smtp, const SendFileFields& fields,

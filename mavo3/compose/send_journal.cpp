@@ -95,6 +95,12 @@ JournalState SendJournal::Load() const {
                     pending.erase(it);
                 }
                 break;
+            case 'C':
+                f >> pos;
+                for (auto& a : state.toDelete)
+                    if (a.position == pos)
+                        a.copied = true;
+                break;
             case 'F':
                 f >> pos;
                 pending.erase(pos);
@@ -146,6 +152,11 @@ bool SendJournal::Sending(int32_t position, const MessageKey& key, std::string_v
 // delivery (held, never resent unasked), which is safe.
 bool SendJournal::Accepted(int32_t position) {
     return Append("A " + std::to_string(position), false);
+}
+// A lost record of the copy files the copy a second time at the restart
+// (after the copy itself is on the disk, the window is a few instructions).
+bool SendJournal::Copied(int32_t position) {
+    return Append("C " + std::to_string(position), false);
 }
 // A refusal that is lost leaves the message held, never resent unasked, so
 // it needs no flush of its own.

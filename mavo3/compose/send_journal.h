@@ -2,11 +2,13 @@
 // program neither repeats nor loses a message.
 //
 // Before a message goes to the server its outbox position and fingerprint
-// are recorded; once the server has taken it, that is recorded too; only
-// then is it removed from the outbox. Each record is one line appended and
+// are recorded; once the server has taken it, that is recorded too, and
+// again once its saved copy is filed; only then is it removed from the
+// outbox. Each record is one line appended and
 // flushed to the disk before the step it guards; a line cut short by a crash
 // fails its check and is ignored. Replaying the journal gives the messages
-// that were taken but are still in the outbox (to be removed, not resent)
+// that were taken but are still in the outbox (to be removed, not resent,
+// after filing the saved copy a crash kept from being filed)
 // and the messages whose delivery is unknown (kept, and held back from the
 // next sends until the user decides).
 #pragma once
@@ -33,6 +35,7 @@ struct JournalState {
         int32_t position = -1;  // outbox position when it was sent
         MessageKey key;
         std::string messageId;
+        bool copied = false;  // its saved copy was filed
     };
     struct Held {
         MessageKey key;
@@ -55,6 +58,8 @@ class SendJournal {
     // Records, in the order a send writes them.
     bool Sending(int32_t position, const MessageKey& key, std::string_view messageId);
     bool Accepted(int32_t position);
+    // The saved copy of an accepted message is filed.
+    bool Copied(int32_t position);
     bool Refused(int32_t position);
     bool Deleted(int32_t position);
     bool Hold(const MessageKey& key, std::string_view messageId);

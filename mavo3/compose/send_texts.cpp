@@ -60,4 +60,11 @@ std::string UnknownDeliveryText(int count) {
     return t.replace(at, 2, std::to_string(count));
 }
 
+const std::string& UnknownDeliveryOneText() {
+    static const std::string t = res::Sjis(
+        "送信済みか確認できません。\n"
+        "相手に届いているか確認してから、必要なら再送信してください。");
+    return t;
+}
+
 }  // namespace mavo::compose

@@ -32,5 +32,8 @@ const std::string& QueueButtonText();  // "送信ﾄﾚｲへ(&G)"
 // Reported after a send that left messages whose delivery is not known:
 // "送信済みか確認できないﾒｰﾙが %1 通、送信ﾄﾚｲに残っています。\n..."
 std::string UnknownDeliveryText(int count);
+// After a single message whose delivery is not known (sent at once, or a
+// file sent at once): "送信済みか確認できません。\n..."
+const std::string& UnknownDeliveryOneText();
 
 }  // namespace mavo::compose

@@ -9,9 +9,14 @@ bool MailnetSmtp::Login() {
 
 SendOutcome MailnetSmtp::Send(const MailRecord& record, const char* mailer,
                               const std::string& messageId) {
-    return SMTPMAILID(slot_, owner_, &record, mailer, messageId.c_str()) == 0
-               ? SendOutcome::kAccepted
-               : SendOutcome::kRefused;
+    switch (SMTPMAILID(slot_, owner_, &record, mailer, messageId.c_str())) {
+        case 0:
+            return SendOutcome::kAccepted;
+        case -2:
+            return SendOutcome::kUnknown;
+        default:
+            return SendOutcome::kRefused;
+    }
 }
 
 void MailnetSmtp::Logout() {

@@ -13,7 +13,8 @@ namespace mavo::compose {
 enum class SendOutcome {
     kAccepted,  // the server took the message (reply 250 to the final dot)
     kRefused,   // the server did not take it; sending it again is safe
-    kUnknown,   // the connection ended after the final dot: it may have been taken
+    kUnknown,   // the connection ended after the final dot: it may have been taken;
+                // the connection is closed, Login before sending more
 };
 
 class SmtpTransport {
@@ -29,8 +30,8 @@ class SmtpTransport {
 };
 
 // MAILNET on a slot taken with INITSOCKCTRL, warnings owned by `owner`.
-// SMTPMAILID's result tells only accepted (0) or not (-1), so a failure
-// counts as refused.
+// SMTPMAILID's -2 (the connection failed after the final dot) is kUnknown;
+// MAILNET has closed the connection then, and Login opens it again.
 class MailnetSmtp : public SmtpTransport {
   public:
     MailnetSmtp(int16_t slot, MAVO_HWND owner) : slot_(slot), owner_(owner) {}

@@ -2,9 +2,12 @@
 // that real servers do not produce on demand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "japanese.h"
@@ -27,7 +30,8 @@ using mavo::testing::ScriptedMessageBox;
 
 // A small SMTP server. `replies` overrides the answer to a command (matched
 // by its first word, or the whole line); "DATA-END" is the answer after the
-// final "."; an empty answer closes the connection; "HANG" never answers.
+// final "."; an empty answer closes the connection; "HANG" never answers;
+// "RESET" closes with a reset; "LATE <reply>" answers after 800 ms.
 struct SmtpPlay {
     std::string greeting = "220 ready\r\n";
     std::map<std::string, std::string> replies;
@@ -62,6 +66,12 @@ struct SmtpPlay {
                     return c.WaitForClose();
                 if (r.empty())
                     return c.Close();
+                if (r == "RESET")
+                    return c.Reset();
+                if (r.starts_with("LATE ")) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                    r = r.substr(5);
+                }
                 c.Send(r);
             }
         }
@@ -264,6 +274,92 @@ TEST_F(SmtpFaultTest, LineBreaksCannotAddCommandsOrHeaders) {
         EXPECT_NE(l, "RCPT TO: <evil@example.com>");
         EXPECT_NE(l.rfind("Bcc:", 0), 0u) << l;
     }
+}
+
+TEST_F(SmtpFaultTest, NoVerdictOnTheFinalDotIsDeliveryUnknown) {
+    // The server reads the whole message; what it does then decides whether
+    // the message counts as refused (-1), taken (0) or unknown (-2).
+    struct Row {
+        const char* name;
+        const char* afterDot;
+        int16_t result;
+    } rows[] = {
+        {"taken", "250 queued\r\n", 0},
+        {"refused", "554 rejected\r\n", -1},
+        {"refused for now", "451 try later\r\n", -1},
+        {"closed without a reply", "", -2},
+        {"reset", "RESET", -2},
+        {"silent past the time-out", "HANG", -2},
+        {"a reply only after the time-out", "LATE 250 queued\r\n", -2},
+        {"cut off in the middle of the reply", "250-queued\r\n", -2},
+    };
+    mailnet::testing::TimeoutScope timeout(400);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SmtpPlay play;
+        play.replies["DATA-END"] = r.afterDot;
+        if (std::string(r.afterDot) == "250-queued\r\n")
+            play.replies["QUIT"] = "";  // the continuation never ends
+        ScriptedServer server(play);
+        SETSERVICEPORT("smtp", server.Port());
+        ScriptedMessageBox boxes;
+        if (r.result != 0)
+            boxes.Expect(Msg("ﾒｰﾙの送信に失敗しました。(to@example.com)"));
+        Slot slot("", "");
+        ASSERT_EQ(SMTPLOGIN(*slot, nullptr), 0);
+        MailRecord rec = Record();
+        EXPECT_EQ(SMTPMAILID(*slot, nullptr, &rec, nullptr, "<u.1@example.com>"), r.result);
+        if (r.result == -2) {
+            // The session is out of step: nothing more goes over it, so a
+            // late reply cannot pass for the answer to another message.
+            boxes.Expect(Msg("ﾒｰﾙの送信に失敗しました。(to@example.com)"));
+            EXPECT_EQ(SMTPMAILID(*slot, nullptr, &rec, nullptr, "<u.2@example.com>"), -1);
+        }
+        SMTPLOGOUT(*slot);
+        std::vector<std::string> lines = server.Join();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "."), 1);
+        EXPECT_EQ(boxes.History().size(), r.result == 0 ? 0u : r.result == -1 ? 1u : 2u);
+    }
+}
+
+TEST_F(SmtpFaultTest, SmtpMailKeepsMinusOneForUnknownAndAFailureInsideDataEndsTheSession) {
+    mailnet::testing::TimeoutScope timeout(400);
+    {
+        SmtpPlay play;
+        play.replies["DATA-END"] = "";
+        ScriptedServer server(play);
+        SETSERVICEPORT("smtp", server.Port());
+        ScriptedMessageBox boxes;
+        boxes.AllowAny();
+        Slot slot("", "");
+        ASSERT_EQ(SMTPLOGIN(*slot, nullptr), 0);
+        MailRecord rec = Record();
+        EXPECT_EQ(SMTPMAIL(*slot, nullptr, &rec, nullptr), -1);
+        SMTPLOGOUT(*slot);
+    }
+    // A body that fails to read (the first page of this process's memory
+    // gives EIO) fails inside DATA: the connection is closed rather than the
+    // next message's commands going into this one's text, and no "." ever
+    // ends it.
+    ScriptedServer server(SmtpPlay{});
+    SETSERVICEPORT("smtp", server.Port());
+    ScriptedMessageBox boxes;
+    boxes.AllowAny();
+    Slot slot("", "");
+    ASSERT_EQ(SMTPLOGIN(*slot, nullptr), 0);
+    MailRecord rec = Record();
+    rec.bodyPath = "/proc/self/mem";
+    int16_t r = SMTPMAILID(*slot, nullptr, &rec, nullptr, nullptr);
+    EXPECT_EQ(r, -1);
+    MailRecord next = Record();
+    SMTPMAIL(*slot, nullptr, &next, nullptr);
+    SMTPLOGOUT(*slot);
+    std::vector<std::string> lines = server.Join();
+    ASSERT_EQ(std::count(lines.begin(), lines.end(), "DATA"), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("HELO "); }),
+              1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "."), 0);
 }
 
 }  // namespace

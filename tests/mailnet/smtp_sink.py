@@ -4,7 +4,9 @@ message it accepts.
 For each message N (0001, 0002, ...) it writes N.eml (the DATA as received,
 dot-stuffing removed) and N.env (lines "helo <name>", "from <addr>",
 "rcpt <addr>", "session <k>" and "helos <count in the session so far>").
-A recipient containing "refuse" is refused with 550.
+A recipient containing "refuse" is refused with 550. A message to a recipient
+containing "vanish" is stored, and then the connection is closed without a
+reply to its final dot: the server has it, the client cannot know.
 
 Options: --tls CERT KEY offers STARTTLS and requires it before MAIL;
 --smtps speaks TLS from the first byte instead; --auth USER PASSWORD
@@ -55,6 +57,8 @@ class Sink:
             f.write("session %d\n" % getattr(session, "mavo_id", 0))
             f.write("helos %d\n" % getattr(session, "mavo_helos", 0))
         os.rename(base + ".eml.part", base + ".eml")
+        if any("vanish" in r for r in envelope.rcpt_tos):
+            server.transport.abort()
         return "250 Message accepted"
 
 

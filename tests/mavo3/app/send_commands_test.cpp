@@ -12,6 +12,7 @@
 #include "mavo3/app/forder_view.h"
 #include "mavo3/compose/outbox_file.h"
 #include "mavo3/compose/outbox_readers.h"
+#include "mavo3/compose/send_texts.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/strings.h"
 #include "mavo3/store/folder_tree.h"
@@ -182,6 +183,40 @@ TEST_F(SendCommandsTest, SendAllOfThreeWithTheSecondRefused) {
     EXPECT_EQ(f.FolderPane()->Selected(), store::kOutbox);
     EXPECT_EQ(app_->CurrentFolder().Count(), 1);
     EXPECT_EQ(store::SubjectText(app_->CurrentFolder(), 0), "second");
+}
+
+TEST_F(SendCommandsTest, SendAllWithADeliveryUnknownReportsItAndHoldsItUntilAsked) {
+    // The server stores the second message and drops the connection before
+    // its reply; the third goes over a new connection.
+    MainFrame& f = StartConnected(true);
+    Queue("first", "one@example.jp", compose::kCodeJis, "one\n");
+    Queue("second", "vanish@example.jp", compose::kCodeJis, "two\n");
+    Queue("third", "three@example.jp", compose::kCodeJis, "three\n");
+    {
+        ScriptedMessageBox boxes;
+        boxes.Expect(res::Sjis("ﾒｰﾙの送信に失敗しました。(vanish@example.jp)"))
+            .Expect(compose::UnknownDeliveryText(1));
+        f.ExecuteCommand(cmd::kSendOutbox);
+        Pump();
+        EXPECT_EQ(boxes.Pending(), 0u);
+        EXPECT_EQ(boxes.History().size(), 2u);
+    }
+    ASSERT_EQ(sink_.Count(), 3);
+    EXPECT_NE(sink_.EnvelopeOf(2).session, sink_.EnvelopeOf(3).session);
+    EXPECT_EQ(Count(Outbox()), 1);
+    EXPECT_EQ(Count(Storage()), 3);
+
+    // The next SendAll asks; declined, nothing goes and the message stays.
+    ScriptedMessageBox boxes;
+    boxes.Expect(res::Sjis("送信済みか確認できないﾒｰﾙです。再送信しますか。\n宛先: "
+                           "vanish@example.jp\n題名: second"),
+                 IDNO);
+    f.ExecuteCommand(cmd::kSendOutbox);
+    Pump();
+    EXPECT_EQ(boxes.Pending(), 0u);
+    EXPECT_EQ(boxes.History().size(), 1u);
+    EXPECT_EQ(sink_.Count(), 3);
+    EXPECT_EQ(Count(Outbox()), 1);
 }
 
 TEST_F(SendCommandsTest, SendAllStateRules) {

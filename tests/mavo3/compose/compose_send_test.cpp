@@ -12,6 +12,7 @@
 
 #include "compose_window_fixture.h"
 #include "mavo3/compose/send_engine.h"
+#include "mavo3/compose/send_texts.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/text_ids.h"
 #include "platform/testing/scripted_ui.h"
@@ -179,6 +180,27 @@ TEST_F(ComposeSendTest, AFailedSendKeepsTheWindowAndItsText) {
     EXPECT_TRUE(w.Body()->toPlainText().startsWith(Q(kLine1)));
     EXPECT_EQ(sink_.Count(), 0);
     EXPECT_EQ(home_.Count(testing::Storage()), 0);
+}
+
+TEST_F(ComposeSendTest, DeliveryUnknownKeepsTheWindowAndSaysSo) {
+    // The server stores the message and drops the connection before its
+    // reply: neither success nor a silent second send.
+    host_.state = 1;
+    CMavoSend& w = Write();
+    w.HeaderBar()->SetText(HeaderField::To, "vanish@example.jp");
+    mavo::testing::ScriptedMessageBox boxes;
+    boxes.Expect(S("ﾒｰﾙの送信を開始します。"), IDOK)
+        .Expect(S("ﾒｰﾙの送信に失敗しました。(vanish@example.jp)"))
+        .Expect(UnknownDeliveryOneText());
+    w.ExecuteCommand(cmd::kSend);
+    QApplication::processEvents();
+    ASSERT_FALSE(window_.isNull());
+    EXPECT_FALSE(w.Sent());
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(boxes.Pending(), 0u);
+    EXPECT_TRUE(w.Body()->toPlainText().startsWith(Q(kLine1)));
+    EXPECT_EQ(sink_.Count(), 1);
+    EXPECT_EQ(home_.Count(testing::Outbox()), 0);
 }
 
 TEST_F(ComposeSendTest, QueuedOfflineArrivesAfterSendAll) {

@@ -1,6 +1,7 @@
 // A SendAll of 20 messages is killed (SIGKILL) at random moments, 100 times;
 // after each kill another SendAll finishes the job. No message may reach the
-// server twice, and each must have reached it or still be in the outbox.
+// server twice, and each must have reached it or still be in the outbox; one
+// that reached it and left the outbox has its saved copy.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -43,6 +44,14 @@ pid_t StartChild(const std::string& home, uint16_t port) {
     return pid;
 }
 
+// About `size` bytes of text in lines a server takes (at most 1,000 bytes).
+std::string Body(size_t size) {
+    std::string text;
+    while (text.size() < size)
+        text += std::string(71, 'x') + "\n";
+    return text;
+}
+
 std::string SubjectOf(const std::string& data) {
     size_t at = data.find("\r\nSubject: ");
     if (at == std::string::npos)
@@ -57,6 +66,7 @@ TEST(SendCrash, KilledAtRandomMomentsNothingSentTwiceNothingLost) {
     SETSERVICEPORT("smtp", sink.Port());
     std::mt19937 rng(20240613);
     std::map<std::string, int> inOutbox;  // subject -> copies left in its outbox
+    std::map<std::string, int> copies;    // subject -> saved copies filed
     std::set<std::string> all;
     int killedMidRun = 0;
     double fullRunMs = 0;
@@ -67,7 +77,7 @@ TEST(SendCrash, KilledAtRandomMomentsNothingSentTwiceNothingLost) {
             std::string subject = "R" + std::to_string(round) + "M" + std::to_string(k);
             all.insert(subject);
             ASSERT_TRUE(testing::QueueMessage(home, testing::Text(subject),
-                                              std::string(200 + 97 * k, 'x') + "\n.\nend\n"));
+                                              Body(200 + 97 * k) + ".\nend\n", true));
         }
         auto start = std::chrono::steady_clock::now();
         pid_t child = StartChild(home.Path(), sink.Port());
@@ -113,6 +123,10 @@ TEST(SendCrash, KilledAtRandomMomentsNothingSentTwiceNothingLost) {
         ASSERT_TRUE(box.Open(testing::Outbox()));
         for (int32_t i = 0; i < box.Count(); ++i)
             ++inOutbox[store::SubjectText(box, i)];
+        store::MailStore saved(home.Path());
+        if (saved.Open(testing::Storage()))
+            for (int32_t i = 0; i < saved.Count(); ++i)
+                ++copies[store::SubjectText(saved, i)];
     }
 
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -124,6 +138,9 @@ TEST(SendCrash, KilledAtRandomMomentsNothingSentTwiceNothingLost) {
         EXPECT_LE(delivered[s], 1);
         EXPECT_LE(inOutbox[s], 1);
         EXPECT_EQ(delivered[s] + inOutbox[s] >= 1, true);
+        if (delivered[s] == 1 && inOutbox[s] == 0) {
+            EXPECT_GE(copies[s], 1);
+        }
     }
     EXPECT_GT(killedMidRun, kRounds / 4) << "full run " << fullRunMs << " ms";
     RecordProperty("killed_mid_run", killedMidRun);

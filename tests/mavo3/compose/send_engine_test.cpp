@@ -274,5 +274,38 @@ TEST_F(SendJournalTest, RecoveryFindsAMessageThatMovedUp) {
     EXPECT_EQ(Subjects(), (std::vector<std::string>{"m1", "m3"}));
 }
 
+TEST_F(SendJournalTest, RecoveryFilesTheSavedCopyACrashKeptFromBeingFiled) {
+    // m4 and m5 ask for a copy; the run died after the server took both and
+    // after m5's copy was filed, before m4's was.
+    ASSERT_TRUE(QueueMessage(home_, Text("m4", "four@example.jp"), "body four\n.\n", true));
+    ASSERT_TRUE(QueueMessage(home_, Text("m5"), "body five\n", true));
+    {
+        SendJournal j(SendJournalPath(home_.Path()));
+        ASSERT_TRUE(j.Sending(4, KeyAt(4), "<e@x>"));
+        ASSERT_TRUE(j.Accepted(4));
+        ASSERT_TRUE(j.Sending(5, KeyAt(5), "<f@x>"));
+        ASSERT_TRUE(j.Accepted(5));
+        ASSERT_TRUE(j.Copied(5));
+        ASSERT_TRUE(j.Sending(1, KeyAt(1), "<b@x>"));
+        ASSERT_TRUE(j.Accepted(1));  // m1 asks for no copy
+    }
+    EXPECT_EQ(RecoverOutbox(home_.Path()), 3);
+    EXPECT_EQ(Subjects(), (std::vector<std::string>{"m0", "m2", "m3"}));
+    store::MailStore saved(home_.Path());
+    ASSERT_TRUE(saved.Open(testing::Storage()));
+    ASSERT_EQ(saved.Count(), 1);
+    EXPECT_EQ(store::SubjectText(saved, 0), "m4");
+    std::string text;
+    ASSERT_TRUE(saved.MessageText(0, text));
+    EXPECT_NE(text.find("<yamada@example.jp>"), std::string::npos) << text;
+    EXPECT_NE(text.find("To: four@example.jp"), std::string::npos) << text;
+    std::erase(text, '\r');
+    EXPECT_NE(text.find("\n\nbody four\n..\n"), std::string::npos) << text;
+    EXPECT_FALSE(FileExists(SendJournalPath(home_.Path())));
+    // Done once: a second recovery files nothing more.
+    EXPECT_EQ(RecoverOutbox(home_.Path()), 0);
+    EXPECT_EQ(home_.Count(testing::Storage()), 1);
+}
+
 }  // namespace
 }  // namespace mavo::compose

@@ -106,6 +106,25 @@ TEST_F(SendFileTest, SentAtOnceAndTheScratchFileEmptied) {
     EXPECT_EQ(home_.Count(testing::Storage()), 0);
 }
 
+TEST_F(SendFileTest, ADroppedReplyIsUnknownNotRefused) {
+    SmtpSink sink;
+    ASSERT_TRUE(sink.Start()) << sink.Log();
+    SETSERVICEPORT("smtp", sink.Port());
+    mavo::testing::ScriptedMessageBox boxes;
+    boxes.AllowAny();
+    int16_t slot = INITSOCKCTRL("", "", "127.0.0.1");
+    MailnetSmtp smtp(slot, nullptr);
+    SendFileFields vanishing = fields_;
+    vanishing.to = "vanish@example.jp";
+    EXPECT_EQ(SendFileNow(smtp, vanishing, {"", "me@example.jp", false}, scratch_),
+              SendFileResult::kUnknown);
+    vanishing.to = "refuse@example.jp";
+    EXPECT_EQ(SendFileNow(smtp, vanishing, {"", "me@example.jp", false}, scratch_),
+              SendFileResult::kRefused);
+    ENDSOCKCTRL(slot);
+    EXPECT_EQ(sink.Count(), 1);
+}
+
 TEST_F(SendFileTest, AFileThatCannotBeReadLeavesNothingToSend) {
     mavo::testing::ScriptedMessageBox boxes;
     boxes.AllowAny();
