@@ -406,6 +406,9 @@ TEST_F(MailCommandsTest, CharactersShiftJisLacksSurviveCopyAndSearch) {
     SelectInBody(line, 0, 7);
     f.ExecuteCommand(kQuoteCopy);
     EXPECT_TRUE(QApplication::clipboard()->text().contains(QString::fromUtf8("資料です 🍣\r\n")));
+    SelectInBody(line, 5, 7);
+    f.ExecuteCommand(kCopy);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("🍣"));
 
     // The search's form of a pane line: the emoji is one byte no search
     // text holds (not "?"), and byte offsets map back to the pane's columns.
