@@ -21,7 +21,7 @@ std::string Unstuff(std::string_view text) {
     return out;
 }
 
-std::string PartText(std::string_view message, const MimePart& part, TextOrigin origin,
+std::string PartUtf8(std::string_view message, const MimePart& part, TextOrigin origin,
                      bool dotStuffed) {
     std::string_view raw = message.substr(part.bodyBegin, part.bodyEnd - part.bodyBegin);
     std::string bytes = dotStuffed ? Unstuff(raw) : std::string(raw);
@@ -45,6 +45,12 @@ std::string PartText(std::string_view message, const MimePart& part, TextOrigin 
     } else {
         text = ToUtf8(bytes, part.charsetName);
     }
+    return text;
+}
+
+std::string PartText(std::string_view message, const MimePart& part, TextOrigin origin,
+                     bool dotStuffed) {
+    std::string text = PartUtf8(message, part, origin, dotStuffed);
     if (part.IsHtml())
         text = HtmlToText(text);
     // One kind of line end for the screen.

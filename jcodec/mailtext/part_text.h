@@ -23,6 +23,11 @@ enum class TextOrigin {
 std::string PartText(std::string_view message, const MimePart& part, TextOrigin origin,
                      bool dotStuffed = false);
 
+// A part's content as UTF-8: the transfer encoding undone and the charset
+// converted, an HTML part left as HTML, its line ends as written.
+std::string PartUtf8(std::string_view message, const MimePart& part, TextOrigin origin,
+                     bool dotStuffed = false);
+
 // The text of every kBody part of the layout, in order, each ending with a
 // line break.
 std::string BodyText(std::string_view message, const MimeLayout& layout, TextOrigin origin,

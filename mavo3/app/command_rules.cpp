@@ -44,6 +44,8 @@ bool CommandEnabled(unsigned id, const CommandContext& c) {
         case cmd::kPrint:
         case cmd::kAddToAddressBook:
             return oneLine;
+        case cmd::kOpenHtml:
+            return c.count > 0 && c.shownHasHtml;
         case cmd::kExtract:
         case cmd::kExtractDelete:
             return oneLine && c.shownHasAttachments;

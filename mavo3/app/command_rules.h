@@ -17,6 +17,7 @@ struct CommandContext {
     bool listMode = false;            // compose window in recipients-list mode
     bool recipientsNotEmpty = false;  // the recipients list has entries
     bool shownHasAttachments = false;
+    bool shownHasHtml = false;        // the shown message has an HTML form
     bool openFolderIsOutbox = false;  // the open folder is "送信ﾄﾚｲ"
     bool dataBaseSet = false;         // DataBase setting not empty
     bool useLocal = false;            // UseLocal setting

@@ -114,9 +114,9 @@ class FolderSearch {
         }
         CMBodyView& body = p->BodyView();
         const QTextBlock b = body.document()->findBlockByNumber(hit->line);
-        const std::string& line = lines[static_cast<size_t>(hit->line)];
-        const int from = static_cast<int>(qt::ToQ(line.substr(0, hit->start)).size());
-        const int to = static_cast<int>(qt::ToQ(line.substr(0, hit->end)).size());
+        const QString line = b.text();
+        const int from = BodyLineColumn(line, hit->start);
+        const int to = BodyLineColumn(line, hit->end);
         body.ScrollToLine(hit->line);
         QTextCursor c(body.document());
         c.setPosition(b.position() + from);

@@ -16,6 +16,7 @@
 #include "mavo3/app/attachment_dialog.h"
 #include "mavo3/app/folder_name_dialog.h"
 #include "mavo3/app/forder_view.h"
+#include "mavo3/app/html_view_files.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/message_box.h"
 #include "mavo3/app/program_launch.h"
@@ -37,6 +38,7 @@
 #include "mavo3/store/list_entry.h"
 #include "mavo3/store/mail_operations.h"
 #include "mavo3/store/mail_store.h"
+#include "mavo3/store/message_text.h"
 #include "mavo3/store/quote_prefix.h"
 #include "mavo3/store/safe_file_name.h"
 #include "platform/encoding.h"
@@ -103,6 +105,7 @@ class MailCommands {
     void Copy();
     void QuotedCopy();
     void OpenUrl();
+    void OpenHtml();
     void MailToSelection();
     void AddToAddressBook();
     void Extract();
@@ -123,10 +126,13 @@ class MailCommands {
     // The text of a selection within one line (removed afterwards); "" for
     // none or one over several lines.
     std::string SelectedLineText();
-    void LaunchBrowser(const std::string& url);
+    // Starts the browser with `target` (Shift_JIS, or already a file-system
+    // name with `fsTarget`).
+    void LaunchBrowser(const std::string& target, bool fsTarget = false);
     std::string AttachmentTags();
 
     MainFrame& frame_;
+    HtmlViewFiles htmlFiles_;
 };
 
 bool MailCommands::RemoveSelected(const std::function<bool(const std::vector<int32_t>&)>& op,
@@ -336,7 +342,8 @@ void MailCommands::QuotedCopy() {
             QString text = b.text().left(static_cast<int>(kSelectedLineLimit));
             const int from = std::max(0, s - b.position());
             const int to = std::min<int>(static_cast<int>(text.size()), e - b.position());
-            parts.push_back(qt::FromQ(from < to ? text.mid(from, to - from) : QString()));
+            // UTF-8 all the way to the clipboard: every character shown is copied.
+            parts.push_back((from < to ? text.mid(from, to - from) : QString()).toStdString());
             if (b.contains(e))
                 break;
         }
@@ -345,7 +352,7 @@ void MailCommands::QuotedCopy() {
         return;
     }
     if (QClipboard* clip = QApplication::clipboard())
-        clip->setText(qt::ToQ(QuotedCopyText(parts, prefix)));
+        clip->setText(QString::fromStdString(QuotedCopyText(parts, SjisToUtf8(prefix))));
     c.clearSelection();
     body.setTextCursor(c);
 }
@@ -369,11 +376,12 @@ std::string MailCommands::SelectedLineText() {
     return qt::FromQ(part);
 }
 
-void MailCommands::LaunchBrowser(const std::string& url) {
+void MailCommands::LaunchBrowser(const std::string& target, bool fsTarget) {
     const std::string browser = frame_.Settings().profile().GetString("Browser", "Path", "");
     WaitCursorScope wait;
     // Programs take UTF-8 arguments; bytes that are not Shift_JIS pass as they are.
-    const std::vector<std::string> argv = BrowserCommand(ToFsName(browser), ToFsName(url));
+    const std::vector<std::string> argv =
+        BrowserCommand(ToFsName(browser), fsTarget ? target : ToFsName(target));
     if (StartProgram(argv))
         return;
     // Without a browser of the user's, the desktop's opener stood in.
@@ -389,6 +397,27 @@ void MailCommands::OpenUrl() {
         LaunchBrowser(c.text);
     else if (c.action == UrlChoice::NewMessage)
         StartNewMessageTo(c.text);
+}
+
+void MailCommands::OpenHtml() {
+    ReaderPanes* p = Panes();
+    if (!p)
+        return;
+    const int32_t m = p->Reader().Shown().Message(Store());
+    store::StoredMessage message;
+    if (m < 0 || !store::ReadStoredMessage(Store(), m, message))
+        return;
+    const std::optional<std::string> html = store::HtmlFormUtf8(message);
+    if (!html)
+        return;
+    // The browser reads a private copy; what it then fetches from the net
+    // (remote images and the like) is for its own settings to allow or block.
+    const std::string path = htmlFiles_.Write(*html);
+    if (path.empty()) {
+        AppMessageBoxId(kMsgTempFailed, MB_OK);
+        return;
+    }
+    LaunchBrowser(path, true);
 }
 
 void MailCommands::MailToSelection() {
@@ -419,7 +448,10 @@ void MailCommands::Extract() {
     if (m < 0)
         return;
     store::MailStore& st = Store();
-    const int kind = store::Classify(st, m);
+    const std::vector<AttachmentTagFields> tags = ParseAttachmentTags(AttachmentTags());
+    // Mail read by its MIME structure may list attachments under any
+    // multipart (alternative, related) and keeps its tags' places.
+    const int kind = tags.empty() ? store::Classify(st, m) : store::kKindMultipart;
     if (kind == store::kKindPlain) {
         AppMessageBoxId(kMsgNotBinary, MB_OK);
         return;
@@ -431,14 +463,14 @@ void MailCommands::Extract() {
     std::string name;
     int encoding = kEncodingUnsupported;
     int64_t from = -1;
+    int64_t until = -1;
     std::string boundary;
     if (kind == store::kKindBase64 || kind == store::kKindUuencode) {
         name = store::BinaryAttachmentName(st, m);
         encoding = kind == store::kKindBase64 ? kEncodingBase64 : kEncodingUu;
         from = BodyOffset(st, m);
-    } else {
-        boundary = store::Boundary(st, m);
-        const std::vector<AttachmentTagFields> tags = ParseAttachmentTags(AttachmentTags());
+    } else if (!tags.empty()) {
+        size_t chosenTag = 0;
         if (tags.size() > 1) {
             std::vector<std::string> names;
             for (size_t k = 0; k < tags.size(); ++k)
@@ -446,20 +478,28 @@ void MailCommands::Extract() {
             std::optional<int> chosen = AttachmentDialog::Run(&frame_, names);
             if (!chosen)
                 return;
-            const AttachmentTagFields& t = tags[static_cast<size_t>(*chosen)];
-            name = t.name;
-            encoding = t.type;
-            from = t.pos;
-        } else {
-            FirstAttachment first;
-            {
-                WaitCursorScope wait;
-                first = ScanFirstAttachment(st, m, boundary);
-            }
-            name = first.name;
-            encoding = first.found ? first.encoding : kEncodingUnsupported;
-            from = first.dataPos;
+            chosenTag = static_cast<size_t>(*chosen);
         }
+        const AttachmentTagFields& t = tags[chosenTag];
+        name = t.name;
+        encoding = t.type;
+        from = t.pos;
+        // The part ends where the MIME structure says, whatever boundary
+        // (an inner one, one written without quotes) follows it.
+        if (const std::optional<PartSpan> span = FindTaggedPart(st, m, t))
+            until = span->dataEnd;
+        else
+            boundary = store::Boundary(st, m);
+    } else {
+        boundary = store::Boundary(st, m);
+        FirstAttachment first;
+        {
+            WaitCursorScope wait;
+            first = ScanFirstAttachment(st, m, boundary);
+        }
+        name = first.name;
+        encoding = first.found ? first.encoding : kEncodingUnsupported;
+        from = first.dataPos;
     }
     if (encoding != kEncodingBase64 && encoding != kEncodingUu) {
         AppMessageBoxId(kMsgUnsupported, MB_OK);
@@ -486,7 +526,7 @@ void MailCommands::Extract() {
     bool decoded = false;
     {
         WaitCursorScope wait;
-        decoded = CopyEncodedLines(st, from, boundary, temp.path) &&
+        decoded = CopyEncodedLines(st, from, boundary, temp.path, until) &&
                   DecodeAttachmentFile(frame_.Handle(), temp.path, *out, encoding);
     }
     if (!decoded)
@@ -507,9 +547,10 @@ void MailCommands::DeleteAttachment() {
         return;
     store::MailStore& st = Store();
     const std::vector<AttachmentTagFields> tags = ParseAttachmentTags(AttachmentTags());
-    const int kind = store::Classify(st, m);
+    const int kind = tags.empty() ? store::Classify(st, m) : store::kKindMultipart;
     const std::string boundary = kind == store::kKindMultipart ? store::Boundary(st, m) : "";
     int64_t partStart = -1;
+    std::optional<PartSpan> span;
     if (tags.size() > 1) {
         std::vector<std::string> names;
         for (size_t k = 0; k < tags.size(); ++k)
@@ -518,8 +559,12 @@ void MailCommands::DeleteAttachment() {
         if (!chosen)
             return;
         partStart = tags[static_cast<size_t>(*chosen)].start;
+        span = FindTaggedPart(st, m, tags[static_cast<size_t>(*chosen)]);
+    } else if (!tags.empty()) {
+        partStart = tags[0].start;
+        span = FindTaggedPart(st, m, tags[0]);
     } else if (kind == store::kKindMultipart) {
-        partStart = tags.empty() ? ScanFirstAttachment(st, m, boundary).start : tags[0].start;
+        partStart = ScanFirstAttachment(st, m, boundary).start;
     }
     if (partStart < 0) {
         // A single-part binary message: the file is the whole message.
@@ -541,8 +586,9 @@ void MailCommands::DeleteAttachment() {
     }
     WaitCursorScope wait;
     std::string text;
-    if (!MessageWithoutPart(st, m, boundary, partStart, text) ||
-        !WriteFileAtomic(temp.path, text)) {
+    const bool built = span ? MessageWithoutSpan(st, m, *span, text)
+                            : MessageWithoutPart(st, m, boundary, partStart, text);
+    if (!built || !WriteFileAtomic(temp.path, text)) {
         AppMessageBoxId(store::kMsgDeleteFailed, MB_OK);
         return;
     }
@@ -628,6 +674,7 @@ void RegisterMailCommands(MainFrame& frame, std::map<unsigned, std::function<voi
     handlers[cmd::kCopy] = [c] { c->Copy(); };
     handlers[cmd::kQuoteCopy] = [c] { c->QuotedCopy(); };
     handlers[cmd::kOpenUrl] = [c] { c->OpenUrl(); };
+    handlers[cmd::kOpenHtml] = [c] { c->OpenHtml(); };
     handlers[cmd::kMailToSelection] = [c] { c->MailToSelection(); };
     handlers[cmd::kAddToAddressBook] = [c] { c->AddToAddressBook(); };
     handlers[cmd::kExtract] = [c] { c->Extract(); };

@@ -444,6 +444,7 @@ CommandContext MainFrame::Context() const {
     c.listMode = owner_.ComposeListMode();
     c.recipientsNotEmpty = owner_.RecipientsNotEmpty();
     c.shownHasAttachments = folder.IsOpen() && panes_->ShownAttachmentCount() > 0;
+    c.shownHasHtml = folder.IsOpen() && panes_->ShownHasHtml();
     c.openFolderIsOutbox =
         folder.IsOpen() && folder.FolderName() == store::SystemFolderName(store::kOutbox);
     c.dataBaseSet = s.IsDatabaseSet();

@@ -155,10 +155,15 @@ const std::vector<MenuNode>& MailListMenu() {
 }
 
 const std::vector<MenuNode>& BodyMenu() {
-    static const std::vector<MenuNode> m = {Copy(), QuoteCopy(),
-                                            Sep(),  C(kBodyDbSearch, "ﾃﾞｰﾀﾍﾞｰｽから検索(&G)"),
-                                            Sep(),  C(kOpenUrl, "URLを開く(&B)"),
-                                            Sep(),  C(kMailToSelection, "ﾒｰﾙを送信(&M)")};
+    static const std::vector<MenuNode> m = {Copy(),
+                                            QuoteCopy(),
+                                            Sep(),
+                                            C(kBodyDbSearch, "ﾃﾞｰﾀﾍﾞｰｽから検索(&G)"),
+                                            Sep(),
+                                            C(kOpenUrl, "URLを開く(&B)"),
+                                            C(kOpenHtml, "HTMLをﾌﾞﾗｳｻﾞで開く(&H)"),
+                                            Sep(),
+                                            C(kMailToSelection, "ﾒｰﾙを送信(&M)")};
     return m;
 }
 

@@ -76,5 +76,8 @@ bool ReaderPanes::BodyHasSelection() const {
 int ReaderPanes::ShownAttachmentCount() const {
     return reader_->Shown().AttachmentCount(host_.Store());
 }
+bool ReaderPanes::ShownHasHtml() const {
+    return reader_->Shown().HasHtml(host_.Store());
+}
 
 }  // namespace mavo

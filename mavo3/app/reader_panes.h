@@ -33,6 +33,7 @@ class ReaderPanes : public ReadingPanes {
     int Caret() const override;
     bool BodyHasSelection() const override;
     int ShownAttachmentCount() const override;
+    bool ShownHasHtml() const override;
 
     CMListView& List() const { return *list_; }
     CMBodyView& BodyView() const { return *body_; }

@@ -37,6 +37,8 @@ class ReadingPanes {
     virtual bool BodyHasSelection() const = 0;
     // Attachments of the message on show in the body pane.
     virtual int ShownAttachmentCount() const = 0;
+    // The message on show has an HTML form the browser can open.
+    virtual bool ShownHasHtml() const { return false; }
 };
 
 }  // namespace mavo

@@ -1,10 +1,12 @@
 #include "mavo3/reader/attachments.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "jcodec/jcodec.h"
 #include "mavo3/reader/body_render.h"
 #include "mavo3/store/mail_store.h"
+#include "mavo3/store/message_text.h"
 #include "mavo3/store/text_case.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
@@ -121,14 +123,38 @@ FirstAttachment ScanFirstAttachment(store::MailStore& store, int32_t m, std::str
     return r;
 }
 
+std::optional<PartSpan> FindTaggedPart(store::MailStore& store, int32_t m,
+                                       const AttachmentTagFields& tag) {
+    store::StoredMessage message;
+    if (!store::ReadStoredMessage(store, m, message))
+        return std::nullopt;
+    const std::string_view text = message.text;
+    for (const mailtext::MimePart& p : message.layout.parts) {
+        if (p.depth == 0 || message.offset + int64_t(p.headerBegin) != tag.start ||
+            message.offset + int64_t(p.bodyBegin) != tag.pos)
+            continue;
+        // The boundary line is the one that ends where the part's header begins.
+        size_t lineBegin = p.headerBegin > 0 ? p.headerBegin - 1 : 0;
+        while (lineBegin > 0 && text[lineBegin - 1] != '\n')
+            --lineBegin;
+        PartSpan span;
+        span.lineBegin = message.offset + int64_t(lineBegin);
+        span.dataBegin = message.offset + int64_t(p.bodyBegin);
+        span.dataEnd = message.offset + int64_t(std::max(p.bodyEnd, p.bodyBegin));
+        return span;
+    }
+    return std::nullopt;
+}
+
 bool CopyEncodedLines(store::MailStore& store, int64_t from, std::string_view boundary,
-                      const std::string& outPath) {
+                      const std::string& outPath, int64_t until) {
     File out;
     if (!out.Open(outPath, File::kWriteBinary) || !store.Seek(from))
         return false;
     std::string line;
     std::string block;
-    while (store.ReadLine(line) && !IsTerminator(line) && !IsBoundaryLine(line, boundary)) {
+    while ((until < 0 || store.Tell() < until) && store.ReadLine(line) && !IsTerminator(line) &&
+           !IsBoundaryLine(line, boundary)) {
         block.append(line, std::string_view(line).starts_with("..") ? 1 : 0, std::string::npos);
         if (block.size() >= (1 << 20)) {
             if (!out.Write(block))
@@ -167,6 +193,27 @@ bool MessageWithoutPart(store::MailStore& store, int32_t m, std::string_view bou
         if (IsBoundaryLine(line, boundary))
             skipping = store.Tell() == partStart;
         if (!skipping)
+            text += line;
+    }
+    if (!ended)
+        text += ".\n";
+    return true;
+}
+
+bool MessageWithoutSpan(store::MailStore& store, int32_t m, const PartSpan& span,
+                        std::string& text) {
+    text.clear();
+    if (store.GoToMessage(m) < 0)
+        return false;
+    std::string line;
+    bool ended = false;
+    for (int64_t at = store.Tell(); store.ReadLine(line); at = store.Tell()) {
+        if (IsTerminator(line)) {
+            text += line;
+            ended = true;
+            break;
+        }
+        if (at < span.lineBegin || at >= span.dataEnd)
             text += line;
     }
     if (!ended)

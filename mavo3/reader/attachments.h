@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,12 +43,25 @@ struct FirstAttachment {
 };
 FirstAttachment ScanFirstAttachment(store::MailStore& store, int32_t m, std::string_view boundary);
 
+// Where a tagged part lies in the mailbox, found from the message's MIME
+// structure (so whatever its boundary's form or its nesting).
+struct PartSpan {
+    int64_t lineBegin = 0;  // its boundary line
+    int64_t dataBegin = 0;  // its first encoded line
+    int64_t dataEnd = 0;    // a line that begins here or later is not its own
+};
+// The part of message m whose header begins at the tag's Start and whose
+// data at its Pos; nothing when the message holds no such part.
+std::optional<PartSpan> FindTaggedPart(store::MailStore& store, int32_t m,
+                                       const AttachmentTagFields& tag);
+
 // Copies the encoded lines from mailbox offset `from` to the file (LF lines),
-// one "." taken from lines that begin with "..", up to the terminator "."
-// or, with a boundary, a line beginning "--" and the boundary. False on a
-// read or write error.
+// one "." taken from lines that begin with "..", up to the terminator ".",
+// with a boundary up to a line beginning "--" and the boundary, and with
+// `until` >= 0 up to the first line that begins at or past that offset.
+// False on a read or write error.
 bool CopyEncodedLines(store::MailStore& store, int64_t from, std::string_view boundary,
-                      const std::string& outPath);
+                      const std::string& outPath, int64_t until = -1);
 // The offset of message m's first body line, -1 when there is none.
 int64_t BodyOffset(store::MailStore& store, int32_t m);
 
@@ -61,5 +75,9 @@ bool DecodeAttachmentFile(MAVO_HWND owner, const std::string& inPath, const std:
 // to the next boundary line are left out). LF lines.
 bool MessageWithoutPart(store::MailStore& store, int32_t m, std::string_view boundary,
                         int64_t partStart, std::string& text);
+// Message m as stored, up to and including its terminator line, without the
+// lines of `span` (its boundary line up to the line at dataEnd). LF lines.
+bool MessageWithoutSpan(store::MailStore& store, int32_t m, const PartSpan& span,
+                        std::string& text);
 
 }  // namespace mavo

@@ -225,6 +225,8 @@ void BuildMimeBodyText(store::MailStore& store, int32_t m, const store::StoredMe
     }
     const std::string_view text = message.text;
     for (const mailtext::MimePart& p : message.layout.parts) {
+        if (p.IsHtml() && p.role != PartRole::kAttachment)
+            shown.MarkHtml();
         if (p.role == PartRole::kAlternative)
             continue;
         const bool encodedFile =

@@ -24,6 +24,10 @@ const std::string& ShownMessage::AttachmentTags(const store::MailStore& store) c
     return Current(store) ? attachmentTags_ : kNoTags;
 }
 
+bool ShownMessage::HasHtml(const store::MailStore& store) const {
+    return Current(store) && html_;
+}
+
 void ShownMessage::Show(const store::MailStore& store, int32_t m) {
     store_ = &store;
     changes_ = store.Changes();
@@ -44,6 +48,7 @@ void ShownMessage::AddAttachmentTag(std::string_view tag) {
 void ShownMessage::ClearAttachments() {
     attachmentCount_ = 0;
     attachmentTags_.clear();
+    html_ = false;
 }
 
 }  // namespace mavo

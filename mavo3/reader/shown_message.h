@@ -26,6 +26,8 @@ class ShownMessage {
     // The attachments of the message on show (none when nothing is).
     int AttachmentCount(const store::MailStore& store) const;
     const std::string& AttachmentTags(const store::MailStore& store) const;
+    // The message on show has an HTML form (see store::HtmlFormUtf8).
+    bool HasHtml(const store::MailStore& store) const;
 
     // Message m of `store` is now on show, with no attachment tags yet.
     void Show(const store::MailStore& store, int32_t m);
@@ -33,6 +35,7 @@ class ShownMessage {
     void Forget();
     void AddAttachmentTag(std::string_view tag);
     void ClearAttachments();
+    void MarkHtml() { html_ = true; }
 
   private:
     bool Current(const store::MailStore& store) const;
@@ -42,6 +45,7 @@ class ShownMessage {
     int32_t message_ = kNone;
     int attachmentCount_ = 0;
     std::string attachmentTags_;
+    bool html_ = false;
 };
 
 }  // namespace mavo

@@ -77,6 +77,7 @@ enum : unsigned {
     kExternalEditor = 32881,
     kReplyAll = 32882,
     kExtractDelete = 32889,
+    kOpenHtml = 32890,  // the shown message's HTML form in the browser
     kAbout = 57664,
 };
 

@@ -46,6 +46,12 @@ bool PartNeedsMime(std::string_view text, const mailtext::MimePart& p) {
     return true;  // UTF-8, ISO-8859-1 or a charset converted by name
 }
 
+// The old reading knows no multipart inside another.
+bool OldReadingMissesParts(const StoredMessage& message) {
+    return std::any_of(message.layout.parts.begin(), message.layout.parts.end(),
+                       [](const mailtext::MimePart& p) { return p.depth > 1; });
+}
+
 }  // namespace
 
 std::string_view StoredMessage::Header() const {
@@ -110,7 +116,7 @@ bool ReadStoredMessage(MailStore& store, int32_t m, StoredMessage& message) {
 }
 
 bool NeedsMimeReading(const StoredMessage& message) {
-    if (!IsLegacyHeaderValue(message.Header())) {
+    if (!IsLegacyHeaderValue(message.Header()) || OldReadingMissesParts(message)) {
         return true;
     }
     for (const mailtext::MimePart& p : message.layout.parts) {
@@ -123,6 +129,15 @@ bool NeedsMimeReading(const StoredMessage& message) {
 
 std::string ReadableBodyUtf8(const StoredMessage& message) {
     return mailtext::BodyText(message.text, message.layout, mailtext::TextOrigin::kStored, true);
+}
+
+std::optional<std::string> HtmlFormUtf8(const StoredMessage& message) {
+    for (const mailtext::MimePart& p : message.layout.parts) {
+        if (p.IsHtml() && p.role != mailtext::PartRole::kAttachment) {
+            return mailtext::PartUtf8(message.text, p, mailtext::TextOrigin::kStored, true);
+        }
+    }
+    return std::nullopt;
 }
 
 ReadableCopy CopyReadableText(MailStore& store, int32_t m, LineSink& sink,

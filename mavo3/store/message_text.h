@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,13 +30,17 @@ bool ReadStoredMessage(MailStore& store, int32_t m, StoredMessage& message);
 // True when the old line-by-line reading would show the message wrongly: a
 // header word MIME_DECODE does not read, UTF-8 header text, a text part that
 // is transfer-encoded, in UTF-8 or another charset the program does not
-// store as Shift_JIS, an HTML text, an alternative or related structure, or
-// an undeclared body that is UTF-8.
+// store as Shift_JIS, an HTML text, an alternative or related structure, an
+// undeclared body that is UTF-8, or a multipart nested in another.
 bool NeedsMimeReading(const StoredMessage& message);
 
 // The text a reader sees (the shown parts decoded, HTML as its text), UTF-8
 // with LF lines.
 std::string ReadableBodyUtf8(const StoredMessage& message);
+
+// The HTML the sender wrote as the message's text (an HTML-only message, or
+// the HTML form of an alternative), UTF-8; nothing when there is none.
+std::optional<std::string> HtmlFormUtf8(const StoredMessage& message);
 
 // How CopyReadableText went.
 enum class ReadableCopy {

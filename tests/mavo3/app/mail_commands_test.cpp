@@ -13,6 +13,8 @@
 #include <cstdlib>
 
 #include "app_fixture.h"
+#include "mavo3/app/body_lines.h"
+#include "mavo3/app/command_rules.h"
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/mail_commands.h"
 #include "mavo3/app/reader_panes.h"
@@ -318,6 +320,106 @@ TEST_F(MailCommandsTest, ExtractChoosesFromDialog1557AndProposesASafeName) {
     std::string out;
     ASSERT_TRUE(ReadFile(save.answer, out));
     EXPECT_EQ(out, "ABC");
+}
+
+// Today's mail: a PDF beside an alternative under a boundary written
+// without quotes.
+std::string ReportWithPdf() {
+    // "JVBERi0xLjQKJeLjz9M=" is "%PDF-1.4\n%\xe2\xe3\xcf\xd3".
+    return "From: a@x.jp\r\nSubject: report\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: multipart/mixed; boundary=OUT\r\n\r\n--OUT\r\n"
+           "Content-Type: multipart/alternative; boundary=\"ALT\"\r\n\r\n--ALT\r\n"
+           "Content-Type: text/plain; charset=UTF-8\r\n\r\n資料です 🍣\r\n--ALT\r\n"
+           "Content-Type: text/html; charset=UTF-8\r\n\r\n<p>資料です <img "
+           "src=\"http://x.jp/t.png\"></p>\r\n--ALT--\r\n\r\n--OUT\r\n"
+           "Content-Type: application/pdf; name=\"report.pdf\"\r\n"
+           "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQKJeLjz9M=\r\n--OUT--\r\n.\r\n";
+}
+
+TEST_F(MailCommandsTest, OneNestedPdfExtractsAndDeletesByItsPlace) {
+    MainFrame& f = StartWith({{"受信ﾄﾚｲ", ReportWithPdf()}});
+    Caret(0);
+    ASSERT_EQ(Panes().ShownAttachmentCount(), 1);
+    SaveAnswer save;
+    save.answer = dir_.File("report.pdf");
+    qt::CommonDialogs* previous = qt::SetCommonDialogs(&save);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", dir_.Path().c_str(), 1);
+    f.ExecuteCommand(kExtract);  // no dialog 1557, no message 189
+    setenv("PATH", path.c_str(), 1);
+    qt::SetCommonDialogs(previous);
+    ASSERT_EQ(save.requests.size(), 1u);
+    EXPECT_EQ(save.requests[0].initialName, "report.pdf");
+    std::string out;
+    ASSERT_TRUE(ReadFile(save.answer, out));
+    EXPECT_EQ(out, "%PDF-1.4\n%\xe2\xe3\xcf\xd3");
+
+    ScriptedMessageBox box;
+    box.Expect(res::Sjis("添付ﾌｧｲﾙを削除します。\nよろしいですか。"), IDYES);
+    f.ExecuteCommand(kExtractDelete);
+    Pump();
+    store::MailStore& st = app_->CurrentFolder();
+    ASSERT_EQ(st.Count(), 1);
+    std::string text;
+    ASSERT_TRUE(st.MessageText(0, text));
+    EXPECT_EQ(text.find("report.pdf"), std::string::npos);
+    EXPECT_NE(text.find("--ALT--"), std::string::npos);
+    EXPECT_NE(text.find("--OUT--"), std::string::npos);
+    EXPECT_EQ(Panes().ShownAttachmentCount(), 0);
+}
+
+TEST_F(MailCommandsTest, HtmlGoesToTheBrowserAsAPrivateFile) {
+    const std::string record = dir_.File("browser.txt");
+    const std::string script =
+        dir_.Write("browser.sh",
+                   "#!/bin/sh\n{ echo \"$#\"; stat -c %a \"$1\"; stat -c %a \"$(dirname "
+                   "\"$1\")\"; cat \"$1\"; } > " +
+                       record + ".part\necho \"$1\" > " + record + ".path\nmv " + record +
+                       ".part " + record + "\n");
+    chmod(script.c_str(), 0755);
+    MainFrame& f = StartWith({{"受信ﾄﾚｲ", BodyMessage(0, "plain") + ReportWithPdf()}},
+                             "[Browser]\r\nPath=" + script + "\r\n");
+    Caret(0);
+    EXPECT_FALSE(CommandEnabled(kOpenHtml, f.Context()));
+    Caret(1);
+    EXPECT_TRUE(CommandEnabled(kOpenHtml, f.Context()));
+    f.ExecuteCommand(kOpenHtml);
+    ASSERT_TRUE(PumpUntil([&] { return FileExists(record); }));
+    std::string got;
+    ReadFile(record, got);
+    EXPECT_EQ(got, "1\n600\n700\n\xEF\xBB\xBF<p>資料です <img src=\"http://x.jp/t.png\"></p>");
+    std::string file;
+    ReadFile(record + ".path", file);
+    file.pop_back();
+    EXPECT_TRUE(FileExists(file));
+    // The files and their directory go with the program.
+    app_.reset();
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_FALSE(IsDirectory(file.substr(0, file.rfind('/'))));
+}
+
+TEST_F(MailCommandsTest, CharactersShiftJisLacksSurviveCopyAndSearch) {
+    MainFrame& f = StartWith({{"受信ﾄﾚｲ", ReportWithPdf()}});
+    Caret(0);
+    const int line = BodyLineOf(QString::fromUtf8("資料です"));
+    ASSERT_GE(line, 0);
+    SelectInBody(line, 0, 7);
+    f.ExecuteCommand(kQuoteCopy);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QString::fromUtf8("資料です 🍣\r\n")));
+    SelectInBody(line, 5, 7);
+    f.ExecuteCommand(kCopy);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("🍣"));
+
+    // The search's form of a pane line: the emoji is one byte no search
+    // text holds (not "?"), and byte offsets map back to the pane's columns.
+    const QString pane = QString::fromUtf8("a🍣b?漢");
+    EXPECT_EQ(BodyLineBytes(pane),
+              "a\x01"
+              "b?" +
+                  Utf8ToSjis("漢"));
+    EXPECT_EQ(BodyLineColumn(pane, 2), 3);
+    EXPECT_EQ(BodyLineColumn(pane, 4), 5);
+    EXPECT_EQ(BodyLineColumn(pane, 6), 6);
 }
 
 TEST_F(MailCommandsTest, ExtractRefusesTheOutbox) {

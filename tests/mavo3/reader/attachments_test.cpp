@@ -16,6 +16,7 @@
 #include "mavo3/store/header_reader.h"
 #include "mavo3/store/list_entry.h"
 #include "mavo3/store/mail_store.h"
+#include "mavo3/store/message_text.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "reader_fixture.h"
@@ -211,6 +212,152 @@ TEST_F(AttachmentsTest, SinglePartBodyAndFailedDecodeLeavesNoFile) {
     EXPECT_EQ(Slurp(in), "no begin line here\n");
     EXPECT_FALSE(DecodeAttachmentFile(nullptr, in, out, kEncodingUu));
     EXPECT_FALSE(FileExists(out));
+}
+
+// Base64 lines of 76 characters, as senders of today write them.
+std::string Base64Lines(const std::string& data) {
+    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out, line;
+    for (size_t i = 0; i < data.size(); i += 3) {
+        const uint32_t n = (uint32_t(uint8_t(data[i])) << 16) |
+                           (i + 1 < data.size() ? uint32_t(uint8_t(data[i + 1])) << 8 : 0) |
+                           (i + 2 < data.size() ? uint32_t(uint8_t(data[i + 2])) : 0);
+        line += abc[(n >> 18) & 63];
+        line += abc[(n >> 12) & 63];
+        line += i + 1 < data.size() ? abc[(n >> 6) & 63] : '=';
+        line += i + 2 < data.size() ? abc[n & 63] : '=';
+        if (line.size() == 76) {
+            out += line + "\n";
+            line.clear();
+        }
+    }
+    return line.empty() ? out : out + line + "\n";
+}
+
+class MimeAttachmentsTest : public AttachmentsTest {
+  protected:
+    std::vector<AttachmentTagFields> RenderMime(int32_t m) {
+        store::StoredMessage message;
+        EXPECT_TRUE(store::ReadStoredMessage(store_, m, message));
+        EXPECT_TRUE(store::NeedsMimeReading(message));
+        shown_.Show(store_, m);
+        std::string text;
+        BuildMimeBodyText(store_, m, message, filter_, kBodyCapacity, text, shown_);
+        return ParseAttachmentTags(shown_.AttachmentTags(store_));
+    }
+    std::string ExtractTagged(int32_t m, const AttachmentTagFields& tag) {
+        const std::optional<PartSpan> span = FindTaggedPart(store_, m, tag);
+        EXPECT_TRUE(span.has_value()) << tag.name;
+        if (!span)
+            return {};
+        const std::string in = dir_.File("in.txt");
+        const std::string out = dir_.File("out.bin");
+        EXPECT_TRUE(CopyEncodedLines(store_, span->dataBegin, "", in, span->dataEnd));
+        EXPECT_TRUE(DecodeAttachmentFile(nullptr, in, out, tag.type));
+        return Slurp(out);
+    }
+};
+
+TEST_F(MimeAttachmentsTest, NestedPartsAndUnquotedBoundariesExtractAndDelete) {
+    // Mixed (boundary without quotes) around an alternative, a PDF named in
+    // RFC 2231 form, a related part holding an image, and a GIF.
+    const std::string pdf = "%PDF-1.4\n" + RandomBytes(3000, 7) + "\n%%EOF\n";
+    const std::string png = "\x89PNG\r\n\x1a\n" + RandomBytes(900, 8);
+    const std::string gif = "GIF89a" + RandomBytes(500, 9);
+    const std::string mixedAroundAlternative = testing::Message(
+        {"From: a@x.jp",
+         "Subject: report",
+         "MIME-Version: 1.0",
+         "Content-Type: multipart/mixed; boundary=OUTER",
+         "",
+         "--OUTER",
+         "Content-Type: multipart/alternative; boundary=\"ALT\"",
+         "",
+         "--ALT",
+         "Content-Type: text/plain; charset=UTF-8",
+         "",
+         "資料です",
+         "--ALT",
+         "Content-Type: text/html; charset=UTF-8",
+         "",
+         "<p>資料です</p>",
+         "--ALT--",
+         "",
+         "--OUTER",
+         "Content-Type: application/pdf; name=\"report.pdf\"",
+         "Content-Disposition: attachment; filename*=UTF-8''%E8%B3%87%E6%96%99.pdf",
+         "Content-Transfer-Encoding: base64",
+         "",
+         Base64Lines(pdf) + "--OUTER",
+         "Content-Type: multipart/related; boundary=REL",
+         "",
+         "--REL",
+         "Content-Type: text/html; charset=UTF-8",
+         "",
+         "<img src=\"cid:p\">",
+         "--REL",
+         "Content-Type: image/png; name=p.png",
+         "Content-Transfer-Encoding: base64",
+         "Content-ID: <p>",
+         "",
+         Base64Lines(png) + "--REL--",
+         "--OUTER",
+         "Content-Type: image/gif; name=g.gif",
+         "Content-Transfer-Encoding: base64",
+         "",
+         Base64Lines(gif) + "--OUTER--"});
+    home_.WriteFolder("F", {mixedAroundAlternative});
+    ASSERT_TRUE(store_.Open("F"));
+
+    const std::vector<AttachmentTagFields> tags = RenderMime(0);
+    ASSERT_EQ(tags.size(), 3u);
+    EXPECT_EQ(tags[0].name, Utf8ToSjis("資料.pdf"));
+    EXPECT_EQ(tags[1].name, "p.png");
+    EXPECT_EQ(ExtractTagged(0, tags[0]), pdf);
+    EXPECT_EQ(ExtractTagged(0, tags[1]), png);
+    EXPECT_EQ(ExtractTagged(0, tags[2]), gif);
+    // A tag that names no part of the message finds nothing.
+    AttachmentTagFields stray = tags[0];
+    stray.pos += 1;
+    EXPECT_FALSE(FindTaggedPart(store_, 0, stray));
+
+    // The image inside the related part goes; its inner end line, the
+    // alternative and the other files stay, and they still extract.
+    std::string text;
+    ASSERT_TRUE(MessageWithoutSpan(store_, 0, *FindTaggedPart(store_, 0, tags[1]), text));
+    EXPECT_EQ(text.find("p.png"), std::string::npos);
+    EXPECT_NE(text.find("--REL--\n--OUTER\n"), std::string::npos);
+    EXPECT_NE(text.find("--ALT--"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("--OUTER--\n.\n"));
+    ASSERT_TRUE(store_.AppendSpool(dir_.Write("spool", text)));
+    ASSERT_TRUE(store_.Delete(0));
+    const std::vector<AttachmentTagFields> after = RenderMime(0);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(ExtractTagged(0, after[0]), pdf);
+    EXPECT_EQ(ExtractTagged(0, after[1]), gif);
+}
+
+TEST_F(MimeAttachmentsTest, TheOldReadingsTagsNameTheSamePartsAsTheMimeStructure) {
+    // The program's own kind of mail (quoted boundary, one level, JIS text)
+    // keeps the old reading; so does one whose boundary has no quotes.
+    auto own = [](const std::string& boundaryParameter) {
+        return testing::Message({"Subject: own",
+                                 "Content-Type: multipart/mixed; boundary=" + boundaryParameter, "",
+                                 "--BND", "Content-Type: text/plain; charset=ISO-2022-JP", "", "hi",
+                                 "--BND", "Content-Type: application/octet-stream; name=\"a.bin\"",
+                                 "Content-Transfer-Encoding: base64", "", "QUJD", "", "--BND--"});
+    };
+    home_.WriteFolder("F", {own("\"BND\""), own("BND")});
+    ASSERT_TRUE(store_.Open("F"));
+    for (int32_t m : {0, 1}) {
+        store::StoredMessage message;
+        ASSERT_TRUE(store::ReadStoredMessage(store_, m, message));
+        EXPECT_FALSE(store::NeedsMimeReading(message)) << m;
+    }
+    Render(0);
+    const auto tags = ParseAttachmentTags(shown_.AttachmentTags(store_));
+    ASSERT_EQ(tags.size(), 1u);
+    EXPECT_EQ(ExtractTagged(0, tags[0]), "ABC");
 }
 
 TEST(AttachmentTags, ParsedBackFromTheRenderedForm) {
