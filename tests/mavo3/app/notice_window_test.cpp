@@ -36,7 +36,7 @@ PostWindow* FindPostWindow() {
 
 class NoticeWindowTest : public AppFixture {
   protected:
-    void Setup(int waiting, const std::string& userKeys) {
+    void PrepareAccount(int waiting, const std::string& userKeys) {
         std::vector<std::string> mails;
         for (int k = 1; k <= waiting; ++k)
             mails.push_back(Crlf("From: s" + std::to_string(k) + "@example.com\nSubject: n" +
@@ -77,7 +77,7 @@ class NoticeWindowTest : public AppFixture {
 };
 
 TEST_F(NoticeWindowTest, ConnectAnnouncesReceiveClearsDisconnectCloses) {
-    Setup(3, "PostTop=1\r\nMailChkTime=3\r\n");
+    PrepareAccount(3, "PostTop=1\r\nMailChkTime=3\r\n");
     MainFrame& f = StartConnected(3600000);
     ASSERT_EQ(app_->Settings().ConnectionState(), kConnected);
     PostWindow* w = nullptr;
@@ -112,7 +112,7 @@ TEST_F(NoticeWindowTest, ConnectAnnouncesReceiveClearsDisconnectCloses) {
 }
 
 TEST_F(NoticeWindowTest, TheTimerFindsMailThatArrivesAndAReceiveDuringACheckWaitsForIt) {
-    Setup(0, "PostTop=0\r\nMailChkTime=3\r\nMailDel=0\r\n");
+    PrepareAccount(0, "PostTop=0\r\nMailChkTime=3\r\nMailDel=0\r\n");
     MainFrame& f = StartConnected(30);
     PostWindow* w = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (w = FindPostWindow()) != nullptr; }, 10000));

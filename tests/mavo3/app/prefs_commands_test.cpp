@@ -336,7 +336,7 @@ TEST_F(PrefsCommandsTest, HeaderFilterDialogGreysWithHideAllAndFiltersTheShownMe
 TEST_F(PrefsCommandsTest, BodyFontDialogSetsColoursThroughThePaletteAndSurvivesARestart) {
     MainFrame& f = StartWith(1);
     script_
-        .Then([this](QDialog& d) {
+        .Then([](QDialog& d) {
             EXPECT_EQ(d.objectName(), "BodyFontDialog");
             ExpectNamedControls(d);
             // Text colour: red from the palette.
