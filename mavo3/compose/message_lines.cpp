@@ -6,7 +6,10 @@
 #include "mavo3/compose/line_read.h"
 #include "mavo3/store/mail_store.h"
 #include "mavo3/store/stored_line.h"
+#include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/tempfile.h"
+#include "platform/ui.h"
 
 namespace mavo::compose {
 
@@ -72,6 +75,18 @@ bool AppendToFolder(std::string_view home, std::string_view folder, std::string_
         return false;
     bool ok = box.AppendSpool(spoolPath);
     return box.Close() && ok;
+}
+
+bool WriteMessageToFolder(std::string_view home, std::string_view folder,
+                          const std::function<bool(File& out)>& write) {
+    TempFile temp("mavo");
+    File out;
+    if (!temp.Valid() || !out.OpenFs(temp.Path(), File::kWriteText))
+        return false;
+    WaitCursorScope wait;
+    if (!write(out) || !out.Close())
+        return false;
+    return AppendToFolder(home, folder, FromFsName(temp.Path()));
 }
 
 }  // namespace mavo::compose

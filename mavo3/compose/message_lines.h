@@ -7,6 +7,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,10 @@ bool WriteTerminator(File& out);
 // Appends a finished spool-format file to folder `folder` of `home` through
 // the mail store (which keeps the folder whole if the process dies).
 bool AppendToFolder(std::string_view home, std::string_view folder, std::string_view spoolPath);
+
+// Writes one message with `write` into a temporary spool-format file (under
+// the wait cursor) and appends it to folder `folder` of `home`.
+bool WriteMessageToFolder(std::string_view home, std::string_view folder,
+                          const std::function<bool(File& out)>& write);
 
 }  // namespace mavo::compose

@@ -4,8 +4,6 @@
 #include "mavo3/store/folder_tree.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
-#include "platform/tempfile.h"
-#include "platform/ui.h"
 
 namespace mavo::compose {
 namespace {
@@ -68,14 +66,9 @@ bool WriteOutboxText(File& out, const OutboxFields& f, const SenderInfo& sender,
 
 bool WriteOutbox(std::string_view home, const OutboxFields& fields, const SenderInfo& sender,
                  File& body, std::time_t now) {
-    TempFile temp("mavo");
-    File out;
-    if (!temp.Valid() || !out.OpenFs(temp.Path(), File::kWriteText))
-        return false;
-    WaitCursorScope wait;
-    if (!WriteOutboxText(out, fields, sender, body, now) || !out.Close())
-        return false;
-    return AppendToFolder(home, store::SystemFolderName(store::kOutbox), FromFsName(temp.Path()));
+    return WriteMessageToFolder(home, store::SystemFolderName(store::kOutbox), [&](File& out) {
+        return WriteOutboxText(out, fields, sender, body, now);
+    });
 }
 
 }  // namespace mavo::compose

@@ -6,8 +6,6 @@
 #include "mavo3/store/folder_tree.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
-#include "platform/tempfile.h"
-#include "platform/ui.h"
 
 namespace mavo::compose {
 
@@ -33,14 +31,9 @@ bool WriteSavedCopyText(File& out, const SavedCopyFields& f, const SenderInfo& s
 
 bool WriteSavedCopy(std::string_view home, const SavedCopyFields& fields, const SenderInfo& sender,
                     File& body, std::time_t now) {
-    TempFile temp("mavo");
-    File out;
-    if (!temp.Valid() || !out.OpenFs(temp.Path(), File::kWriteText))
-        return false;
-    WaitCursorScope wait;
-    if (!WriteSavedCopyText(out, fields, sender, body, now) || !out.Close())
-        return false;
-    return AppendToFolder(home, store::SystemFolderName(store::kStorage), FromFsName(temp.Path()));
+    return WriteMessageToFolder(home, store::SystemFolderName(store::kStorage), [&](File& out) {
+        return WriteSavedCopyText(out, fields, sender, body, now);
+    });
 }
 
 }  // namespace mavo::compose
