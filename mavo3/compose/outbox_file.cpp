@@ -2,7 +2,6 @@
 
 #include "mavo3/compose/message_lines.h"
 #include "mavo3/store/folder_tree.h"
-#include "platform/encoding.h"
 #include "platform/file.h"
 
 namespace mavo::compose {
