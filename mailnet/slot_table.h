@@ -19,7 +19,7 @@ inline constexpr int kSlotCount = 8;
 // User name, password and host hold at most this many bytes.
 inline constexpr size_t kFieldLimit = 64;
 // Bytes received per receive call and buffered per slot.
-inline constexpr size_t kReceiveBufferSize = 1024;
+inline constexpr size_t kReceiveBufferSize = 16 * 1024;
 
 // One connection slot: the account and the sockets of its current
 // connection. Bytes received on the control connection and not yet handed
