@@ -101,8 +101,12 @@ bool EachTerminator(std::string_view b, bool lineStart, bool atEnd, Fn&& fn) {
 }  // namespace
 
 size_t FirstTerminatorEnd(std::string_view block, bool atEnd) {
+    return FirstTerminatorEnd(block, true, atEnd);
+}
+
+size_t FirstTerminatorEnd(std::string_view block, bool lineStart, bool atEnd) {
     size_t found = 0;
-    EachTerminator(block, true, atEnd, [&](size_t e) {
+    EachTerminator(block, lineStart, atEnd, [&](size_t e) {
         found = e;
         return false;
     });

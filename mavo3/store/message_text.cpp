@@ -191,38 +191,42 @@ std::string DecodedHeaderUtf8(std::string_view header) {
     return out;
 }
 
+MimeTextSearch::MimeTextSearch(std::string_view text, bool matchCase)
+    : needle_(SjisToUtf8(text)), matchCase_(matchCase) {
+    if (!matchCase_) {
+        needle_ = mailtext::LowerCopy(needle_);
+    }
+}
+
+bool MimeTextSearch::Matches(int64_t offset, std::string_view stored) {
+    if (!MayNeedMimeReading(stored)) {
+        return false;
+    }
+    message_ = StoredMessage();
+    message_.text.assign(stored);
+    SetStoredMessage(message_, offset);
+    if (!NeedsMimeReading(message_)) {
+        return false;
+    }
+    std::string hay = DecodedHeaderUtf8(message_.Header()) + ReadableBodyUtf8(message_);
+    if (!matchCase_) {
+        hay = mailtext::LowerCopy(hay);
+    }
+    return hay.find(needle_) != std::string::npos;
+}
+
 int32_t SearchMimeText(MailStore& store, int32_t first, int32_t end, std::string_view text,
                        bool matchCase, int32_t otherwise) {
-    std::string needle = SjisToUtf8(text);
-    if (!matchCase) {
-        needle = mailtext::LowerCopy(needle);
-    }
-    StoredMessage message;
+    MimeTextSearch search(text, matchCase);
     int32_t found = -1;
-    store.ForEachMessageText(first, end, [&](int32_t m, std::string_view text) {
-        if (!MayNeedMimeReading(text)) {
-            return true;
-        }
-        message = StoredMessage();
-        message.text.assign(text);
-        SetStoredMessage(message, store.Offset(m));
-        if (!NeedsMimeReading(message)) {
-            return true;
-        }
-        std::string hay = DecodedHeaderUtf8(message.Header()) + ReadableBodyUtf8(message);
-        if (!matchCase) {
-            hay = mailtext::LowerCopy(hay);
-        }
-        if (hay.find(needle) == std::string::npos) {
+    store.ForEachMessageText(first, end, [&](int32_t m, std::string_view stored) {
+        if (!search.Matches(store.Offset(m), stored)) {
             return true;
         }
         found = m;
         return false;
     });
-    if (found >= 0) {
-        return found;
-    }
-    return otherwise;
+    return found >= 0 ? found : otherwise;
 }
 
 }  // namespace mavo::store
