@@ -13,7 +13,7 @@ BlockMessages::BlockMessages(MailStore& store, int32_t first)
     : store_(store), next_(std::max(first, 0)) {}
 
 int32_t BlockMessages::Feed(int64_t off, std::string_view block, bool lineStart, bool atEnd,
-                            int32_t below, const Found& found) {
+                            int32_t below, bool mayBeFound, const Found& found) {
     const int32_t limit = std::min(below, store_.Count());
     if (lost_ || next_ >= limit) {
         return -1;
@@ -47,6 +47,12 @@ int32_t BlockMessages::Feed(int64_t off, std::string_view block, bool lineStart,
             lost_ = true;  // stored out of order: Finish reads the rest alone
             return -1;
         }
+        if (!mayBeFound && next_ + 1 < store_.Count() && store_.Offset(next_ + 1) <= blockEnd) {
+            // Its text ends at the latest where the next message starts.
+            done = at;
+            ++next_;
+            continue;
+        }
         const std::string_view rest = block.substr(static_cast<size_t>(at - off));
         size_t length = FirstTerminatorEnd(rest, atEnd);
         if (length == 0) {
@@ -57,7 +63,7 @@ int32_t BlockMessages::Feed(int64_t off, std::string_view block, bool lineStart,
             length = rest.size();  // the file ends without a terminator
         }
         const int32_t m = next_++;
-        if (found(m, rest.substr(0, length))) {
+        if (mayBeFound && found(m, rest.substr(0, length))) {
             return m;
         }
         done = at + static_cast<int64_t>(length);

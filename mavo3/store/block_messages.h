@@ -24,10 +24,11 @@ class BlockMessages {
 
     // Hands on, in order, the messages below `below` whose text ends in
     // `block` (at file offset `off`; `lineStart` as ForEachLineBlock gives
-    // it, `atEnd` when the block ends the file). Returns the message where
-    // `found` stopped, else -1.
+    // it, `atEnd` when the block ends the file). Without `mayBeFound` the
+    // messages that lie wholly in the block are passed over unasked.
+    // Returns the message where `found` stopped, else -1.
     int32_t Feed(int64_t off, std::string_view block, bool lineStart, bool atEnd, int32_t below,
-                 const Found& found);
+                 bool mayBeFound, const Found& found);
 
     // After the pass (whole or stopped): the messages below `below` not
     // handed on yet, read from the store. -1 when none stopped it (or on a

@@ -230,8 +230,8 @@ int32_t MailStore::SearchStored(int32_t first, std::string_view text, bool match
                 // Messages before the match that read otherwise by their MIME
                 // structure are looked at first.
                 const bool atEnd = off + static_cast<int64_t>(block.size()) >= mailboxSize_;
-                const int32_t m =
-                    cut->Feed(off, block, lineStart, atEnd, hit >= 0 ? hit : Count(), mimeFound);
+                const int32_t m = cut->Feed(off, block, lineStart, atEnd, hit >= 0 ? hit : Count(),
+                                            MimeTextSearch::MayMatchIn(block), mimeFound);
                 if (m >= 0) {
                     result = m;
                     mimeFirst = true;

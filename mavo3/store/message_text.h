@@ -69,6 +69,10 @@ class MimeTextSearch {
     // offset `offset`.
     bool Matches(int64_t offset, std::string_view stored);
 
+    // False when no message whose text lies in `bytes` (each starting a
+    // line of them) can need the MIME reading, so none of them can match.
+    static bool MayMatchIn(std::string_view bytes);
+
   private:
     std::string needle_;
     bool matchCase_;
