@@ -208,30 +208,41 @@ bool MailStore::EntriesStartMessages(int32_t first, bool* readError) {
     *readError = false;
     int64_t prev = first > 0 ? EntryOffset(entries_[first - 1]) : -1;
     for (int32_t k = first; k < Count(); ++k) {
-        int64_t off = EntryOffset(entries_[k]);
-        if (k == 0 ? off != 0 : off <= prev) {
+        const int64_t off = EntryOffset(entries_[k]);
+        if ((k == 0 ? off != 0 : off <= prev) || off >= mailboxSize_) {
             return false;
         }
-        if (off >= mailboxSize_) {
+        prev = off;
+    }
+    // Every entry but the first of the file follows a "." line: "\n.\r\n" or
+    // "\n.\n", or such a line at the start of the file. The bytes before the
+    // entries are read in windows that hold as many of them as fit.
+    constexpr int64_t kWindow = 4 << 20;
+    std::string window;
+    int32_t k = std::max(first, 1);
+    while (k < Count()) {
+        const int64_t from = std::max<int64_t>(EntryOffset(entries_[k]) - 4, 0);
+        int32_t last = k;
+        while (last + 1 < Count() && EntryOffset(entries_[last + 1]) <= from + kWindow) {
+            ++last;
+        }
+        const int64_t to = EntryOffset(entries_[last]);
+        window.resize(static_cast<size_t>(to - from));
+        if (!PreadAll(mailbox_.Get(), window.data(), window.size(), from)) {
+            *readError = true;
             return false;
         }
-        if (k > 0) {
-            // Just after a "." line: "\n.\r\n" or "\n.\n", or such a line
-            // at the start of the file.
-            char b[4];
-            size_t n = static_cast<size_t>(std::min<int64_t>(off, 4));
-            if (!PreadAll(mailbox_.Get(), b, n, off - static_cast<int64_t>(n))) {
-                *readError = true;
-                return false;
-            }
-            std::string_view t(b, n);
-            bool ok = t.ends_with("\n.\r\n") || t.ends_with("\n.\n") ||
-                      (off == 3 && t == ".\r\n") || (off == 2 && t == ".\n");
+        const std::string_view w(window);
+        for (; k <= last; ++k) {
+            const int64_t off = EntryOffset(entries_[k]);
+            const size_t n = static_cast<size_t>(std::min<int64_t>(off, 4));
+            const std::string_view t = w.substr(static_cast<size_t>(off - from) - n, n);
+            const bool ok = t.ends_with("\n.\r\n") || t.ends_with("\n.\n") ||
+                            (off == 3 && t == ".\r\n") || (off == 2 && t == ".\n");
             if (!ok) {
                 return false;
             }
         }
-        prev = off;
     }
     return true;
 }

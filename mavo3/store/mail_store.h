@@ -44,6 +44,8 @@
 
 namespace mavo::store {
 
+class MimeTextSearch;
+
 class MailStore {
   public:
     enum class Access {
@@ -244,8 +246,10 @@ class MailStore {
     // not all of them the last one alone) and switches to the new files.
     bool ReplaceFiles(const std::vector<int32_t>& drop);
     bool StoredText(int32_t i, std::string& text);
-    // Search over the stored bytes alone.
-    int32_t SearchStored(int32_t first, std::string_view text, bool matchCase);
+    // Search over the stored bytes, and with `mime` in the same pass over
+    // the text of the messages that need the MIME reading.
+    int32_t SearchStored(int32_t first, std::string_view text, bool matchCase,
+                         MimeTextSearch* mime);
 
     HomeLayout layout_;
     std::string folder_;

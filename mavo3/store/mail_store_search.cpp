@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
+#include "mavo3/store/block_messages.h"
 #include "mavo3/store/mail_store.h"
 #include "mavo3/store/mailbox_scan.h"
 #include "mavo3/store/message_text.h"
@@ -13,6 +15,9 @@
 namespace mavo::store {
 
 namespace {
+
+// Blocks as large as the windows the messages are read in.
+constexpr size_t kSearchBlock = 4 << 20;
 
 std::string ByteLower(std::string_view s) {
     std::string out(s);
@@ -97,16 +102,21 @@ size_t FindFolded(std::string_view block, size_t at, std::string_view needle, si
 }  // namespace
 
 int32_t MailStore::Search(int32_t first, std::string_view text, bool matchCase) {
-    const int32_t stored = SearchStored(first, text, matchCase);
     if (!IsOpen() || first < 0 || first >= Count() || text.empty()) {
-        return stored;
+        return SearchStored(first, text, matchCase, nullptr);
     }
     // Mail read by its MIME structure holds text that its stored bytes do
     // not show: encoded header words and text parts, UTF-8.
-    return SearchMimeText(*this, first, stored < 0 ? Count() : stored, text, matchCase, stored);
+    if (text.find_first_of("\r\n") != std::string_view::npos) {
+        const int32_t stored = SearchStored(first, text, matchCase, nullptr);
+        return SearchMimeText(*this, first, stored < 0 ? Count() : stored, text, matchCase, stored);
+    }
+    MimeTextSearch mime(text, matchCase);
+    return SearchStored(first, text, matchCase, &mime);
 }
 
-int32_t MailStore::SearchStored(int32_t first, std::string_view text, bool matchCase) {
+int32_t MailStore::SearchStored(int32_t first, std::string_view text, bool matchCase,
+                                MimeTextSearch* mime) {
     if (!IsOpen() || first < 0 || first >= Count()) {
         return -1;
     }
@@ -132,82 +142,118 @@ int32_t MailStore::SearchStored(int32_t first, std::string_view text, bool match
         return -1;
     }
 
+    std::optional<BlockMessages> cut;
+    if (mime) {
+        cut.emplace(*this, first);
+    }
+    const BlockMessages::Found mimeFound = [&](int32_t m, std::string_view stored) {
+        return mime->Matches(Offset(m), stored);
+    };
     int64_t from = Offset(first);
     int64_t to = MessageEnd(Count() - 1);
     if (to <= from) {
-        return -1;
+        return cut ? cut->Finish(Count(), mimeFound) : -1;
     }
     std::string needle = matchCase ? std::string(text) : ByteLower(text);
     std::string exact = matchCase ? std::string() : SjisLower(text);
     std::string lowered;
     const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
     const size_t anchor = matchCase ? std::string::npos : AnchorOf(needle);
-    int32_t result = -1;
-    bool ok = ForEachLineBlock(
-        mailbox_.Get(), from, to, [&](int64_t off, std::string_view block, bool lineStart) {
-            std::string_view hay = block;
-            if (!matchCase && anchor == std::string::npos) {
-                // Branch-free, so that the compiler folds whole vectors.
-                lowered.resize(block.size());
-                const unsigned char* in = reinterpret_cast<const unsigned char*>(block.data());
-                char* out = lowered.data();
-                for (size_t k = 0; k < block.size(); ++k) {
-                    const unsigned char c = in[k];
-                    out[k] = static_cast<char>(
-                        c | (static_cast<unsigned char>(c - 'A') < 26u ? 0x20 : 0));
-                }
-                hay = lowered;
+    // The message of the first match in a block, Count() for a match after
+    // the last message, -1 for none.
+    auto storedHit = [&](int64_t off, std::string_view block, bool lineStart) -> int32_t {
+        std::string_view hay = block;
+        if (!matchCase && anchor == std::string::npos) {
+            // Branch-free, so that the compiler folds whole vectors.
+            lowered.resize(block.size());
+            const unsigned char* in = reinterpret_cast<const unsigned char*>(block.data());
+            char* out = lowered.data();
+            for (size_t k = 0; k < block.size(); ++k) {
+                const unsigned char c = in[k];
+                out[k] =
+                    static_cast<char>(c | (static_cast<unsigned char>(c - 'A') < 26u ? 0x20 : 0));
             }
-            size_t at = 0;
-            while (at < hay.size()) {
-                size_t pos = matchCase || anchor == std::string::npos
-                                 ? Find(hay, at, searcher)
-                                 : FindFolded(block, at, needle, anchor);
-                if (pos == std::string::npos) {
-                    return true;
-                }
-                const void* nl = pos ? memrchr(block.data(), '\n', pos) : nullptr;
-                size_t ls =
-                    nl ? static_cast<size_t>(static_cast<const char*>(nl) - block.data()) + 1 : 0;
-                // A match from the second byte of a double-byte character is
-                // no match.
-                if (!AtCharStart(block.substr(ls), pos - ls)) {
+            hay = lowered;
+        }
+        size_t at = 0;
+        while (at < hay.size()) {
+            size_t pos = matchCase || anchor == std::string::npos
+                             ? Find(hay, at, searcher)
+                             : FindFolded(block, at, needle, anchor);
+            if (pos == std::string::npos) {
+                return -1;
+            }
+            const void* nl = pos ? memrchr(block.data(), '\n', pos) : nullptr;
+            size_t ls =
+                nl ? static_cast<size_t>(static_cast<const char*>(nl) - block.data()) + 1 : 0;
+            // A match from the second byte of a double-byte character is
+            // no match.
+            if (!AtCharStart(block.substr(ls), pos - ls)) {
+                at = pos + 1;
+                continue;
+            }
+            if (!matchCase) {
+                // A letter that is the second byte of a double-byte character
+                // keeps its case: check the candidate on the line itself.
+                const void* le = memchr(block.data() + pos, '\n', block.size() - pos);
+                size_t lineEnd =
+                    le ? static_cast<size_t>(static_cast<const char*>(le) - block.data())
+                       : block.size();
+                std::string lineLower = SjisLower(block.substr(ls, lineEnd - ls));
+                if (lineLower.compare(pos - ls, exact.size(), exact) != 0) {
                     at = pos + 1;
                     continue;
                 }
-                if (!matchCase) {
-                    // A letter that is the second byte of a double-byte character
-                    // keeps its case: check the candidate on the line itself.
-                    const void* le = memchr(block.data() + pos, '\n', block.size() - pos);
-                    size_t lineEnd =
-                        le ? static_cast<size_t>(static_cast<const char*>(le) - block.data())
-                           : block.size();
-                    std::string lineLower = SjisLower(block.substr(ls, lineEnd - ls));
-                    if (lineLower.compare(pos - ls, exact.size(), exact) != 0) {
-                        at = pos + 1;
-                        continue;
-                    }
+            }
+            int64_t abs = off + static_cast<int64_t>(pos);
+            auto it = std::upper_bound(entries_.begin() + first, entries_.end(), abs,
+                                       [](int64_t v, IndexEntry e) { return v < EntryOffset(e); });
+            int32_t m = static_cast<int32_t>(it - entries_.begin()) - 1;
+            if (m < first) {
+                m = first;
+            }
+            bool atEnd = off + static_cast<int64_t>(block.size()) >= mailboxSize_;
+            if ((lineStart || ls > 0) && TerminatorEndAt(block, ls, atEnd)) {
+                ++m;  // a terminator line is read as a line of the next message
+            }
+            return m;
+        }
+        return -1;
+    };
+    int32_t result = -1;
+    bool mimeFirst = false;
+    bool ok = ForEachLineBlock(
+        mailbox_.Get(), from, to,
+        [&](int64_t off, std::string_view block, bool lineStart) {
+            const int32_t hit = storedHit(off, block, lineStart);
+            if (cut) {
+                // Messages before the match that read otherwise by their MIME
+                // structure are looked at first.
+                const bool atEnd = off + static_cast<int64_t>(block.size()) >= mailboxSize_;
+                const int32_t m = cut->Feed(off, block, lineStart, atEnd, hit >= 0 ? hit : Count(),
+                                            MimeTextSearch::MayMatchIn(block), mimeFound);
+                if (m >= 0) {
+                    result = m;
+                    mimeFirst = true;
+                    return false;
                 }
-                int64_t abs = off + static_cast<int64_t>(pos);
-                auto it =
-                    std::upper_bound(entries_.begin() + first, entries_.end(), abs,
-                                     [](int64_t v, IndexEntry e) { return v < EntryOffset(e); });
-                int32_t m = static_cast<int32_t>(it - entries_.begin()) - 1;
-                if (m < first) {
-                    m = first;
-                }
-                bool atEnd = off + static_cast<int64_t>(block.size()) >= mailboxSize_;
-                if ((lineStart || ls > 0) && TerminatorEndAt(block, ls, atEnd)) {
-                    ++m;  // a terminator line is read as a line of the next message
-                }
-                result = m < Count() ? m : -1;
+            }
+            if (hit >= 0) {
+                result = hit < Count() ? hit : -1;
                 return false;
             }
             return true;
-        });
+        },
+        kSearchBlock);
     if (!ok) {
         Fail("cannot read the mailbox: " + ErrnoText());
         return -1;
+    }
+    if (cut && !mimeFirst) {
+        const int32_t m = cut->Finish(result >= 0 ? result : Count(), mimeFound);
+        if (m >= 0) {
+            return m;
+        }
     }
     return result;
 }

@@ -81,19 +81,23 @@ bool EachTerminator(std::string_view b, bool lineStart, bool atEnd, Fn&& fn) {
             return false;
         }
     }
-    size_t at = 0;
+    // A "." that follows a line feed: searched by the dot, which is the
+    // rarer byte and never the second byte of a double-byte character.
+    size_t at = 1;
     while (at < b.size()) {
-        const void* hit = memmem(b.data() + at, b.size() - at, "\n.", 2);
+        const void* hit = memchr(b.data() + at, '.', b.size() - at);
         if (!hit) {
             break;
         }
-        size_t s = static_cast<size_t>(static_cast<const char*>(hit) - b.data()) + 1;
-        if (size_t e = TerminatorEndAt(b, s, atEnd)) {
-            if (!fn(e)) {
-                return false;
+        size_t s = static_cast<size_t>(static_cast<const char*>(hit) - b.data());
+        if (b[s - 1] == '\n') {
+            if (size_t e = TerminatorEndAt(b, s, atEnd)) {
+                if (!fn(e)) {
+                    return false;
+                }
             }
         }
-        at = s;
+        at = s + 1;
     }
     return true;
 }
@@ -101,8 +105,12 @@ bool EachTerminator(std::string_view b, bool lineStart, bool atEnd, Fn&& fn) {
 }  // namespace
 
 size_t FirstTerminatorEnd(std::string_view block, bool atEnd) {
+    return FirstTerminatorEnd(block, true, atEnd);
+}
+
+size_t FirstTerminatorEnd(std::string_view block, bool lineStart, bool atEnd) {
     size_t found = 0;
-    EachTerminator(block, true, atEnd, [&](size_t e) {
+    EachTerminator(block, lineStart, atEnd, [&](size_t e) {
         found = e;
         return false;
     });

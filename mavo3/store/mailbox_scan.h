@@ -33,6 +33,8 @@ size_t TerminatorEndAt(std::string_view block, size_t s, bool atEnd);
 // The offset in `block` just after its first terminator line, `block`
 // starting a line; 0 when it holds none. `atEnd` as above.
 size_t FirstTerminatorEnd(std::string_view block, bool atEnd);
+// The same for a block that starts a line only when `lineStart`.
+size_t FirstTerminatorEnd(std::string_view block, bool lineStart, bool atEnd);
 
 // The offset just after the first terminator line at or after `from` (a line
 // start), or -1 when there is none before `size`. `error` is set on a read error.

@@ -75,33 +75,65 @@ void SetStoredMessage(StoredMessage& message, int64_t offset) {
     message.layout = mailtext::WalkMime(message.text);
 }
 
+// Whether a MIME field name ("Content-...", any case) starts the line at
+// `at`. Folding with 0x20 leaves '-' as it is.
+bool FieldAt(std::string_view text, size_t at) {
+    static constexpr std::string_view kField = "content-";
+    if (text.size() - at < kField.size()) {
+        return false;
+    }
+    for (size_t k = 0; k < kField.size(); ++k) {
+        if ((text[at + k] | 0x20) != kField[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a byte above ASCII, an encoded word or a MIME field starts in
+// text[from, to).
+bool MayStartOne(std::string_view text, size_t from, size_t to) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = from; i < to; ++i) {
+        const unsigned char c = p[i];
+        if ((c & 0x80) || (c == '=' && i + 1 < text.size() && p[i + 1] == '?') ||
+            (c == '\n' && FieldAt(text, i + 1))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether stored text can need the MIME reading at all: only with a byte
 // above ASCII, an encoded word or a MIME field ("Content-..."); without them
 // the text reads as one plain part whatever its header says.
 bool MayNeedMimeReading(std::string_view text) {
-    if (mailtext::HasNonAscii(text) || text.find("=?") != std::string_view::npos) {
+    if (text.empty()) {
+        return false;
+    }
+    if (FieldAt(text, 0)) {
         return true;
     }
-    static constexpr std::string_view kField = "content-";
-    size_t at = 0;
-    while (at < text.size()) {
-        if (text.size() - at >= kField.size()) {
-            size_t k = 0;
-            // Folding with 0x20 leaves '-' as it is.
-            while (k < kField.size() && (text[at + k] | 0x20) == kField[k]) {
-                ++k;
-            }
-            if (k == kField.size()) {
-                return true;
-            }
+    // Whole chunks are first tested for a byte that can start any of the
+    // three with a fixed count of steps and no branches, so that the
+    // compiler tests whole vectors; a chunk that may hold one, and the rest
+    // after the last whole chunk, byte by byte.
+    constexpr size_t kChunk = 64;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t base = 0;
+    for (; base + kChunk < n; base += kChunk) {
+        unsigned char any = 0;
+        for (size_t i = base; i < base + kChunk; ++i) {
+            const unsigned char c = p[i];
+            const unsigned char d = p[i + 1];
+            any |= (c & 0x80) | ((c == '=') & (d == '?')) | ((c == '\n') & ((d | 0x20) == 'c'));
         }
-        const void* nl = memchr(text.data() + at, '\n', text.size() - at);
-        if (!nl) {
-            break;
+        if (any && MayStartOne(text, base, base + kChunk)) {
+            return true;
         }
-        at = static_cast<size_t>(static_cast<const char*>(nl) - text.data()) + 1;
     }
-    return false;
+    return MayStartOne(text, base, n);
 }
 
 }  // namespace
@@ -191,38 +223,46 @@ std::string DecodedHeaderUtf8(std::string_view header) {
     return out;
 }
 
+MimeTextSearch::MimeTextSearch(std::string_view text, bool matchCase)
+    : needle_(SjisToUtf8(text)), matchCase_(matchCase) {
+    if (!matchCase_) {
+        needle_ = mailtext::LowerCopy(needle_);
+    }
+}
+
+bool MimeTextSearch::MayMatchIn(std::string_view bytes) {
+    return MayNeedMimeReading(bytes);
+}
+
+bool MimeTextSearch::Matches(int64_t offset, std::string_view stored) {
+    if (!MayNeedMimeReading(stored)) {
+        return false;
+    }
+    message_ = StoredMessage();
+    message_.text.assign(stored);
+    SetStoredMessage(message_, offset);
+    if (!NeedsMimeReading(message_)) {
+        return false;
+    }
+    std::string hay = DecodedHeaderUtf8(message_.Header()) + ReadableBodyUtf8(message_);
+    if (!matchCase_) {
+        hay = mailtext::LowerCopy(hay);
+    }
+    return hay.find(needle_) != std::string::npos;
+}
+
 int32_t SearchMimeText(MailStore& store, int32_t first, int32_t end, std::string_view text,
                        bool matchCase, int32_t otherwise) {
-    std::string needle = SjisToUtf8(text);
-    if (!matchCase) {
-        needle = mailtext::LowerCopy(needle);
-    }
-    StoredMessage message;
+    MimeTextSearch search(text, matchCase);
     int32_t found = -1;
-    store.ForEachMessageText(first, end, [&](int32_t m, std::string_view text) {
-        if (!MayNeedMimeReading(text)) {
-            return true;
-        }
-        message = StoredMessage();
-        message.text.assign(text);
-        SetStoredMessage(message, store.Offset(m));
-        if (!NeedsMimeReading(message)) {
-            return true;
-        }
-        std::string hay = DecodedHeaderUtf8(message.Header()) + ReadableBodyUtf8(message);
-        if (!matchCase) {
-            hay = mailtext::LowerCopy(hay);
-        }
-        if (hay.find(needle) == std::string::npos) {
+    store.ForEachMessageText(first, end, [&](int32_t m, std::string_view stored) {
+        if (!search.Matches(store.Offset(m), stored)) {
             return true;
         }
         found = m;
         return false;
     });
-    if (found >= 0) {
-        return found;
-    }
-    return otherwise;
+    return found >= 0 ? found : otherwise;
 }
 
 }  // namespace mavo::store

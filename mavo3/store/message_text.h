@@ -57,6 +57,28 @@ ReadableCopy CopyReadableText(MailStore& store, int32_t m, LineSink& sink, std::
 // continuation lines and decoded (DecodeHeaderUtf8).
 std::string DecodedHeaderUtf8(std::string_view header);
 
+// Whether stored messages that need the MIME reading hold a text in their
+// decoded header or readable text (Shift_JIS; ASCII letters compared
+// without case unless `matchCase`). Messages that keep the old reading
+// never match: their stored bytes are what a search looks at.
+class MimeTextSearch {
+  public:
+    MimeTextSearch(std::string_view text, bool matchCase);
+
+    // `stored` is the message's text as MessageText gives it, from mailbox
+    // offset `offset`.
+    bool Matches(int64_t offset, std::string_view stored);
+
+    // False when no message whose text lies in `bytes` (each starting a
+    // line of them) can need the MIME reading, so none of them can match.
+    static bool MayMatchIn(std::string_view bytes);
+
+  private:
+    std::string needle_;
+    bool matchCase_;
+    StoredMessage message_;
+};
+
 // The first message in [first, end) that needs the MIME reading and whose
 // decoded header or readable text holds `text` (Shift_JIS; ASCII letters
 // compared without case unless `matchCase`); `otherwise` when none.
