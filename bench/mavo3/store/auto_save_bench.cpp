@@ -42,13 +42,13 @@ mavo::testing::TempDir& Dir() {
 
 // Rule r: a header, a keyword and folder "F<r % 20>". Keywords are unique, so
 // a message matches at most one rule (procmail stops at the first match).
-struct RuleSpec {
+struct RuleFields {
     const char* header;  // as in the message, without the blank
     std::string keyword;
     std::string folder;
 };
 
-RuleSpec Spec(int r) {
+RuleFields FieldsOf(int r) {
     static const char* kHeaders[] = {"Subject:", "From:", "To:", "X-List:"};
     return {kHeaders[r % 4], "kw" + std::to_string(r) + "z", "F" + std::to_string(r % 20)};
 }
@@ -57,8 +57,8 @@ RuleSpec Spec(int r) {
 std::string Stored(int k, std::mt19937& rng) {
     int r = static_cast<int>(rng() % (kRules * 3 / 2));
     auto value = [&](const char* header) {
-        bool hit = r < kRules && Spec(r).header == std::string(header);
-        return std::string(hit ? Spec(r).keyword + " " : "") + "n" + std::to_string(k);
+        bool hit = r < kRules && FieldsOf(r).header == std::string(header);
+        return std::string(hit ? FieldsOf(r).keyword + " " : "") + "n" + std::to_string(k);
     };
     std::string m = "Received: from relay" + std::to_string(k % 7) +
                     " by mx.example.jp; Tue, 3 Feb 1998 09:05:07 +0900\r\n"
@@ -116,7 +116,7 @@ const Fixture& Messages(int count) {
 AutoSaveList Rules() {
     AutoSaveList list;
     for (int r = 0; r < kRules; ++r) {
-        RuleSpec s = Spec(r);
+        RuleFields s = FieldsOf(r);
         list.Add(AutoSaveRule{s.header, s.keyword, s.folder, "", "", "", ""});
     }
     return list;
@@ -163,7 +163,7 @@ void BM_Procmail(benchmark::State& state) {
         fs::create_directories(dir);
         std::string rc = "MAILDIR=" + dir + "\nDEFAULT=" + dir + "/inbox\nLOGFILE=/dev/null\n";
         for (int r = 0; r < kRules; ++r) {
-            RuleSpec s = Spec(r);
+            RuleFields s = FieldsOf(r);
             rc += ":0\n* ^" + std::string(s.header) + ".*" + s.keyword + "\n" + s.folder + "\n";
         }
         WriteFile(dir + "/rc", rc);
