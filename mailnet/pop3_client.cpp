@@ -73,18 +73,6 @@ bool MarksRead(std::string_view unit) {
     return false;
 }
 
-// A line break inside an argument would start another command: such a
-// command is never sent.
-bool HasLineBreak(std::string_view s) {
-    return s.find_first_of("\r\n") != std::string_view::npos;
-}
-
-Cause SendCommand(SockControl& s, const std::string& line) {
-    if (HasLineBreak(line))
-        return Cause::kBadArgument;
-    return SendLine(s.control, line);
-}
-
 // STAT: the message count of a "+" reply in `n`; kBadReply when the reply
 // holds no count.
 Cause Stat(SockControl& s, int32_t& n) {

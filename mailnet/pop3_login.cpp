@@ -9,10 +9,7 @@
 #include "mailnet/tls_trust.h"
 
 namespace mailnet {
-namespace {
 
-// A line break inside an argument would start another command: such a
-// command is never sent.
 bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -22,6 +19,8 @@ Cause SendCommand(SockControl& s, const std::string& line) {
         return Cause::kBadArgument;
     return SendLine(s.control, line);
 }
+
+namespace {
 
 // Sends a command holding the password and wipes it.
 Cause SendSecret(SockControl& s, std::string& line) {

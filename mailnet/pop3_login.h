@@ -11,6 +11,12 @@
 
 namespace mailnet {
 
+// Whether an argument holds a line break, which would start another command.
+bool HasLineBreak(std::string_view s);
+// Sends one POP3 command; a command holding a line break is never sent
+// (kBadArgument).
+Cause SendCommand(SockControl& s, const std::string& line);
+
 // STLS and the handshake (see SecureControl); bytes the server sent after
 // its answer to STLS are never read as replies. kNoStartTls when STLS is
 // refused.

@@ -27,11 +27,6 @@ namespace {
 constexpr unsigned kMsgOfflineList = 197;
 constexpr unsigned kMsgClearList = 202;
 
-Profile* ProfileOf(FrameOwner& owner) {
-    auto* app = dynamic_cast<MavoApp*>(&owner);
-    return app ? &app->ProfileFile() : nullptr;
-}
-
 // The staff directory's search for the address book dialogs: dialog 112,
 // then the results as addresses (133 for the editing dialog, 134 for the
 // picker), each press handed to the dialog's `insert`.
@@ -96,12 +91,11 @@ void OpenRecipientsListCompose(MainFrame& frame, FrameOwner& owner) {
 
 void InstallComposeAddressCommands(MainFrame& frame, FrameOwner& owner, compose::CMavoSend& w) {
     QPointer<compose::CMavoSend> window(&w);
-    if (Profile* profile = ProfileOf(owner)) {
-        w.SetHandler(compose::cmd::kAddressBook, [window, profile, &frame, &owner] {
-            if (window)
-                compose::AddressPickerDialog::Open(window, *profile, Directory(frame, owner, 134));
-        });
-    }
+    w.SetHandler(compose::cmd::kAddressBook, [window, &frame, &owner] {
+        if (window)
+            compose::AddressPickerDialog::Open(window, owner.ProfileFile(),
+                                               Directory(frame, owner, 134));
+    });
     w.SetHandler(compose::cmd::kRecipientsShow,
                  [window, &owner] { ShowRecipients(window, owner); });
     w.SetHandler(compose::cmd::kRecipientsClear, [&owner] { ClearRecipients(owner); });
@@ -111,11 +105,8 @@ void InstallComposeAddressCommands(MainFrame& frame, FrameOwner& owner, compose:
 void RegisterAddressBookCommands(MainFrame& frame, FrameOwner& owner,
                                  std::map<unsigned, std::function<void()>>& handlers) {
     handlers[cmd::kAddressBook] = [&frame, &owner] {
-        Profile* profile = ProfileOf(owner);
-        if (!profile)
-            return;
-        compose::AddressBookDialog d(*profile, &owner.Recipients(), Directory(frame, owner, 133),
-                                     &frame);
+        compose::AddressBookDialog d(owner.ProfileFile(), &owner.Recipients(),
+                                     Directory(frame, owner, 133), &frame);
         qt::ExecModal(d);
     };
     handlers[cmd::kMailToRecipients] = [&frame, &owner] {
@@ -125,10 +116,7 @@ void RegisterAddressBookCommands(MainFrame& frame, FrameOwner& owner,
     handlers[cmd::kRecipientsClear] = [&owner] { ClearRecipients(owner); };
     handlers[cmd::kRecipientAdd] = [&frame, &owner] { TypeRecipient(&frame, owner); };
     SetAddToAddressBookHook([&frame, &owner](const std::string& candidates) {
-        Profile* profile = ProfileOf(owner);
-        if (!profile)
-            return;
-        compose::AddToAddressBookDialog d(*profile, candidates, &frame);
+        compose::AddToAddressBookDialog d(owner.ProfileFile(), candidates, &frame);
         qt::ExecModal(d);
     });
 }
