@@ -1,63 +1,19 @@
 #include "platform/encoding.h"
 
-#include <errno.h>
-#include <iconv.h>
-
 #include <cstring>
+
+#include "platform/iconv_converter.h"
 
 namespace mavo {
 namespace {
 
-// One iconv conversion descriptor, opened on first use per thread.
-class Converter {
-  public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (cd_ != reinterpret_cast<iconv_t>(-1))
-            iconv_close(cd_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Converts as much as it can. On an unconvertible sequence, calls
-    // `onBad(in, left, out)`, which must consume at least one input byte.
-    template <typename OnBad>
-    std::string Run(std::string_view src, OnBad onBad) {
-        std::string out;
-        out.reserve(src.size() * 3 / 2 + 8);
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            out.assign(src);
-            return out;
-        }
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* in = const_cast<char*>(src.data());
-        size_t inLeft = src.size();
-        char buf[4096];
-        while (inLeft > 0) {
-            char* o = buf;
-            size_t oLeft = sizeof buf;
-            size_t r = iconv(cd_, &in, &inLeft, &o, &oLeft);
-            out.append(buf, o - buf);
-            if (r == static_cast<size_t>(-1)) {
-                if (errno == E2BIG)
-                    continue;
-                // EILSEQ or EINVAL (incomplete sequence at the end).
-                onBad(in, inLeft, out);
-            }
-        }
-        return out;
-    }
-
-  private:
-    iconv_t cd_;
-};
-
-Converter& SjisToUtf8Conv() {
-    thread_local Converter c("UTF-8", "CP932");
+// Opened on first use per thread.
+IconvConverter& SjisToUtf8Conv() {
+    thread_local IconvConverter c("UTF-8", "CP932");
     return c;
 }
-Converter& Utf8ToSjisConv() {
-    thread_local Converter c("CP932", "UTF-8");
+IconvConverter& Utf8ToSjisConv() {
+    thread_local IconvConverter c("CP932", "UTF-8");
     return c;
 }
 

@@ -1,60 +1,17 @@
 #include "jcodec/mailtext/text_convert.h"
 
-#include <errno.h>
-#include <iconv.h>
-
 #include <string>
 
 #include "jcodec/jcodec.hpp"
 #include "jcodec/mailtext/ascii.h"
 #include "jcodec/mailtext/utf8.h"
 #include "platform/encoding.h"
+#include "platform/iconv_converter.h"
 
 namespace mailtext {
 namespace {
 
-const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
-
-// One iconv descriptor, closed with its owner.
-class Iconv {
-  public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Iconv() {
-        if (cd_ != kNoIconv)
-            iconv_close(cd_);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-    bool Ok() const { return cd_ != kNoIconv; }
-
-    // Converts src; on a sequence that does not convert, `onBad(in, left,
-    // out)` consumes at least one byte.
-    template <typename OnBad>
-    std::string Run(std::string_view src, OnBad onBad) {
-        std::string out;
-        out.reserve(src.size() + src.size() / 2 + 8);
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* in = const_cast<char*>(src.data());
-        size_t inLeft = src.size();
-        char buf[4096];
-        while (inLeft > 0) {
-            char* o = buf;
-            size_t oLeft = sizeof buf;
-            size_t r = iconv(cd_, &in, &inLeft, &o, &oLeft);
-            out.append(buf, static_cast<size_t>(o - buf));
-            if (r == static_cast<size_t>(-1) && errno != E2BIG)
-                onBad(in, inLeft, out);
-        }
-        char* o = buf;
-        size_t oLeft = sizeof buf;
-        iconv(cd_, nullptr, nullptr, &o, &oLeft);
-        out.append(buf, static_cast<size_t>(o - buf));
-        return out;
-    }
-
-  private:
-    iconv_t cd_;
-};
+using mavo::IconvConverter;
 
 void SkipOne(char*& in, size_t& left) {
     ++in;
@@ -180,7 +137,7 @@ std::string ToUtf8(std::string_view bytes, std::string_view charsetName) {
         return ToUtf8(bytes, charset);
     std::string name = IconvName(charsetName);
     if (PlausibleName(name)) {
-        Iconv cd("UTF-8", name.c_str());
+        IconvConverter cd("UTF-8", name.c_str());
         if (cd.Ok()) {
             return cd.Run(bytes, [](char*& in, size_t& left, std::string& out) {
                 out += "\xEF\xBF\xBD";
@@ -196,13 +153,13 @@ bool CanConvertCharset(std::string_view charsetName) {
     if (charset != Charset::kOther)
         return charset != Charset::kUnknown;
     std::string name(IconvName(charsetName));
-    return PlausibleName(name) && Iconv("UTF-8", name.c_str()).Ok();
+    return PlausibleName(name) && IconvConverter("UTF-8", name.c_str()).Ok();
 }
 
 std::string Utf8ToSjis(std::string_view utf8) {
     if (!HasNonAscii(utf8))
         return std::string(utf8);
-    thread_local Iconv cd("CP932", "UTF-8");
+    thread_local IconvConverter cd("CP932", "UTF-8");
     if (!cd.Ok())
         return mavo::Utf8ToSjis(utf8);
     return cd.Run(utf8, [](char*& in, size_t& left, std::string& out) {
