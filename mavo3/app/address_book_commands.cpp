@@ -4,7 +4,6 @@
 
 #include "mavo3/app/app_notifier.h"
 #include "mavo3/app/compose_commands.h"
-#include "mavo3/app/frame_owner.h"
 #include "mavo3/app/mail_commands.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
@@ -30,10 +29,10 @@ constexpr unsigned kMsgClearList = 202;
 // The staff directory's search for the address book dialogs: dialog 112,
 // then the results as addresses (133 for the editing dialog, 134 for the
 // picker), each press handed to the dialog's `insert`.
-compose::DirectoryLookup Directory(MainFrame& frame, FrameOwner& owner, int templateId) {
+compose::DirectoryLookup Directory(MainFrame& frame, MavoApp& owner, int templateId) {
     compose::DirectoryLookup d;
-    auto* app = dynamic_cast<MavoApp*>(&owner);
-    d.loaded = app && app->StaffDirectory();
+    MavoApp* app = &owner;
+    d.loaded = app->StaffDirectory() != nullptr;
     if (!d.loaded)
         return d;
     QPointer<QWidget> list(frame.Panes().MailList());
@@ -51,14 +50,14 @@ compose::DirectoryLookup Directory(MainFrame& frame, FrameOwner& owner, int temp
     return d;
 }
 
-void ShowRecipients(QWidget* parent, FrameOwner& owner) {
+void ShowRecipients(QWidget* parent, MavoApp& owner) {
     if (owner.Recipients().Empty())
         return;
     compose::RecipientsListDialog d(owner.Recipients(), parent);
     qt::ExecModal(d);
 }
 
-void ClearRecipients(FrameOwner& owner) {
+void ClearRecipients(MavoApp& owner) {
     if (owner.Recipients().Empty())
         return;
     if (AppMessageBoxId(kMsgClearList, MB_YESNO | MB_ICONQUESTION) == IDNO)
@@ -66,14 +65,14 @@ void ClearRecipients(FrameOwner& owner) {
     owner.Recipients().Clear();
 }
 
-void TypeRecipient(QWidget* parent, FrameOwner& owner) {
+void TypeRecipient(QWidget* parent, MavoApp& owner) {
     compose::AddressInputDialog d(owner.Recipients(), parent);
     qt::ExecModal(d);
 }
 
 }  // namespace
 
-void OpenRecipientsListCompose(MainFrame& frame, FrameOwner& owner) {
+void OpenRecipientsListCompose(MainFrame& frame, MavoApp& owner) {
     if (BringComposeForward())
         return;
     if (owner.Settings().ConnectionState() == 0) {
@@ -89,7 +88,7 @@ void OpenRecipientsListCompose(MainFrame& frame, FrameOwner& owner) {
     ShowComposeWindow(frame, owner, std::move(open));
 }
 
-void InstallComposeAddressCommands(MainFrame& frame, FrameOwner& owner, compose::CMavoSend& w) {
+void InstallComposeAddressCommands(MainFrame& frame, MavoApp& owner, compose::CMavoSend& w) {
     QPointer<compose::CMavoSend> window(&w);
     w.SetHandler(compose::cmd::kAddressBook, [window, &frame, &owner] {
         if (window)
@@ -102,7 +101,7 @@ void InstallComposeAddressCommands(MainFrame& frame, FrameOwner& owner, compose:
     w.SetHandler(compose::cmd::kRecipientAdd, [window, &owner] { TypeRecipient(window, owner); });
 }
 
-void RegisterAddressBookCommands(MainFrame& frame, FrameOwner& owner,
+void RegisterAddressBookCommands(MainFrame& frame, MavoApp& owner,
                                  std::map<unsigned, std::function<void()>>& handlers) {
     handlers[cmd::kAddressBook] = [&frame, &owner] {
         compose::AddressBookDialog d(owner.ProfileFile(), &owner.Recipients(),

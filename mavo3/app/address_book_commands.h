@@ -9,19 +9,19 @@
 
 namespace mavo {
 
-class FrameOwner;
+class MavoApp;
 class MainFrame;
 namespace compose {
 class CMavoSend;
 }
 
-void RegisterAddressBookCommands(MainFrame& frame, FrameOwner& owner,
+void RegisterAddressBookCommands(MainFrame& frame, MavoApp& owner,
                                  std::map<unsigned, std::function<void()>>& handlers);
 
 // Gives a new compose window its address book and recipients-list handlers.
-void InstallComposeAddressCommands(MainFrame& frame, FrameOwner& owner, compose::CMavoSend& w);
+void InstallComposeAddressCommands(MainFrame& frame, MavoApp& owner, compose::CMavoSend& w);
 
 // Command 112: the compose window in recipients-list mode.
-void OpenRecipientsListCompose(MainFrame& frame, FrameOwner& owner);
+void OpenRecipientsListCompose(MainFrame& frame, MavoApp& owner);
 
 }  // namespace mavo

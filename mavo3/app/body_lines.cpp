@@ -51,10 +51,7 @@ int BodyLineColumn(const QString& line, size_t bytes) {
 
 std::vector<std::string> BodyLines(MainFrame& frame) {
     std::vector<std::string> lines;
-    auto* panes = dynamic_cast<ReaderPanes*>(&frame.Panes());
-    if (!panes)
-        return lines;
-    const QTextDocument* doc = panes->BodyView().document();
+    const QTextDocument* doc = frame.Panes().BodyView().document();
     if (doc->isEmpty())
         return lines;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "mavo3/app/address_book_commands.h"
-#include "mavo3/app/frame_owner.h"
 #include "mavo3/app/mail_commands.h"
 #include "mavo3/app/main_frame.h"
+#include "mavo3/app/mavo_app.h"
 #include "mavo3/app/message_box.h"
 #include "mavo3/app/settings_store.h"
 #include "mavo3/compose/cmavo_send.h"
@@ -30,7 +30,7 @@ using compose::ComposeStr;
 // The compose window's view of the settings.
 class AppComposeHost : public compose::ComposeHost {
   public:
-    AppComposeHost(FrameOwner& owner, std::string scratch, std::function<void()> delivered)
+    AppComposeHost(MavoApp& owner, std::string scratch, std::function<void()> delivered)
         : owner_(owner),
           s_(owner.Settings()),
           scratch_(std::move(scratch)),
@@ -118,7 +118,7 @@ class AppComposeHost : public compose::ComposeHost {
         }
         return IntSetting::AddSignature;
     }
-    FrameOwner& owner_;
+    MavoApp& owner_;
     SettingsStore& s_;
     std::string scratch_;
     std::function<void()> delivered_;
@@ -155,7 +155,7 @@ bool BringComposeForward() {
     return true;
 }
 
-compose::DraftContext DraftContextOf(FrameOwner& owner) {
+compose::DraftContext DraftContextOf(MavoApp& owner) {
     SettingsStore& s = owner.Settings();
     compose::DraftContext ctx{
         owner.Templates(), {s.Get(StrSetting::RealUserName), s.MailAddress(), s.UserName()}, {}};
@@ -164,7 +164,7 @@ compose::DraftContext DraftContextOf(FrameOwner& owner) {
     return ctx;
 }
 
-compose::CMavoSend* ShowComposeWindow(MainFrame& frame, FrameOwner& owner, ComposeOpen open) {
+compose::CMavoSend* ShowComposeWindow(MainFrame& frame, MavoApp& owner, ComposeOpen open) {
     auto* host = new AppComposeHost(owner, owner.ScratchFilePath(), std::move(open.delivered));
     auto* w = new compose::CMavoSend(*host, std::move(open.preset));
     if (!w->Create()) {
@@ -192,7 +192,7 @@ compose::CMavoSend* ShowComposeWindow(MainFrame& frame, FrameOwner& owner, Compo
     return w;
 }
 
-void OpenNewMessage(MainFrame& frame, FrameOwner& owner, const std::string& to) {
+void OpenNewMessage(MainFrame& frame, MavoApp& owner, const std::string& to) {
     if (BringComposeForward())
         return;
     {
@@ -208,7 +208,7 @@ void OpenNewMessage(MainFrame& frame, FrameOwner& owner, const std::string& to) 
     ShowComposeWindow(frame, owner, std::move(open));
 }
 
-void RegisterComposeCommands(MainFrame& frame, FrameOwner& owner,
+void RegisterComposeCommands(MainFrame& frame, MavoApp& owner,
                              std::map<unsigned, std::function<void()>>& handlers) {
     handlers[cmd::kNewMail] = [&frame, &owner] { OpenNewMessage(frame, owner, {}); };
     // 32876 and mailto: links: the mail operations take the address.

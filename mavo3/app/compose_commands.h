@@ -15,15 +15,15 @@
 namespace mavo {
 
 class MainFrame;
-class FrameOwner;
+class MavoApp;
 
 // Adds the handlers to the main window's table.
-void RegisterComposeCommands(MainFrame& frame, FrameOwner& owner,
+void RegisterComposeCommands(MainFrame& frame, MavoApp& owner,
                              std::map<unsigned, std::function<void()>>& handlers);
 
 // Opens (or brings forward) the compose window with `to` preset; the mail
 // operations call this for 32876 with the address they took.
-void OpenNewMessage(MainFrame& frame, FrameOwner& owner, const std::string& to);
+void OpenNewMessage(MainFrame& frame, MavoApp& owner, const std::string& to);
 
 // The compose window while one exists (hidden while an external editor
 // runs), else nullptr.
@@ -33,7 +33,7 @@ compose::CMavoSend* CurrentComposeWindow();
 bool BringComposeForward();
 
 // The draft preparation's view of the templates and the user.
-compose::DraftContext DraftContextOf(FrameOwner& owner);
+compose::DraftContext DraftContextOf(MavoApp& owner);
 
 // What an opener gives the new window besides its preset.
 struct ComposeOpen {
@@ -43,6 +43,6 @@ struct ComposeOpen {
 };
 // Creates and shows the compose window over the scratch file the caller has
 // written (message 230 when the window cannot be made).
-compose::CMavoSend* ShowComposeWindow(MainFrame& frame, FrameOwner& owner, ComposeOpen open);
+compose::CMavoSend* ShowComposeWindow(MainFrame& frame, MavoApp& owner, ComposeOpen open);
 
 }  // namespace mavo

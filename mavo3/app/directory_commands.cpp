@@ -55,11 +55,10 @@ class DirectoryCommands {
     }
     void SearchSender() {
         directory::Directory* d = app_.StaffDirectory();
-        auto* panes = dynamic_cast<ReaderPanes*>(&frame_.Panes());
-        if (!d || !panes)
+        if (!d)
             return;
         store::MailStore& s = frame_.CurrentFolder();
-        const int32_t m = s.MessageAt(panes->List().Caret());
+        const int32_t m = s.MessageAt(frame_.Panes().List().Caret());
         if (m < 0)
             return;
         directory::RunKeywordSearch(*d, store::SenderAddress(s, m), notifier_, Hooks(), &frame_);
@@ -98,10 +97,7 @@ class DirectoryCommands {
     // A selection of the body within one line (at most its first 256
     // characters); "" otherwise.
     std::string SelectionInOneLine() {
-        auto* panes = dynamic_cast<ReaderPanes*>(&frame_.Panes());
-        if (!panes)
-            return {};
-        QPlainTextEdit& body = panes->BodyView();
+        QPlainTextEdit& body = frame_.Panes().BodyView();
         const QTextCursor c = body.textCursor();
         if (!c.hasSelection())
             return {};
@@ -135,12 +131,9 @@ void OpenManual(const std::string& manual,
     AppMessageBoxId(res::kMsgHelpMissing, MB_OK, FromFsName(shown));
 }
 
-void RegisterDirectoryCommands(MainFrame& frame, FrameOwner& owner,
+void RegisterDirectoryCommands(MainFrame& frame, MavoApp& app,
                                std::map<unsigned, std::function<void()>>& handlers) {
-    auto* app = dynamic_cast<MavoApp*>(&owner);
-    if (!app)
-        return;
-    auto commands = std::make_shared<DirectoryCommands>(frame, *app);
+    auto commands = std::make_shared<DirectoryCommands>(frame, app);
     handlers[cmd::kDbSearch] = [commands] { commands->Search(); };
     handlers[cmd::kSenderDbSearch] = [commands] { commands->SearchSender(); };
     handlers[cmd::kBodyDbSearch] = [commands] { commands->SearchSelection(); };

@@ -11,10 +11,10 @@
 
 namespace mavo {
 
-class FrameOwner;
+class MavoApp;
 class MainFrame;
 
-void RegisterDirectoryCommands(MainFrame& frame, FrameOwner& owner,
+void RegisterDirectoryCommands(MainFrame& frame, MavoApp& app,
                                std::map<unsigned, std::function<void()>>& handlers);
 
 // Opens the manual with xdg-open; message 3001 when there is none or it

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "mavo3/app/frame_owner.h"
 #include "mavo3/app/main_frame.h"
+#include "mavo3/app/mavo_app.h"
 #include "mavo3/app/settings_store.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/strings.h"
@@ -118,7 +118,7 @@ void EditorSettingsDialog::accept() {
     QDialog::accept();
 }
 
-void RegisterEditorSettingsCommand(MainFrame& frame, FrameOwner& owner,
+void RegisterEditorSettingsCommand(MainFrame& frame, MavoApp& owner,
                                    std::map<unsigned, std::function<void()>>& handlers) {
     handlers[cmd::kExternalEditor] = [&frame, &owner] {
         EditorSettingsDialog d(owner.Settings(), &frame);

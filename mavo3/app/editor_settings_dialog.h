@@ -14,7 +14,7 @@
 
 namespace mavo {
 
-class FrameOwner;
+class MavoApp;
 class MainFrame;
 class SettingsStore;
 
@@ -42,7 +42,7 @@ class EditorSettingsDialog : public QDialog {
     QWidget* label_;
 };
 
-void RegisterEditorSettingsCommand(MainFrame& frame, FrameOwner& owner,
+void RegisterEditorSettingsCommand(MainFrame& frame, MavoApp& owner,
                                    std::map<unsigned, std::function<void()>>& handlers);
 
 }  // namespace mavo

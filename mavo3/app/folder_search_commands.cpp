@@ -95,8 +95,7 @@ class FolderSearch {
             AppMessageBoxId(kMsgNoData, MB_OK);
             return;
         }
-        if (ReaderPanes* p = Panes())
-            p->List().clearSelection();
+        frame_.Panes().List().clearSelection();
         PostToWindow(frame_.Handle(), MSG_SHOW_MAIL, PositionToParam(open.PositionOf(m)), 0);
     }
 
@@ -107,12 +106,11 @@ class FolderSearch {
         }
         const std::vector<std::string> lines = BodyLines(frame_);
         const std::optional<TextHit> hit = FindTextStep(state_, lines);
-        ReaderPanes* p = Panes();
-        if (!hit || !p) {
+        if (!hit) {
             AppMessageBoxId(kMsgNoData, MB_OK);
             return;
         }
-        CMBodyView& body = p->BodyView();
+        CMBodyView& body = frame_.Panes().BodyView();
         const QTextBlock b = body.document()->findBlockByNumber(hit->line);
         const QString line = b.text();
         const int from = BodyLineColumn(line, hit->start);
@@ -126,16 +124,13 @@ class FolderSearch {
     }
 
   private:
-    ReaderPanes* Panes() { return dynamic_cast<ReaderPanes*>(&frame_.Panes()); }
-
     FolderSearchView View() {
         FolderSearchView v;
         v.folderCount = frame_.FolderPane()->Count();
         v.selectedFolder = frame_.FolderPane()->Selected();
         store::MailStore& open = frame_.CurrentFolder();
         v.messageCount = open.IsOpen() ? open.Count() : 0;
-        ReaderPanes* p = Panes();
-        v.caretMessage = p ? open.MessageAt(p->List().Caret()) : -1;
+        v.caretMessage = open.MessageAt(frame_.Panes().List().Caret());
         return v;
     }
 

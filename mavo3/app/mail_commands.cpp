@@ -112,12 +112,9 @@ class MailCommands {
     void DeleteAttachment();
 
   private:
-    ReaderPanes* Panes() { return dynamic_cast<ReaderPanes*>(&frame_.Panes()); }
+    ReaderPanes& Panes() { return frame_.Panes(); }
     store::MailStore& Store() { return frame_.CurrentFolder(); }
-    int32_t CaretMessage() {
-        ReaderPanes* p = Panes();
-        return p ? Store().MessageAt(p->List().Caret()) : -1;
-    }
+    int32_t CaretMessage() { return Store().MessageAt(Panes().List().Caret()); }
     // Removes the messages of the selected lines (or of the caret line) with
     // `op`, then the lines; posts MSG_LIST_LOADED. False when `op` failed.
     bool RemoveSelected(const std::function<bool(const std::vector<int32_t>&)>& op,
@@ -137,10 +134,7 @@ class MailCommands {
 
 bool MailCommands::RemoveSelected(const std::function<bool(const std::vector<int32_t>&)>& op,
                                   bool reloadFolders) {
-    ReaderPanes* p = Panes();
-    if (!p)
-        return false;
-    CMListView& list = p->List();
+    CMListView& list = Panes().List();
     std::vector<int32_t> positions = list.SelectedPositions();
     const int caret = list.Caret();
     const bool single = positions.size() <= 1;
@@ -312,10 +306,9 @@ void MailCommands::Append() {
 }
 
 void MailCommands::Copy() {
-    ReaderPanes* p = Panes();
-    if (!p || Store().Count() == 0)
+    if (Store().Count() == 0)
         return;
-    QPlainTextEdit& body = p->BodyView();
+    QPlainTextEdit& body = Panes().BodyView();
     body.copy();
     QTextCursor c = body.textCursor();
     c.clearSelection();
@@ -323,10 +316,7 @@ void MailCommands::Copy() {
 }
 
 void MailCommands::QuotedCopy() {
-    ReaderPanes* p = Panes();
-    if (!p)
-        return;
-    QPlainTextEdit& body = p->BodyView();
+    QPlainTextEdit& body = Panes().BodyView();
     QTextCursor c = body.textCursor();
     if (!c.hasSelection())
         return;
@@ -358,10 +348,7 @@ void MailCommands::QuotedCopy() {
 }
 
 std::string MailCommands::SelectedLineText() {
-    ReaderPanes* p = Panes();
-    if (!p)
-        return {};
-    QPlainTextEdit& body = p->BodyView();
+    QPlainTextEdit& body = Panes().BodyView();
     QTextCursor c = body.textCursor();
     if (!c.hasSelection())
         return {};
@@ -400,10 +387,7 @@ void MailCommands::OpenUrl() {
 }
 
 void MailCommands::OpenHtml() {
-    ReaderPanes* p = Panes();
-    if (!p)
-        return;
-    const int32_t m = p->Reader().Shown().Message(Store());
+    const int32_t m = Panes().Reader().Shown().Message(Store());
     store::StoredMessage message;
     if (m < 0 || !store::ReadStoredMessage(Store(), m, message))
         return;
@@ -439,8 +423,7 @@ void MailCommands::AddToAddressBook() {
 }
 
 std::string MailCommands::AttachmentTags() {
-    ReaderPanes* p = Panes();
-    return p ? p->Reader().Shown().AttachmentTags(Store()) : std::string();
+    return Panes().Reader().Shown().AttachmentTags(Store());
 }
 
 void MailCommands::Extract() {
@@ -541,9 +524,8 @@ void MailCommands::Extract() {
 }
 
 void MailCommands::DeleteAttachment() {
-    ReaderPanes* p = Panes();
     const int32_t m = CaretMessage();
-    if (!p || m < 0)
+    if (m < 0)
         return;
     store::MailStore& st = Store();
     const std::vector<AttachmentTagFields> tags = ParseAttachmentTags(AttachmentTags());
@@ -609,7 +591,7 @@ void MailCommands::DeleteAttachment() {
     st.BuildListKeys();
     if (store::ListKeyTable* keys = st.ListKeys())
         SortListKeys(*keys, frame_.Settings().Get(IntSetting::MailSortType));
-    p->List().Fill(st.Count(), [&st](int32_t position) { return st.ListLine(position); });
+    Panes().List().Fill(st.Count(), [&st](int32_t position) { return st.ListLine(position); });
     PostToWindow(frame_.Handle(), MSG_LIST_LOADED, PositionToParam(st.PositionOf(rewritten)), 0);
 }
 
@@ -679,8 +661,8 @@ void RegisterMailCommands(MainFrame& frame, std::map<unsigned, std::function<voi
     handlers[cmd::kAddToAddressBook] = [c] { c->AddToAddressBook(); };
     handlers[cmd::kExtract] = [c] { c->Extract(); };
     handlers[cmd::kExtractDelete] = [c] { c->DeleteAttachment(); };
-    if (auto* body = dynamic_cast<QPlainTextEdit*>(frame.Panes().Body()))
-        body->viewport()->installEventFilter(new BodyDoubleClick(frame, *body));
+    CMBodyView& body = frame.Panes().BodyView();
+    body.viewport()->installEventFilter(new BodyDoubleClick(frame, body));
 }
 
 }  // namespace mavo

@@ -72,7 +72,7 @@ QFrame* PaneFrame(QWidget* content, const char* name) {
 
 }  // namespace
 
-MainFrame::MainFrame(FrameOwner& owner, const ListFont& listFont)
+MainFrame::MainFrame(MavoApp& owner, const ListFont& listFont)
     : owner_(owner), listFont_(listFont) {
     setObjectName("MavoMainWClass");
     setWindowTitle("Mavo3");
@@ -85,11 +85,6 @@ MainFrame::~MainFrame() {
     qt::UnregisterWindow(this);
     delete tips_;
     tips_ = nullptr;
-}
-
-void MainFrame::SetReadingPanes(std::unique_ptr<ReadingPanes> panes) {
-    if (panes)
-        panes_ = std::move(panes);
 }
 
 MAVO_HWND MainFrame::Handle() const {

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "mavo3/app/command_rules.h"
-#include "mavo3/app/frame_owner.h"
 #include "mavo3/app/list_font.h"
+#include "mavo3/app/mavo_app.h"
 #include "mavo3/app/menu_layout.h"
-#include "mavo3/app/reading_panes.h"
+#include "mavo3/app/reader_panes.h"
 #include "mavo3/app/settings_store.h"
 #include "mavo3/reader/reader_host.h"
 #include "platform/ui.h"
@@ -38,7 +38,7 @@ class MainFrame : public QMainWindow, public ReaderHost {
   public:
     static constexpr int kFolderBoxId = 1093;
 
-    MainFrame(FrameOwner& owner, const ListFont& listFont);
+    MainFrame(MavoApp& owner, const ListFont& listFont);
     ~MainFrame() override;
 
     // Builds toolbars, folder box, status bar and panes; false on failure.
@@ -46,7 +46,7 @@ class MainFrame : public QMainWindow, public ReaderHost {
 
     MAVO_HWND Handle() const;
     SettingsStore& Settings() { return owner_.Settings(); }
-    FrameOwner& Owner() { return owner_; }
+    MavoApp& Owner() { return owner_; }
     store::MailStore& CurrentFolder() { return owner_.CurrentFolder(); }
 
     // ReaderHost
@@ -85,13 +85,11 @@ class MainFrame : public QMainWindow, public ReaderHost {
     QToolBar* Toolbar(int n) const { return n == 1 ? toolbar1_ : toolbar2_; }
     QLabel* Indicator() const { return indicator_; }
     QLabel* MessagePane() const { return messagePane_; }
-    ReadingPanes& Panes() const { return *panes_; }
+    ReaderPanes& Panes() const { return *panes_; }
     ToolTipController* Tips() const { return tips_; }
     QSplitter* OuterSplitter() const { return outer_; }
     QWidget* FolderPaneFrame() const;
     QWidget* ListPaneFrame() const;
-    // Replaces the reading panes (before Create).
-    void SetReadingPanes(std::unique_ptr<ReadingPanes> panes);
 
     // Toolbar size commands: false (and ToolBarType unchanged) when a button
     // image cannot be loaded.
@@ -158,7 +156,7 @@ class MainFrame : public QMainWindow, public ReaderHost {
     void OnFolderClear();
     std::optional<std::string> ChooseFolderFile(unsigned titleId);
 
-    FrameOwner& owner_;
+    MavoApp& owner_;
     ListFont listFont_;
     std::map<unsigned, QAction*> actions_;
     std::map<unsigned, std::function<void()>> handlers_;
@@ -174,7 +172,7 @@ class MainFrame : public QMainWindow, public ReaderHost {
     QWidget* bodyFrame_ = nullptr;
     QSplitter* outer_ = nullptr;
     QSplitter* inner_ = nullptr;
-    std::unique_ptr<ReadingPanes> panes_;
+    std::unique_ptr<ReaderPanes> panes_;
     ToolTipController* tips_ = nullptr;
     std::function<void(QMenu&, const QPoint&)> menuRunner_;
     bool sizesApplied_ = false;

@@ -91,8 +91,7 @@ void MainFrame::RegisterHandlers() {
     RegisterMailCommands(*this, handlers_);
     AddSendCommands(*this, owner_, handlers_);
     RegisterComposeCommands(*this, owner_, handlers_);
-    if (auto* app = dynamic_cast<MavoApp*>(&owner_))
-        RegisterPrefsCommands(*this, *app, handlers_);
+    RegisterPrefsCommands(*this, owner_, handlers_);
     RegisterDirectoryCommands(*this, owner_, handlers_);
     RegisterPrintCommands(*this, owner_, handlers_);
     RegisterFolderSearch(*this, handlers_);

@@ -8,13 +8,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QPrinter>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "mavo3/app/frame_owner.h"
 #include "mavo3/app/key_hook.h"
+#include "mavo3/app/list_font.h"
 #include "mavo3/app/message_box.h"
 #include "mavo3/app/password_vault.h"
 #include "mavo3/app/saved_password.h"
@@ -32,6 +33,10 @@ namespace mavo {
 
 class MainFrame;
 class SingleInstance;
+struct ConnectValues;
+namespace compose {
+class CMavoSend;
+}
 namespace store {
 class MailStore;
 }
@@ -39,10 +44,19 @@ namespace qt {
 class QtServices;
 }
 
+// Hooks of the compose window (it comes and goes with its commands).
+struct ComposeHooks {
+    QPointer<QWidget> window;
+    std::function<bool()> sending;         // in the middle of a send
+    std::function<void()> idleRefresh;     // toolbar and control states
+    std::function<void()> closeByProgram;  // closes without asking
+    std::function<bool()> listMode;        // recipients-list mode
+};
+
 // The profile file: the program's name with ".INI".
 inline constexpr char kProfileFileName[] = "MAVO3.INI";
 
-class MavoApp : public FrameOwner, public ActiveWindowInfo {
+class MavoApp : public ActiveWindowInfo {
   public:
     struct Options {
         std::string profilePath;  // "" : ProfilePath("MAVO3.INI")
@@ -65,7 +79,6 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
         // the connection idle rather than busy).
         std::function<void()> finishCheck;
     };
-    using ComposeHooks = mavo::ComposeHooks;
 
     MavoApp();
     explicit MavoApp(Options options);
@@ -94,13 +107,17 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     // The key tables of the main window and the compose window.
     prefs::KeyTable& MainKeys() { return mainKeys_; }
     prefs::KeyTable& ComposeKeys() { return composeKeys_; }
-    Profile& ProfileFile() override { return *profile_; }
-    void InstallComposeWindow(compose::CMavoSend& window) override;
+    // The profile (the message templates are read from it).
+    Profile& ProfileFile() { return *profile_; }
+    // Gives a new compose window what the program keeps for it (its key
+    // table, the key names in its menus).
+    void InstallComposeWindow(compose::CMavoSend& window);
     const std::string& ScratchPath() const { return scratch_.Path(); }
     File& Scratch() { return scratchFile_; }
     int16_t ConnectionHandle() const { return connection_; }
     void SetConnectionHandle(int16_t h) { connection_ = h; }
-    void SetComposeHooks(ComposeHooks hooks) override { compose_ = std::move(hooks); }
+    // The compose window's hooks, set when the window is made.
+    void SetComposeHooks(ComposeHooks hooks) { compose_ = std::move(hooks); }
     void SetNoticeHooks(NoticeHooks hooks) { notice_ = std::move(hooks); }
     // The notification window's "receive now": posts command 120 to the main
     // window, which runs it when the connection is idle.
@@ -114,26 +131,39 @@ class MavoApp : public FrameOwner, public ActiveWindowInfo {
     // disabled and "ﾃﾞｰﾀﾍﾞｰｽ読込中..." in its status bar. True when loaded.
     bool LoadStaffDirectory();
 
-    // FrameOwner
-    SettingsStore& Settings() override { return *settings_; }
-    store::MailStore& CurrentFolder() override { return *folder_; }
-    SavedPassword& Password() override { return *password_; }
-    const ListFont& SmallListFont() const override { return smallFont_; }
-    const ListFont& LargeListFont() const override { return largeFont_; }
-    QPrinter& Printer() override;
-    HeaderFilter& Filter() override { return filter_; }
-    bool QueryClose() override;
-    void SaveAllSettings() override;
-    void Connect(const ConnectValues& values) override;
-    void Receive(bool deleteRead) override;
-    void Disconnect() override;
-    bool DatabaseLoaded() const override { return directory_ != nullptr; }
-    bool ComposeListMode() const override;
-    bool RecipientsNotEmpty() const override { return !recipients_.Empty(); }
-    int16_t MainSlot() const override { return connection_; }
-    std::string ScratchFilePath() const override { return scratch_.Path(); }
-    compose::MessageTemplates& Templates() override { return templates_; }
-    compose::RecipientsList& Recipients() override { return recipients_; }
+    // What the main window uses of its owner.
+    SettingsStore& Settings() { return *settings_; }
+    store::MailStore& CurrentFolder() { return *folder_; }
+    SavedPassword& Password() { return *password_; }
+    const ListFont& SmallListFont() const { return smallFont_; }
+    const ListFont& LargeListFont() const { return largeFont_; }
+    QPrinter& Printer();
+    // The header display filter of the body pane.
+    HeaderFilter& Filter() { return filter_; }
+    // Close of the main window: the busy test (message 211); false keeps the
+    // program running.
+    bool QueryClose();
+    // Writes every setting to the profile.
+    void SaveAllSettings();
+    // The connection's work after the Connect dialog: login test, slot,
+    // notification window, outbox question.
+    void Connect(const ConnectValues& values);
+    // Receive (120), or delete read mail on the host and receive (32786).
+    void Receive(bool deleteRead);
+    // Disconnect (32778).
+    void Disconnect();
+    // State of windows and objects outside the main window.
+    bool DatabaseLoaded() const { return directory_ != nullptr; }
+    bool ComposeListMode() const;
+    bool RecipientsNotEmpty() const { return !recipients_.Empty(); }
+    // The main connection's MAILNET slot (-1 while there is none) and the
+    // ScratchFile's path (a file-system name), for the send commands.
+    int16_t MainSlot() const { return connection_; }
+    std::string ScratchFilePath() const { return scratch_.Path(); }
+    // The message templates (loaded at start, saved at exit and after their
+    // dialog) and the recipients list, both owned by the application.
+    compose::MessageTemplates& Templates() { return templates_; }
+    compose::RecipientsList& Recipients() { return recipients_; }
     // Writes the templates to the profile (after their dialog's OK).
     bool SaveTemplates();
 

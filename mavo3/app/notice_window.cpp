@@ -67,9 +67,8 @@ struct NoticeState {
 
 }  // namespace
 
-void RegisterNoticeWindow(MainFrame& frame, FrameOwner& owner) {
-    if (auto* app = dynamic_cast<MavoApp*>(&owner))
-        InstallNoticeWindow(*app, frame, {});
+void RegisterNoticeWindow(MainFrame& frame, MavoApp& app) {
+    InstallNoticeWindow(app, frame, {});
 }
 
 void InstallNoticeWindow(MavoApp& app, MainFrame& frame, notify::PostWindow::Options options) {

@@ -7,13 +7,12 @@
 
 namespace mavo {
 
-class FrameOwner;
 class MainFrame;
 class MavoApp;
 
-// Installs the hooks on the application that owns `frame` (nothing for other
-// owners). Called while the main window registers its commands.
-void RegisterNoticeWindow(MainFrame& frame, FrameOwner& owner);
+// Installs the hooks on the application that owns `frame`. Called while the
+// main window registers its commands.
+void RegisterNoticeWindow(MainFrame& frame, MavoApp& app);
 // The same with window options (tests use a short timer "minute").
 void InstallNoticeWindow(MavoApp& app, MainFrame& frame, notify::PostWindow::Options options);
 

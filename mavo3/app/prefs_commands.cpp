@@ -67,8 +67,7 @@ void HeaderFilterCommand(MainFrame& frame, MavoApp& app) {
     store::MailStore& shown = frame.CurrentFolder();
     if (!shown.IsOpen() || shown.Count() == 0)
         return;
-    if (auto* panes = dynamic_cast<ReaderPanes*>(&frame.Panes()))
-        panes->Reader().ShowAgain();
+    frame.Panes().Reader().ShowAgain();
 }
 
 prefs::Rgb ToPrefs(Rgb c) {

@@ -35,7 +35,7 @@ QFont StoredPrintFont(SettingsStore& s) {
 
 }  // namespace
 
-bool ChoosePrintFont(FrameOwner& owner, QWidget* parent) {
+bool ChoosePrintFont(MavoApp& owner, QWidget* parent) {
     QPrinter& printer = owner.Printer();
     if (!HasPrinter(printer)) {
         AppMessageBoxId(kMsgNoPrinter, MB_OK | MB_ICONSTOP);
@@ -54,7 +54,7 @@ bool ChoosePrintFont(FrameOwner& owner, QWidget* parent) {
     return true;
 }
 
-void PrintFormedLines(FrameOwner& owner, QWidget* window, const std::vector<std::string>& lines) {
+void PrintFormedLines(MavoApp& owner, QWidget* window, const std::vector<std::string>& lines) {
     PrintJob job;
     job.document = res::String(res::kProgramTitle);
     job.lines = lines;
@@ -73,13 +73,13 @@ void PrintFormedLines(FrameOwner& owner, QWidget* window, const std::vector<std:
     }
 }
 
-void PrintLines(FrameOwner& owner, QWidget* window, const std::vector<std::string>& entries) {
+void PrintLines(MavoApp& owner, QWidget* window, const std::vector<std::string>& entries) {
     if (entries.empty() || !ChoosePrintFont(owner, window))
         return;
     PrintFormedLines(owner, window, NumberedPrintLines(entries));
 }
 
-void RegisterPrintCommands(MainFrame& frame, FrameOwner& owner,
+void RegisterPrintCommands(MainFrame& frame, MavoApp& owner,
                            std::map<unsigned, std::function<void()>>& handlers) {
     handlers[cmd::kPrint] = [&frame, &owner] {
         if (frame.CurrentFolder().Count() < 1 || !ChoosePrintFont(owner, &frame))

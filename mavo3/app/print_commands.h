@@ -12,21 +12,21 @@ class QWidget;
 
 namespace mavo {
 
-class FrameOwner;
+class MavoApp;
 class MainFrame;
 
 // Dialog 1554 (message 228 without a printer); on OK the chosen font is
 // stored in PrintFontName and PrintFontSize. False when cancelled.
-bool ChoosePrintFont(FrameOwner& owner, QWidget* parent);
+bool ChoosePrintFont(MavoApp& owner, QWidget* parent);
 
 // Prints already formed lines with the stored print font; messages 228 and
 // 229 when the job cannot start. `owner` is disabled meanwhile.
-void PrintFormedLines(FrameOwner& owner, QWidget* window, const std::vector<std::string>& lines);
+void PrintFormedLines(MavoApp& owner, QWidget* window, const std::vector<std::string>& lines);
 
 // The font dialog, then every entry numbered ("\t%03d " and its text).
-void PrintLines(FrameOwner& owner, QWidget* window, const std::vector<std::string>& entries);
+void PrintLines(MavoApp& owner, QWidget* window, const std::vector<std::string>& entries);
 
-void RegisterPrintCommands(MainFrame& frame, FrameOwner& owner,
+void RegisterPrintCommands(MainFrame& frame, MavoApp& owner,
                            std::map<unsigned, std::function<void()>>& handlers);
 
 }  // namespace mavo

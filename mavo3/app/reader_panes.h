@@ -1,11 +1,15 @@
 // The reading panes of the main window: the mail list (CMListView), the
 // message body (CMBodyView) and the MailReader that drives them for the
-// window's ReaderHost.
+// window's ReaderHost. The main window hosts the two widgets and hands them
+// the reading messages (MSG_OPEN_FOLDER, MSG_LIST_LOADED, MSG_SHOW_MAIL) and
+// the reading commands (reader/reading_commands.h); the commands of the
+// program reach the list, the body and the reader through it.
 #pragma once
 
+#include <QWidget>
 #include <memory>
 
-#include "mavo3/app/reading_panes.h"
+#include "mavo3/app/list_font.h"
 
 namespace mavo {
 
@@ -13,27 +17,38 @@ class CMBodyView;
 class CMListView;
 class MailReader;
 class ReaderHost;
+struct BodyStyle;
 
-class ReaderPanes : public ReadingPanes {
+class ReaderPanes {
   public:
     explicit ReaderPanes(ReaderHost& host);
-    ~ReaderPanes() override;
+    ~ReaderPanes();
+    ReaderPanes(const ReaderPanes&) = delete;
+    ReaderPanes& operator=(const ReaderPanes&) = delete;
 
-    QWidget* MailList() override;
-    QWidget* Body() override;
-    void SetListFont(const ListFont& font) override;
-    void SetBodyStyle(const BodyStyle& style) override;
-    void OpenFolder(int folderPosition, int select) override;
-    void ListLoaded(int position) override;
-    void ShowMail(int position) override;
-    void Command(unsigned id) override;
-    void Clear() override;
-    int LineCount() const override;
-    int SelectedCount() const override;
-    int Caret() const override;
-    bool BodyHasSelection() const override;
-    int ShownAttachmentCount() const override;
-    bool ShownHasHtml() const override;
+    QWidget* MailList();  // control 1002
+    QWidget* Body();      // control 1003
+    void SetListFont(const ListFont& font);
+    // Face, size and colours of the message body.
+    void SetBodyStyle(const BodyStyle& style);
+
+    void OpenFolder(int folderPosition, int select);  // MSG_OPEN_FOLDER
+    void ListLoaded(int position);                    // MSG_LIST_LOADED
+    void ShowMail(int position);                      // MSG_SHOW_MAIL
+    // One of the reading commands.
+    void Command(unsigned id);
+    // Empties both panes (the folder was closed).
+    void Clear();
+
+    // State for the enable rules.
+    int LineCount() const;
+    int SelectedCount() const;
+    int Caret() const;
+    bool BodyHasSelection() const;
+    // Attachments of the message on show in the body pane.
+    int ShownAttachmentCount() const;
+    // The message on show has an HTML form the browser can open.
+    bool ShownHasHtml() const;
 
     CMListView& List() const { return *list_; }
     CMBodyView& BodyView() const { return *body_; }

@@ -1,7 +1,6 @@
 #include "mavo3/app/reply_commands.h"
 
 #include "mavo3/app/compose_commands.h"
-#include "mavo3/app/frame_owner.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
 #include "mavo3/app/message_box.h"
@@ -28,22 +27,18 @@ enum class Kind { Reply, ReplyAll, Forward, ReEdit };
 
 // The selected message, or the caret's when nothing is selected.
 int32_t ChosenMessage(MainFrame& frame) {
-    auto* panes = dynamic_cast<ReaderPanes*>(&frame.Panes());
-    if (!panes)
-        return -1;
-    CMListView& list = panes->List();
+    CMListView& list = frame.Panes().List();
     std::vector<int32_t> selected = list.SelectedPositions();
     const int32_t position = selected.size() == 1 ? selected.front() : list.Caret();
     return position < 0 ? -1 : frame.CurrentFolder().MessageAt(position);
 }
 
 void PutBackListLine(MainFrame& frame, store::MailStore::FlagUpdate& u) {
-    auto* panes = dynamic_cast<ReaderPanes*>(&frame.Panes());
-    if (panes && u.ok && u.changed && u.position >= 0)
-        panes->List().ReplaceLine(u.position, std::move(u.line));
+    if (u.ok && u.changed && u.position >= 0)
+        frame.Panes().List().ReplaceLine(u.position, std::move(u.line));
 }
 
-void Prepare(MainFrame& frame, FrameOwner& owner, Kind kind) {
+void Prepare(MainFrame& frame, MavoApp& owner, Kind kind) {
     if (BringComposeForward())
         return;
     store::MailStore& store = frame.CurrentFolder();
@@ -119,17 +114,16 @@ void Prepare(MainFrame& frame, FrameOwner& owner, Kind kind) {
     ShowComposeWindow(frame, owner, std::move(open));
 }
 
-void EditTemplates(MainFrame& frame, FrameOwner& owner) {
+void EditTemplates(MainFrame& frame, MavoApp& owner) {
     compose::TemplateDialog dialog(owner.Templates(), &frame);
     if (qt::ExecModal(dialog) != QDialog::Accepted)
         return;
-    if (auto* app = dynamic_cast<MavoApp*>(&owner))
-        app->SaveTemplates();
+    owner.SaveTemplates();
 }
 
 }  // namespace
 
-void RegisterReplyCommands(MainFrame& frame, FrameOwner& owner,
+void RegisterReplyCommands(MainFrame& frame, MavoApp& owner,
                            std::map<unsigned, std::function<void()>>& handlers) {
     handlers[cmd::kReply] = [&frame, &owner] { Prepare(frame, owner, Kind::Reply); };
     handlers[cmd::kReplyAll] = [&frame, &owner] { Prepare(frame, owner, Kind::ReplyAll); };

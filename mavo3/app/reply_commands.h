@@ -8,10 +8,10 @@
 
 namespace mavo {
 
-class FrameOwner;
+class MavoApp;
 class MainFrame;
 
-void RegisterReplyCommands(MainFrame& frame, FrameOwner& owner,
+void RegisterReplyCommands(MainFrame& frame, MavoApp& owner,
                            std::map<unsigned, std::function<void()>>& handlers);
 
 }  // namespace mavo

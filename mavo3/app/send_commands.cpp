@@ -5,8 +5,8 @@
 #include <string>
 
 #include "mavo3/app/forder_view.h"
-#include "mavo3/app/frame_owner.h"
 #include "mavo3/app/main_frame.h"
+#include "mavo3/app/mavo_app.h"
 #include "mavo3/app/message_box.h"
 #include "mavo3/app/network_call.h"
 #include "mavo3/app/outbox_view_pause.h"
@@ -104,13 +104,13 @@ void ShowOutcome(const compose::SendAllResult& r) {
 
 }  // namespace
 
-void AddSendCommands(MainFrame& frame, FrameOwner& owner,
+void AddSendCommands(MainFrame& frame, MavoApp& owner,
                      std::map<unsigned, std::function<void()>>& handlers) {
     handlers[cmd::kSendOutbox] = [&frame, &owner] { SendOutboxCommand(frame, owner); };
     handlers[cmd::kSendFile] = [&frame, &owner] { SendFileCommand(frame, owner); };
 }
 
-void SendOutboxCommand(MainFrame& frame, FrameOwner& owner) {
+void SendOutboxCommand(MainFrame& frame, MavoApp& owner) {
     SettingsStore& settings = frame.Settings();
     switch (compose::CheckSendAll(settings.ConnectionState())) {
         case compose::SendGate::kStop:
@@ -170,7 +170,7 @@ void SendOutboxCommand(MainFrame& frame, FrameOwner& owner) {
     ShowOutcome(result);
 }
 
-void SendFileCommand(MainFrame& frame, FrameOwner& owner) {
+void SendFileCommand(MainFrame& frame, MavoApp& owner) {
     SettingsStore& settings = frame.Settings();
     const std::string scratch = FromFsName(owner.ScratchFilePath());
     if (compose::ScratchHoldsText(scratch) &&

@@ -12,14 +12,14 @@
 
 namespace mavo {
 
-class FrameOwner;
+class MavoApp;
 class MainFrame;
 
 // Adds both commands to the main window's command table.
-void AddSendCommands(MainFrame& frame, FrameOwner& owner,
+void AddSendCommands(MainFrame& frame, MavoApp& owner,
                      std::map<unsigned, std::function<void()>>& handlers);
 
-void SendOutboxCommand(MainFrame& frame, FrameOwner& owner);
-void SendFileCommand(MainFrame& frame, FrameOwner& owner);
+void SendOutboxCommand(MainFrame& frame, MavoApp& owner);
+void SendFileCommand(MainFrame& frame, MavoApp& owner);
 
 }  // namespace mavo
