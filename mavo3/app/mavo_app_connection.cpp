@@ -22,9 +22,9 @@
 #include "mavo3/res/strings.h"
 #include "mavo3/res/text_ids.h"
 #include "mavo3/store/folder_tree.h"
+#include "mavo3/store/home_layout.h"
 #include "mavo3/store/mail_store.h"
-#include "mavo3/store/receive_journal.h"
-#include "platform/file.h"
+#include "mavo3/store/receive_session.h"
 #include "platform/qt/text.h"
 
 namespace mavo {
@@ -51,12 +51,6 @@ void OnProgress(void* context, int16_t done, int16_t total) {
                 frame->SetStatusText(text);
         },
         Qt::QueuedConnection);
-}
-
-bool HomeExists(std::string home) {
-    while (home.size() > 1 && home.back() == '/')
-        home.pop_back();
-    return !home.empty() && IsDirectory(home);
 }
 
 }  // namespace
@@ -98,32 +92,13 @@ std::string MavoApp::KnownIdsFile() const {
 // What a receive cut off by a crash (or refused by the inbox) left goes into
 // the inbox (with the main window's store when the inbox is on display).
 bool MavoApp::FinishPendingReceive(std::string* why) {
-    const store::HomeLayout layout(settings_->HomeDir());
-    store::ReceiveJournal journal(layout);
-    if (layout.Empty() || !journal.Pending())
-        return true;
-    const std::string& inboxName = store::SystemFolderName(store::kInbox);
-    store::MailStore& shown = *folder_;
-    bool ok;
-    if (shown.IsOpen() && shown.FolderName() == inboxName) {
-        ok = journal.Finish(shown, false);
-    } else {
-        store::MailStore inbox(settings_->HomeDir());
-        ok = inbox.Open(inboxName) && journal.Finish(inbox, false);
-        if (!ok && why)
-            *why = inbox.LastError().empty() ? journal.LastError() : inbox.LastError();
-        return ok;
-    }
-    if (!ok && why)
-        *why = journal.LastError();
-    return ok;
+    return store::FinishPendingReceive(settings_->HomeDir(), *folder_, why);
 }
 
 void MavoApp::ShowSpoolKept(const std::string& why) {
     const store::HomeLayout layout(settings_->HomeDir());
-    store::ReceiveJournal journal(layout);
     AppMessageBox(Text("受信したﾒｰﾙを受信ﾄﾚｲに保存できませんでした。\n") + why +
-                      Text("\nﾒｰﾙは次の受信まで次のﾌｧｲﾙに残ります。\n") + journal.SpoolPath(),
+                      Text("\nﾒｰﾙは次の受信まで次のﾌｧｲﾙに残ります。\n") + layout.SpoolPath(),
                   MB_OK);
 }
 
@@ -212,35 +187,28 @@ void MavoApp::Receive(bool deleteRead) {
         AppMessageBoxId(res::kMsgBusy, MB_OK);
         return;
     }
-    if (!HomeExists(settings_->HomeDir())) {
-        AppMessageBox(Text("ﾎｰﾑﾃﾞｨﾚｸﾄﾘが存在しないため実行できません。"), MB_OK);
-        return;
-    }
-    settings_->SetConnectionState(kBusy);
-    // A spool the inbox has not taken yet must not be overwritten by a fetch.
-    std::string why;
-    if (!FinishPendingReceive(&why)) {
-        settings_->SetConnectionState(kConnected);
-        ShowSpoolKept(why);
-        return;
-    }
-
-    const std::string& inboxName = store::SystemFolderName(store::kInbox);
-    const bool inboxShown = folder_->IsOpen() && folder_->FolderName() == inboxName;
-    int old = inboxShown ? folder_->Count() : -1;
-
     // The spool stays until its messages are in the inbox; the journal and
     // the known ids make a repeated or cut-off receive take each one once.
-    const store::HomeLayout layout(settings_->HomeDir());
-    store::ReceiveJournal journal(layout);
     const bool deleteFlag = settings_->Get(IntSetting::MailDel) != 0;
-    const std::string known = KnownIdsFile();
-    if (!journal.BeginFetch(known, deleteFlag)) {
-        settings_->SetConnectionState(kConnected);
-        AppMessageBox(Text("受信の準備ができません。\n") + journal.LastError(), MB_OK);
-        return;
+    store::ReceiveSession session(settings_->HomeDir(), KnownIdsFile(), deleteFlag);
+    settings_->SetConnectionState(kBusy);
+    switch (session.Begin(*folder_)) {
+        case store::ReceiveSession::Start::kReady:
+            break;
+        case store::ReceiveSession::Start::kNoHome:
+            settings_->SetConnectionState(kConnected);
+            AppMessageBox(Text("ﾎｰﾑﾃﾞｨﾚｸﾄﾘが存在しないため実行できません。"), MB_OK);
+            return;
+        case store::ReceiveSession::Start::kSpoolKept:
+            settings_->SetConnectionState(kConnected);
+            ShowSpoolKept(session.Why());
+            return;
+        case store::ReceiveSession::Start::kNoJournal:
+            settings_->SetConnectionState(kConnected);
+            AppMessageBox(Text("受信の準備ができません。\n") + session.Why(), MB_OK);
+            return;
     }
-    SETPOPUIDLFILES(connection_, known.c_str(), journal.TakenPath().c_str());
+    SETPOPUIDLFILES(connection_, session.KnownIdsPath().c_str(), session.TakenPath().c_str());
 
     const std::string status = Text(deleteRead ? "既読ﾒｰﾙ削除中..." : "ﾒｰﾙ読込中...");
     SetNetworkBusy(true, status);
@@ -248,7 +216,7 @@ void MavoApp::Receive(bool deleteRead) {
     SETPROGRESSCALLBACK(OnProgress, &progress);
     const int16_t slot = connection_;
     const MAVO_HWND owner = frame_->Handle();
-    const std::string spool = journal.SpoolPath();
+    const std::string spool = session.SpoolPath();
     const int16_t readMode =
         deleteRead ? int16_t{2} : static_cast<int16_t>(settings_->Get(IntSetting::MailRead));
     int16_t left = 0;
@@ -261,23 +229,14 @@ void MavoApp::Receive(bool deleteRead) {
     if (settings_->ConnectionState() == kBusy)
         settings_->SetConnectionState(kConnected);
 
-    int sel = (n > 0 || old < 0) ? old : std::max(frame_->Panes().Caret(), 0);
-    bool filed;
-    if (inboxShown && folder_->IsOpen() && folder_->FolderName() == inboxName) {
-        filed = journal.Finish(*folder_, true);
-        why = journal.LastError();
+    const store::ReceiveSession::Where where = session.Finish(
+        *folder_, n, frame_->Panes().Caret(), settings_->Get(IntSetting::MailSortType) != 0);
+    if (where.shownChanged)
         frame_->CloseCurrentFolder();
-        if (settings_->Get(IntSetting::MailSortType) != 0)
-            sel = -1;
-    } else {
-        store::MailStore inbox(settings_->HomeDir());
-        filed = inbox.Open(inboxName) && journal.Finish(inbox, true);
-        why = inbox.LastError().empty() ? journal.LastError() : inbox.LastError();
-    }
-    if (!filed)
-        ShowSpoolKept(why);
+    if (!session.Filed())
+        ShowSpoolKept(session.Why());
     frame_->FolderPane()->Select(0);
-    PostToWindow(frame_->Handle(), MSG_OPEN_FOLDER, 0, sel);
+    PostToWindow(frame_->Handle(), MSG_OPEN_FOLDER, 0, where.select);
     if (MAVO_HWND w = NoticeWindow())
         PostToWindow(w, MSG_MAIL_COUNT, static_cast<uintptr_t>(left), 0);
     AfterNetworkCall();

@@ -1,7 +1,7 @@
 // receive_inbox: one receive as the program's receive command makes it, for
-// the whole-process comparison in compare_receive.py: the receive journal,
-// POPREAD with unique ids into the spool, and the append of the spool to
-// "受信ﾄﾚｲ" with its index.
+// the whole-process comparison in compare_receive.py: the receive session
+// (journal, append of the spool to "受信ﾄﾚｲ" with its index) around POPREAD
+// with unique ids into the spool.
 //
 //   receive_inbox HOME PORT USER [tls CAFILE]
 //
@@ -20,10 +20,8 @@
 #include <string>
 
 #include "mailnet/mailnet.h"
-#include "mavo3/store/folder_tree.h"
-#include "mavo3/store/home_layout.h"
 #include "mavo3/store/mail_store.h"
-#include "mavo3/store/receive_journal.h"
+#include "mavo3/store/receive_session.h"
 
 namespace {
 
@@ -61,25 +59,24 @@ int main(int argc, char** argv) {
         return 1;
     const double login = Since(t);
 
-    const mavo::store::HomeLayout layout(home);
-    mavo::store::ReceiveJournal journal(layout);
     const std::string known = home + "known.uid";
+    mavo::store::MailStore inbox(home);
+    mavo::store::ReceiveSession session(home, known, false);
     t = Clock::now();
-    if (!journal.BeginFetch(known, false))
+    if (session.Begin(inbox) != mavo::store::ReceiveSession::Start::kReady)
         return 1;
-    SETPOPUIDLFILES(slot, known.c_str(), journal.TakenPath().c_str());
+    SETPOPUIDLFILES(slot, known.c_str(), session.TakenPath().c_str());
     int16_t left = 0;
-    const int16_t n = POPREAD(slot, nullptr, journal.SpoolPath().c_str(), 0, 0, &left);
+    const int16_t n = POPREAD(slot, nullptr, session.SpoolPath().c_str(), 0, 0, &left);
     const double fetch = Since(t);
     ENDSOCKCTRL(slot);
 
     t = Clock::now();
-    mavo::store::MailStore inbox(home);
-    if (!inbox.Open(mavo::store::SystemFolderName(mavo::store::kInbox)) ||
-        !journal.Finish(inbox, true))
+    session.Finish(inbox, n, -1, false);
+    if (!session.Filed())
         return 1;
     const double store = Since(t);
     std::printf("login %.6f fetch %.6f store %.6f messages %d\n", login, fetch, store,
-                journal.Appended());
+                session.Appended());
     return n < 0 ? 1 : 0;
 }
