@@ -1,19 +1,10 @@
 #include "mavo3/compose/desktop_entry.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdlib>
 
 #include "platform/encoding.h"
 #include "platform/file.h"
-
-extern char** environ;
+#include "platform/process.h"
 
 namespace mavo::compose {
 namespace {
@@ -237,69 +228,6 @@ std::optional<std::string> FindDesktopFile(std::string_view id) {
         }
     }
     return std::nullopt;
-}
-
-std::optional<std::string> RunForOutput(const std::vector<std::string>& argv, int timeoutMs) {
-    if (argv.empty())
-        return std::nullopt;
-    int pipeFd[2];
-    if (pipe2(pipeFd, O_CLOEXEC) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, pipeFd[1], 1);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(pipeFd[1]);
-    if (rc != 0) {
-        ::close(pipeFd[0]);
-        return std::nullopt;
-    }
-    std::string out;
-    bool timedOut = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now())
-                        .count();
-        if (left <= 0) {
-            timedOut = true;
-            break;
-        }
-        pollfd p{pipeFd[0], POLLIN, 0};
-        int n = ::poll(&p, 1, static_cast<int>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            timedOut = n == 0;
-            break;
-        }
-        char buf[4096];
-        ssize_t got = ::read(pipeFd[0], buf, sizeof buf);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        out.append(buf, static_cast<size_t>(got));
-        if (out.size() > 65536)
-            break;
-    }
-    ::close(pipeFd[0]);
-    if (timedOut)
-        ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return out;
 }
 
 std::optional<std::string> QueryDefaultTextEditor() {

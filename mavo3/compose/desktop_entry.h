@@ -41,10 +41,4 @@ std::optional<std::string> FindDesktopFile(std::string_view id);
 // PATH, started without a shell), or nullopt.
 std::optional<std::string> QueryDefaultTextEditor();
 
-// Runs argv (argv[0] searched in PATH) with no input, standard error
-// discarded, and returns what it printed on standard output; nullopt when
-// it could not be started, did not exit with 0, or took longer than
-// `timeoutMs`.
-std::optional<std::string> RunForOutput(const std::vector<std::string>& argv, int timeoutMs);
-
 }  // namespace mavo::compose

@@ -1,21 +1,13 @@
 #include "mavo3/compose/editor_session.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/process.h"
 #include "taskhook/taskhook.h"
-
-extern char** environ;
 
 namespace mavo::compose {
 
@@ -68,57 +60,31 @@ bool EditorSession::WriteFile(std::string_view text) {
 int EditorSession::Start(const std::vector<std::string>& argv, MAVO_HWND window, uint32_t message) {
     if (argv.empty() || pid_ > 0)
         return 2;
-    posix_spawn_file_actions_t fa;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawnattr_init(&attr);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     // A group of its own: a terminal's interrupt meant for us does not end
-    // the editor. Signals back to their defaults, none blocked.
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, args[0], &fa, &attr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0)
-        return StartCode(rc);
+    // the editor.
+    SpawnOptions options;
+    options.ownGroup = true;
+    int error = 0;
+    ChildProcess child = ChildProcess::Spawn(argv, options, &error);
+    if (!child.Started())
+        return StartCode(error);
 
-    pid_ = pid;
+    pid_ = child.Pid();
     started_ = std::chrono::steady_clock::now();
     // The watch opens its handle on the process before anything can reap it,
     // so the number cannot meanwhile name another process.
     if (window) {
-        INSTALLNOTIFY(window, static_cast<uint16_t>(message), pid);
+        INSTALLNOTIFY(window, static_cast<uint16_t>(message), pid_);
         watching_ = true;
     }
     exit_ = std::make_shared<ExitState>();
-    std::shared_ptr<ExitState> state = exit_;
-    try {
-        std::thread([pid, state] {
-            int status = 0;
-            pid_t r;
-            while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-            }
-            std::lock_guard lock(state->mutex);
-            state->ended = true;
-            state->status = r == pid ? status : -1;
-            state->at = std::chrono::steady_clock::now();
-            state->cv.notify_all();
-        }).detach();
-    } catch (...) {
-        // Without a reaper thread the process is reaped when it is asked about.
-    }
+    child.Detach([state = exit_](int status) {
+        std::lock_guard lock(state->mutex);
+        state->ended = true;
+        state->status = status;
+        state->at = std::chrono::steady_clock::now();
+        state->cv.notify_all();
+    });
     return 33;
 }
 
@@ -156,7 +122,7 @@ bool EditorSession::LooksHandedOff() {
         std::lock_guard lock(exit_->mutex);
         if (exit_->at - started_ > kHandOffTime)
             return false;
-        if (exit_->status < 0 || !WIFEXITED(exit_->status) || WEXITSTATUS(exit_->status) != 0)
+        if (!ExitedCleanly(exit_->status))
             return false;
     }
     std::string now;

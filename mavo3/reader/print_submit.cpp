@@ -1,14 +1,10 @@
 #include "mavo3/reader/print_submit.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <cerrno>
 
-extern char** environ;
+#include "platform/process.h"
 
 namespace mavo {
 
@@ -32,32 +28,18 @@ std::vector<std::string> SubmitCommand(const std::string& printer, const std::st
 }
 
 bool RunSubmit(const std::vector<std::string>& argv) {
-    if (argv.empty())
+    SpawnOptions options;
+    options.searchPath = true;
+    options.output = SpawnOptions::Output::Discard;
+    ChildProcess child = ChildProcess::Spawn(argv, options);
+    if (!child.Started())
         return false;
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return false;
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
-        if (done < 0 && errno != EINTR)
-            return false;
+    std::optional<int> status;
+    while (!(status = child.TryWait())) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         usleep(5000);
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ExitedCleanly(*status);
 }
 
 }  // namespace mavo
