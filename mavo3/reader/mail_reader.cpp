@@ -99,9 +99,7 @@ void MailReader::ShowMail(int position) {
         Render(body_, m, store, shown_, host_.Filter(), host_.IsMinimised());
         list_.setFocus();
     }
-    std::string_view subject;
-    if (position >= 0)
-        subject = ListLineSubject(list_.LineText(position));
+    const std::string subject = position >= 0 ? store.ListSubject(position) : std::string();
     host_.SetTitle(TitleWithSubject(host_.Title(), subject, folderTitle_));
 }
 

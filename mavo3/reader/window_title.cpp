@@ -6,12 +6,6 @@
 #include "mavo3/reader/reader_texts.h"
 
 namespace mavo {
-namespace {
-
-// Columns of the sender bracket of a list line: "[", 20 columns, "]".
-constexpr size_t kBracketWidth = 21;
-
-}  // namespace
 
 std::string FolderTitle(std::string_view folder, int count) {
     const std::string& format = reader_texts::TitleFormat();
@@ -20,24 +14,6 @@ std::string FolderTitle(std::string_view folder, int count) {
     std::snprintf(buf.data(), buf.size(), format.c_str(), reader_texts::kAppTitle, name.c_str(),
                   count);
     return buf.data();
-}
-
-std::string_view ListLineSubject(std::string_view line) {
-    // The bracket that closes the sender column; a "]" inside the sender
-    // itself must not be taken for it.
-    size_t close = std::string_view::npos;
-    size_t open = line.find('[');
-    if (open != std::string_view::npos && open + kBracketWidth < line.size() &&
-        line[open + kBracketWidth] == ']')
-        close = open + kBracketWidth;
-    else
-        close = line.find(']');
-    if (close == std::string_view::npos)
-        return {};
-    std::string_view rest = line.substr(close + 1);
-    if (!rest.empty() && rest.front() == ' ')
-        rest.remove_prefix(1);
-    return rest;
 }
 
 std::string TitleWithSubject(std::string_view title, std::string_view subject,

@@ -10,10 +10,6 @@ namespace mavo {
 // "Mavo3 - <folder>[<count>]通"
 std::string FolderTitle(std::string_view folder, int count);
 
-// The text of a list line after its bracket and the blank that follows it:
-// the tag and subject.
-std::string_view ListLineSubject(std::string_view line);
-
 // The title cut before the character that precedes its first ":", then, when
 // `subject` is not empty, " : " and the subject appended. When the title
 // begins with `folderTitle` (the title set for the folder, whose name may

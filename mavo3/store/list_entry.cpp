@@ -38,6 +38,12 @@ std::vector<std::string_view> Words(std::string_view s) {
     return words;
 }
 
+// Status columns, date text, "[", the 20 sender columns, "] ": where the tag
+// and subject begin.
+size_t SubjectColumn(std::string_view dateText) {
+    return 3 + dateText.size() + 1 + 20 + 2;
+}
+
 }  // namespace
 
 ListHeader ParseListHeader(const std::vector<std::string>& lines) {
@@ -180,6 +186,14 @@ std::string FormatListLine(std::string_view dateText, std::string_view sender,
         line.resize(kMaxListLine);
     }
     return line;
+}
+
+std::string_view ListLineSubject(std::string_view dateText, std::string_view tagAndSubject) {
+    const size_t column = SubjectColumn(dateText);
+    if (column >= kMaxListLine) {
+        return {};
+    }
+    return tagAndSubject.substr(0, kMaxListLine - column);
 }
 
 ListKeyRecord ListKeyRecord::From(int32_t number, const ListHeader& header) {

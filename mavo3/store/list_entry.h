@@ -54,6 +54,9 @@ constexpr size_t kMaxListLine = 511;
 // the tag and subject. `flags` are the bits 1 (read) and 2 (replied).
 std::string FormatListLine(std::string_view dateText, std::string_view sender,
                            std::string_view tagAndSubject, int flags);
+// The tag and subject as that line shows them after its bracket and the blank
+// that follows it (cut where the line is cut).
+std::string_view ListLineSubject(std::string_view dateText, std::string_view tagAndSubject);
 
 struct ListKeyRecord {
     static constexpr size_t kDateBytes = 15;            // date text

@@ -175,6 +175,9 @@ class MailStore {
     // The list line at a list position (from the table when there is one,
     // else parsed from message `position`'s header); "" when out of range.
     std::string ListLine(int32_t position);
+    // The tag and subject as that line shows them (the window title shows
+    // them); "" when out of range.
+    std::string ListSubject(int32_t position);
     // List position to message number and back (identity without a table).
     int32_t MessageAt(int32_t position) const;
     int32_t PositionOf(int32_t message) const;
@@ -213,6 +216,15 @@ class MailStore {
     bool ForEachTextPiece(int32_t i, const std::function<bool(std::string_view)>& out);
 
   private:
+    // The fields of the list line at a list position (views into the list
+    // keys, or into the parsed strings for a folder without them); false when out of
+    // range.
+    struct ListFields {
+        std::string_view date, sender, tagAndSubject;
+        int flags = 0;
+        std::string parsedDate, parsedSender, parsedSubject;
+    };
+    bool ListLineFields(int32_t position, ListFields& f);
     // Opens the files under the folder's lock (exclusive for ReadWrite,
     // shared otherwise), checks and mends them; the lock is kept when
     // `keepLock` is set, else released.

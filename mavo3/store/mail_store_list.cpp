@@ -55,27 +55,52 @@ void MailStore::BuildListKeys() {
     listKeys_ = std::make_unique<ListKeyTable>(std::move(records));
 }
 
-std::string MailStore::ListLine(int32_t position) {
+bool MailStore::ListLineFields(int32_t position, ListFields& f) {
     if (!IsOpen() || position < 0) {
-        return "";
+        return false;
     }
     if (listKeys_) {
         if (position >= listKeys_->Size()) {
-            return "";
+            return false;
         }
         const ListKeyRecord& r = (*listKeys_)[position];
-        return FormatListLine(r.date, r.sender, r.tagAndSubject, EntryFlags(Entry(r.message)));
+        f.date = r.date;
+        f.sender = r.sender;
+        f.tagAndSubject = r.tagAndSubject;
+        f.flags = EntryFlags(Entry(r.message));
+        return true;
     }
     if (position >= Count()) {
-        return "";
+        return false;
     }
     std::vector<std::string> lines;
     HeaderLines(position, lines);
     ListHeader h = ParseListHeader(lines);
-    std::string subject(KindTag(h.kind));
-    subject += h.subject;
-    return FormatListLine(MakeDateText(h.dateSource).text, h.sender, subject,
-                          EntryFlags(Entry(position)));
+    f.parsedDate = MakeDateText(h.dateSource).text;
+    f.parsedSender = std::move(h.sender);
+    f.parsedSubject = KindTag(h.kind);
+    f.parsedSubject += h.subject;
+    f.date = f.parsedDate;
+    f.sender = f.parsedSender;
+    f.tagAndSubject = f.parsedSubject;
+    f.flags = EntryFlags(Entry(position));
+    return true;
+}
+
+std::string MailStore::ListLine(int32_t position) {
+    ListFields f;
+    if (!ListLineFields(position, f)) {
+        return "";
+    }
+    return FormatListLine(f.date, f.sender, f.tagAndSubject, f.flags);
+}
+
+std::string MailStore::ListSubject(int32_t position) {
+    ListFields f;
+    if (!ListLineFields(position, f)) {
+        return "";
+    }
+    return std::string(store::ListLineSubject(f.date, f.tagAndSubject));
 }
 
 int32_t MailStore::MessageAt(int32_t position) const {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "mavo3/store/list_entry.h"
 #include "platform/encoding.h"
 
 namespace mavo {
@@ -12,22 +11,6 @@ TEST(WindowTitleTest, FolderTitleCarriesNameAndCount) {
     const std::string inbox = Utf8ToSjis("受信ﾄﾚｲ");
     EXPECT_EQ(FolderTitle(inbox, 12), "Mavo3 - " + inbox + "[12]" + Utf8ToSjis("通"));
     EXPECT_EQ(FolderTitle("100%s", 0), "Mavo3 - 100%s[0]" + Utf8ToSjis("通"));
-}
-
-TEST(WindowTitleTest, SubjectIsTheTextAfterTheSenderBracket) {
-    struct Case {
-        std::string line;
-        std::string subject;
-    } cases[] = {
-        {store::FormatListLine("98/02/03 09:05", "alice", "Hello there", 1), "Hello there"},
-        {store::FormatListLine("98/02/03 09:05", "alice", "[M] Files", 0), "[M] Files"},
-        // a "]" in the sender column is not the end of the bracket
-        {store::FormatListLine("98/02/03 09:05", "a]b", "Subject", 0), "Subject"},
-        {store::FormatListLine("98/02/03 09:05", "alice", "", 0), ""},
-        {"no bracket at all", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ListLineSubject(c.line), c.subject) << c.line;
 }
 
 TEST(WindowTitleTest, TitleIsCutBeforeItsFirstColon) {

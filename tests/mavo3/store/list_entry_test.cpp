@@ -107,6 +107,24 @@ TEST(ListLine, FormatToTheByte) {
     EXPECT_EQ(FormatListLine("d", "s", std::string(600, 'x'), 0).size(), kMaxListLine);
 }
 
+TEST(ListLine, SubjectIsWhatTheLineShowsAfterItsBracket) {
+    struct Case {
+        std::string date, sender, tagAndSubject, shown;
+    } cases[] = {
+        {"98/02/03 09:05", "alice", "Hello there", "Hello there"},
+        {"98/02/03 09:05", "a]b", "[M] Files", "[M] Files"},  // "]" in the sender
+        {"--/--/-- --:--", "", "", ""},
+        // cut with the line
+        {"98/02/03 09:05", "s", std::string(600, 'x'), std::string(kMaxListLine - 40, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tagAndSubject.substr(0, 20));
+        EXPECT_EQ(ListLineSubject(c.date, c.tagAndSubject), c.shown);
+        const std::string line = FormatListLine(c.date, c.sender, c.tagAndSubject, 0);
+        EXPECT_EQ(line.substr(line.find("] ", c.date.size()) + 2), c.shown);
+    }
+}
+
 TEST(ListKeys, RecordCutsAndTableOperations) {
     ListHeader h;
     h.sender = std::string(70, 's');
@@ -173,7 +191,9 @@ TEST(ListLine, TableOnlyForTwoTo332MessagesAndSameLinesEitherWay) {
             std::string((n - 1) % 2 ? "[M] " : "") + "subject " + std::to_string(n - 1);
         EXPECT_EQ(direct[n - 1], "   98/02/03 09:05[" + name + std::string(20 - name.size(), ' ') +
                                      "] " + subject);
+        EXPECT_EQ(s.ListSubject(n - 1), subject);
         EXPECT_EQ(s.ListLine(n), "");
+        EXPECT_EQ(s.ListSubject(n), "");
     }
 }
 
