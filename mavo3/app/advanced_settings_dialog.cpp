@@ -1,22 +1,20 @@
 #include "mavo3/app/advanced_settings_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 
 #include "mavo3/app/field_check.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 
 namespace mavo {
 namespace {
 
-QLineEdit* NumberEdit(QWidget* parent, const char* name, const QString& accessible) {
+QLineEdit* NumberEdit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
-    e->setAccessibleName(accessible);
     e->setMaxLength(6);
     e->setMaximumWidth(64);
     return e;
@@ -31,37 +29,24 @@ AdvancedSettingsDialog::AdvancedSettingsDialog(QWidget* parent) : QDialog(parent
     security_ = new SecuritySettingsGroup(this);
 
     auto* network = new QGroupBox(QStringLiteral("接続"), this);
-    network->setAccessibleName(network->title());
-    ftpPort_ = NumberEdit(network, "ftpPort", QStringLiteral("ftpのﾎﾟｰﾄ"));
-    timeout_ = NumberEdit(network, "timeout", QStringLiteral("ﾀｲﾑｱｳﾄ"));
+    ftpPort_ = NumberEdit(network, "ftpPort");
+    timeout_ = NumberEdit(network, "timeout");
     auto* form = new QFormLayout(network);
-    auto* ftpLabel = new QLabel(QStringLiteral("ftpのﾎﾟｰﾄ(&F):"), network);
-    ftpLabel->setBuddy(ftpPort_);
-    form->addRow(ftpLabel, ftpPort_);
-    auto* timeoutLabel = new QLabel(QStringLiteral("ﾀｲﾑｱｳﾄ(&T):"), network);
-    timeoutLabel->setBuddy(timeout_);
+    form->addRow(qt::LabelFor(ftpPort_, QStringLiteral("ftpのﾎﾟｰﾄ(&F):"), network), ftpPort_);
+    auto* timeoutLabel = qt::LabelFor(timeout_, QStringLiteral("ﾀｲﾑｱｳﾄ(&T):"), network);
     auto* timeoutRow = new QHBoxLayout;
     timeoutRow->addWidget(timeout_);
     timeoutRow->addWidget(new QLabel(QStringLiteral("秒"), network));
     timeoutRow->addStretch();
     form->addRow(timeoutLabel, timeoutRow);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    ok->setText("OK");
-    ok->setAccessibleName("OK");
-    cancel->setText(QStringLiteral("ｷｬﾝｾﾙ"));
-    cancel->setAccessibleName(cancel->text());
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(security_);
     layout->addWidget(network);
     groups_ = new QVBoxLayout;
     layout->addLayout(groups_);
-    layout->addWidget(buttons);
+    layout->addLayout(qt::OkCancel(*this).layout);
+    qt::NameControls(*this);
 }
 
 void AdvancedSettingsDialog::AddGroup(Group g) {
@@ -97,7 +82,7 @@ QWidget* AdvancedSettingsDialog::FieldWidget(AdvancedField f) const {
 
 void AdvancedSettingsDialog::accept() {
     if (std::optional<AdvancedProblem> p = CheckAdvanced(Values())) {
-        RefuseField(FieldWidget(p->field), p->message);
+        qt::RefuseField(FieldWidget(p->field), p->message);
         return;
     }
     QDialog::accept();

@@ -1,11 +1,10 @@
 #include "mavo3/app/attachment_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "mavo3/app/message_box.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
@@ -20,22 +19,14 @@ AttachmentDialog::AttachmentDialog(QWidget* parent, const std::vector<std::strin
     setObjectName("AttachmentDialog");
     setWindowTitle(QString::fromUtf8("添付ﾌｧｲﾙの選択"));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QString::fromUtf8("添付ﾌｧｲﾙ一覧"), this);
-    layout->addWidget(label);
     list_ = new QListWidget(this);
     list_->setObjectName("attachmentList");
-    list_->setAccessibleName(label->text());
-    label->setBuddy(list_);
+    layout->addWidget(qt::LabelFor(list_, QString::fromUtf8("添付ﾌｧｲﾙ一覧"), this));
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     for (const std::string& n : names)
         list_->addItem(qt::ToQ(n));
     layout->addWidget(list_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("OK");
-    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addLayout(qt::OkCancel(*this).layout);
 }
 
 void AttachmentDialog::accept() {

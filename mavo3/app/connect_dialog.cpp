@@ -1,10 +1,10 @@
 #include "mavo3/app/connect_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QVBoxLayout>
 
 #include "mavo3/app/field_check.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 
@@ -24,16 +24,12 @@ ConnectDialog::ConnectDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(QString::fromUtf8("ﾛｸﾞｲﾝ名(&L)"), userName_);
     form->addRow(QString::fromUtf8("ﾊﾟｽﾜｰﾄﾞ(&P)"), password_);
     form->addRow(QString(), save_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ok_ = buttons->button(QDialogButtonBox::Ok);
-    ok_->setText("OK");
-    ok_->setObjectName("ok");
-    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const qt::DialogButtons buttons = qt::OkCancel(*this);
+    ok_ = buttons.ok;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons.layout);
+    qt::NameControls(*this);
 }
 
 void ConnectDialog::Start(const ConnectStart& start) {
@@ -53,7 +49,7 @@ ConnectValues ConnectDialog::Values() const {
 
 void ConnectDialog::accept() {
     if (std::optional<ConnectProblem> p = CheckConnect(Values())) {
-        RefuseField(p->field == ConnectField::Password ? password_ : userName_, p->message);
+        qt::RefuseField(p->field == ConnectField::Password ? password_ : userName_, p->message);
         return;
     }
     QDialog::accept();

@@ -10,6 +10,7 @@
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/strings.h"
 #include "platform/qt/common_dialogs.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 #include "platform/qt/window_handle.h"
@@ -23,31 +24,22 @@ constexpr unsigned kStrBrowseTitle = 158;  // "ﾌﾟﾛｸﾞﾗﾑﾌｧｲﾙ
 
 EditorSettingsDialog::EditorSettingsDialog(SettingsStore& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
-    setObjectName("1556");
+    setObjectName("EditorSettingsDialog");
     setWindowTitle(QStringLiteral("外部ｴﾃﾞｨﾀの設定"));
     use_ = new QCheckBox(QStringLiteral("電文作成に外部ｴﾃﾞｨﾀを使用"));
-    use_->setObjectName("1096");
-    use_->setAccessibleName(use_->text());
+    use_->setObjectName("useEditor");
     use_->setChecked(settings_.Get(IntSetting::UseExtEditor) != 0);
-    auto* label = new QLabel(QStringLiteral("使用ｴﾃﾞｨﾀ:"));
-    label->setObjectName("1099");
-    label_ = label;
     editor_ = new QLineEdit(qt::ToQ(settings_.Get(StrSetting::Editor)));
-    editor_->setObjectName("1033");
-    editor_->setAccessibleName(QStringLiteral("使用ｴﾃﾞｨﾀ"));
-    label->setBuddy(editor_);
-    browse_ = new QPushButton(QStringLiteral("参照(&B)..."));
-    browse_->setObjectName("1075");
-    browse_->setAccessibleName(QStringLiteral("参照"));
-    browse_->setAutoDefault(false);
+    editor_->setObjectName("editor");
+    QLabel* label = qt::LabelFor(editor_, QStringLiteral("使用ｴﾃﾞｨﾀ:"));
+    label_ = label;
+    browse_ = qt::MakeButton(QStringLiteral("参照(&B)..."), "browse");
     end_ = new QGroupBox(QStringLiteral("ｴﾃﾞｨﾀ終了判定"));
-    end_->setObjectName("1100");
+    end_->setObjectName("editorEnd");
     automatic_ = new QRadioButton(QStringLiteral("自動(&A)"));
-    automatic_->setObjectName("1097");
-    automatic_->setAccessibleName(QStringLiteral("自動"));
+    automatic_->setObjectName("automatic");
     manual_ = new QRadioButton(QStringLiteral("手動(&M)"));
-    manual_->setObjectName("1098");
-    manual_->setAccessibleName(QStringLiteral("手動"));
+    manual_->setObjectName("manual");
     (settings_.Get(IntSetting::EdtAutoChk) != 0 ? manual_ : automatic_)->setChecked(true);
     auto* endLayout = new QHBoxLayout(end_);
     endLayout->addWidget(automatic_);
@@ -60,15 +52,6 @@ EditorSettingsDialog::EditorSettingsDialog(SettingsStore& settings, QWidget* par
     help->setWordWrap(true);
     help->setObjectName("help");
 
-    auto* ok = new QPushButton(QStringLiteral("OK"));
-    ok->setObjectName("1");
-    ok->setAccessibleName(QStringLiteral("OK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"));
-    cancel->setObjectName("2");
-    cancel->setAccessibleName(QStringLiteral("ｷｬﾝｾﾙ"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(use_, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
     connect(browse_, &QPushButton::clicked, this, [this] { OnBrowse(); });
 
@@ -81,11 +64,8 @@ EditorSettingsDialog::EditorSettingsDialog(SettingsStore& settings, QWidget* par
     column->addLayout(row);
     column->addWidget(end_);
     column->addWidget(help);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    column->addLayout(buttons);
+    column->addLayout(qt::OkCancel(*this).layout);
+    qt::NameControls(*this);
     UpdateEnabled();
 }
 

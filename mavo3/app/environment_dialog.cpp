@@ -1,6 +1,5 @@
 #include "mavo3/app/environment_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +15,7 @@
 #include "mavo3/app/message_box.h"
 #include "mavo3/app/network_call.h"
 #include "mavo3/res/text_ids.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
@@ -68,11 +68,9 @@ EnvironmentDialog::EnvironmentDialog(QWidget* parent) : QDialog(parent) {
     codesLayout->addWidget(sjis_);
 
     auto* intervalRow = new QHBoxLayout;
-    auto* intervalLabel = new QLabel(U("ﾒｰﾙ到着通知(&T)"), this);
     interval_ = Edit(this, "interval");
     interval_->setMaximumWidth(48);
-    intervalLabel->setBuddy(interval_);
-    intervalRow->addWidget(intervalLabel);
+    intervalRow->addWidget(qt::LabelFor(interval_, U("ﾒｰﾙ到着通知(&T)"), this));
     intervalRow->addWidget(interval_);
     intervalRow->addWidget(new QLabel(U("分毎"), this));
     intervalRow->addStretch();
@@ -83,21 +81,12 @@ EnvironmentDialog::EnvironmentDialog(QWidget* parent) : QDialog(parent) {
     mailDel_->setObjectName("mailDel");
     mailRead_->setObjectName("mailRead");
 
-    advanced_ = new QPushButton(U("詳細設定(&A)..."), this);
-    advanced_->setObjectName("advanced");
-    advanced_->setAccessibleName(U("詳細設定"));
+    advanced_ = qt::MakeButton(U("詳細設定(&A)..."), "advanced", this);
     advanced_->setEnabled(false);
     connect(advanced_, &QPushButton::clicked, this, [this] {
         if (settings_)
             AdvancedSettingsDialog::Run(this, *settings_);
     });
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("OK");
-    buttons->button(QDialogButtonBox::Cancel)->setText(U("ｷｬﾝｾﾙ"));
-    buttons->addButton(advanced_, QDialogButtonBox::ResetRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -106,7 +95,8 @@ EnvironmentDialog::EnvironmentDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(postTop_);
     layout->addWidget(mailDel_);
     layout->addWidget(mailRead_);
-    layout->addWidget(buttons);
+    layout->addLayout(qt::OkCancel(*this, {advanced_}).layout);
+    qt::NameControls(*this);
 }
 
 void EnvironmentDialog::SetAdvancedSettings(SettingsStore* settings) {
@@ -168,7 +158,7 @@ QWidget* EnvironmentDialog::FieldWidget(EnvField f) const {
 
 void EnvironmentDialog::accept() {
     if (std::optional<FieldProblem> p = CheckEnvironment(Values())) {
-        RefuseField(FieldWidget(p->field), p->message);
+        qt::RefuseField(FieldWidget(p->field), p->message);
         return;
     }
     QDialog::accept();

@@ -1,8 +1,6 @@
 #include "mavo3/app/folder_name_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "mavo3/app/field_check.h"
@@ -10,6 +8,7 @@
 #include "mavo3/res/text_ids.h"
 #include "mavo3/store/folder_tree.h"
 #include "platform/encoding.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 
@@ -26,18 +25,14 @@ FolderNameDialog::FolderNameDialog(QWidget* parent, const std::string& oldName) 
         old->setObjectName("oldName");
         layout->addWidget(old);
     }
-    layout->addWidget(new QLabel(QString::fromUtf8(rename ? "変更後ﾌｫﾙﾀﾞ名を入力してください。"
-                                                          : "ﾌｫﾙﾀﾞ名を入力してください。"),
-                                 this));
     name_ = new QLineEdit(this);
     name_->setObjectName("folderName");
+    layout->addWidget(qt::LabelFor(name_,
+                                   QString::fromUtf8(rename ? "変更後ﾌｫﾙﾀﾞ名を入力してください。"
+                                                            : "ﾌｫﾙﾀﾞ名を入力してください。"),
+                                   this));
     layout->addWidget(name_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("OK");
-    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addLayout(qt::OkCancel(*this).layout);
     name_->setFocus();
 }
 
@@ -49,7 +44,7 @@ void FolderNameDialog::accept() {
     if (!CheckFieldLength(name_, store::kMaxFolderNameBytes, res::kMsgFolderNameLength))
         return;
     if (store::CheckFolderName(Name()) == store::FolderResult::BadName) {
-        RefuseField(name_, store::BadNameText());
+        qt::RefuseField(name_, store::BadNameText());
         return;
     }
     QDialog::accept();

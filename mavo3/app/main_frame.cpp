@@ -23,6 +23,7 @@
 #include "mavo3/res/text_ids.h"
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/mail_store.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 #include "platform/qt/window_handle.h"
 
@@ -257,6 +258,7 @@ bool MainFrame::BuildToolbars(bool large) {
                 b->setToolTip(QString());  // tips are our own
             }
         }
+        qt::NameToolButtons(*bar);
         tips_->Watch(bar);
     }
     return true;

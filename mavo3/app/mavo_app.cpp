@@ -46,8 +46,10 @@ MavoApp::~MavoApp() {
     Exit(shutdown_);
     frame_.reset();
     keys_.reset();
-    if (started_)
+    if (started_) {
         SetActiveWindowInfo(prevActiveInfo_);
+        qt::SetMessageRoutine(std::move(prevRoutine_));
+    }
     services_.reset();
 }
 
@@ -65,6 +67,9 @@ MavoApp::Start MavoApp::Startup() {
     if (options_.installQtServices)
         services_ = std::make_unique<qt::QtServices>();
     prevActiveInfo_ = SetActiveWindowInfo(this);
+    // Every dialog's box goes through the program's routine.
+    prevRoutine_ = qt::SetMessageRoutine(
+        [](std::string_view text, unsigned type) { return AppMessageBox(text, type); });
     started_ = true;
 
     // Dialog colours and fonts. The panes are drawn without a 3-D control

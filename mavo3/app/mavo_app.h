@@ -27,6 +27,7 @@
 #include "mavo3/reader/header_filter.h"
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/tempfile.h"
 
 namespace mavo {
@@ -193,6 +194,7 @@ class MavoApp : public ActiveWindowInfo {
     Options options_;
     std::unique_ptr<qt::QtServices> services_;
     ActiveWindowInfo* prevActiveInfo_ = nullptr;
+    qt::MessageRoutine prevRoutine_;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<Profile> profile_;
     std::unique_ptr<SettingsStore> settings_;

@@ -3,6 +3,7 @@
 #include <QFormLayout>
 #include <QLabel>
 
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 
 namespace mavo {
@@ -20,19 +21,16 @@ QSpinBox* PortBox(QWidget* parent) {
     return box;
 }
 
-// A labelled row whose field carries its label as its accessible name.
+// A labelled row whose field is named after its label.
 void Row(QFormLayout* form, const QString& label, QWidget* field) {
-    auto* l = new QLabel(label, field->parentWidget());
-    l->setBuddy(field);
-    field->setAccessibleName(QString(label).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
-    form->addRow(l, field);
+    form->addRow(qt::LabelFor(field, label, field->parentWidget()), field);
 }
 
 }  // namespace
 
 SecuritySettingsGroup::SecuritySettingsGroup(QWidget* parent)
     : QGroupBox(QStringLiteral("暗号化と認証"), parent) {
-    setAccessibleName(title());
+    qt::NameControl(this, title());
     pop3_ = SecurityBox(this);
     smtp_ = SecurityBox(this);
     pop3Port_ = PortBox(this);
@@ -44,7 +42,7 @@ SecuritySettingsGroup::SecuritySettingsGroup(QWidget* parent)
     smtpUser_->setMaxLength(static_cast<int>(SettingsStore::kUserNameMax));
     smtpUser_->setPlaceholderText(QStringLiteral("pop3のﾛｸﾞｲﾝ名"));
     apop_ = new QCheckBox(QStringLiteral("APOPでﾛｸﾞｲﾝする(&A)"), this);
-    apop_->setAccessibleName(QStringLiteral("APOPでﾛｸﾞｲﾝする"));
+    qt::NameControl(apop_, apop_->text());
 
     auto* form = new QFormLayout(this);
     Row(form, QStringLiteral("pop3の暗号化(&P):"), pop3_);

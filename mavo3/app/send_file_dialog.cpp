@@ -1,9 +1,7 @@
 #include "mavo3/app/send_file_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "mavo3/app/field_check.h"
@@ -11,25 +9,12 @@
 #include "mavo3/app/settings_store.h"
 #include "mavo3/compose/send_texts.h"
 #include "mavo3/res/text_ids.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
 
 namespace mavo {
-namespace {
-
-// A label's text as its control's accessible name: without the "&" of its
-// mnemonic and the closing colon.
-QString NameOf(const QString& label) {
-    QString s = label;
-    s.remove(QRegularExpression("\\(&.\\)"));
-    s.remove('&');
-    if (s.endsWith(':'))
-        s.chop(1);
-    return s;
-}
-
-}  // namespace
 
 SendFileDialog::SendFileDialog(QWidget* parent, SettingsStore& settings, const std::string& subject)
     : QDialog(parent), settings_(settings) {
@@ -38,41 +23,25 @@ SendFileDialog::SendFileDialog(QWidget* parent, SettingsStore& settings, const s
     auto* layout = new QVBoxLayout(this);
     form_ = new QFormLayout;
     layout->addLayout(form_);
-    to_ = AddField(kToId, "宛先(&T):", "to");
-    cc_ = AddField(kCcId, "写し(&C):", "cc");
-    subject_ = AddField(kSubjectId, "題名(&S):", "subject");
+    to_ = AddField("宛先(&T):", "to");
+    cc_ = AddField("写し(&C):", "cc");
+    subject_ = AddField("題名(&S):", "subject");
     subject_->setReadOnly(true);
     subject_->setText(qt::ToQ(subject));
-    bcc_ = AddField(kBccId, "Bcc(&B):", "bcc");
-    replyTo_ = AddField(kReplyToId, "返信先(&R):", "replyTo");
+    bcc_ = AddField("Bcc(&B):", "bcc");
+    replyTo_ = AddField("返信先(&R):", "replyTo");
 
-    auto* buttons = new QDialogButtonBox(this);
-    send_ = buttons->addButton(qt::ToQ(compose::SendFileButtonText(settings.ConnectionState())),
-                               QDialogButtonBox::AcceptRole);
-    send_->setObjectName("send");
-    send_->setProperty("controlId", 1);
-    send_->setDefault(true);
-    send_->setAccessibleName(NameOf(send_->text()));
-    QPushButton* cancel =
-        buttons->addButton(QString::fromUtf8("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName("cancel");
-    cancel->setProperty("controlId", 2);
-    cancel->setAccessibleName(cancel->text());
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    const qt::DialogButtons buttons = qt::ActionCancel(
+        *this, qt::ToQ(compose::SendFileButtonText(settings.ConnectionState())), "send");
+    send_ = buttons.ok;
+    layout->addLayout(buttons.layout);
     to_->setFocus();
 }
 
-QLineEdit* SendFileDialog::AddField(int id, const char* label, const char* objectName) {
+QLineEdit* SendFileDialog::AddField(const char* label, const char* objectName) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(objectName);
-    edit->setProperty("controlId", id);
-    const QString text = QString::fromUtf8(label);
-    auto* l = new QLabel(text, this);
-    l->setBuddy(edit);
-    edit->setAccessibleName(NameOf(text));
-    form_->addRow(l, edit);
+    form_->addRow(qt::LabelFor(edit, QString::fromUtf8(label), this), edit);
     return edit;
 }
 
@@ -91,7 +60,7 @@ void SendFileDialog::accept() {
         return;
     switch (compose::SendFileButton(settings_.ConnectionState(), FieldText(to_))) {
         case compose::SendFileAction::kNoRecipient:
-            RefuseField(to_, compose::NoRecipientText());
+            qt::RefuseField(to_, compose::NoRecipientText());
             return;
         case compose::SendFileAction::kBusy:
             AppMessageBox(compose::BusyText(), MB_OK | MB_ICONEXCLAMATION);

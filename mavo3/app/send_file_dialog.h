@@ -21,8 +21,6 @@ class SettingsStore;
 class SendFileDialog : public QDialog {
     Q_OBJECT
   public:
-    static constexpr int kToId = 1051, kCcId = 1050, kSubjectId = 1032, kBccId = 1091,
-                         kReplyToId = 1092;
     static constexpr size_t kAddressMax = 512;
 
     SendFileDialog(QWidget* parent, SettingsStore& settings, const std::string& subject);
@@ -39,7 +37,7 @@ class SendFileDialog : public QDialog {
     void accept() override;
 
   private:
-    QLineEdit* AddField(int id, const char* label, const char* objectName);
+    QLineEdit* AddField(const char* label, const char* objectName);
 
     SettingsStore& settings_;
     QLineEdit* to_ = nullptr;
