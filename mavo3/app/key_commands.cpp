@@ -55,10 +55,6 @@ void LabelMenus(QMenuBar* bar, const prefs::KeyTable& table) {
             LabelMenu(top->menu(), table);
 }
 
-prefs::MessageFn AppMessages() {
-    return [](std::string_view text, unsigned type) { return AppMessageBox(text, type); };
-}
-
 void InstallMainKeys(MavoApp& app, MainFrame& frame) {
     app.Keys()->SetMainTable(&frame, frame.Panes().Body(), &app.MainKeys());
     LabelMenus(frame.menuBar(), app.MainKeys());
@@ -71,20 +67,16 @@ void InstallComposeKeys(MavoApp& app, compose::CMavoSend& window) {
     window.SetHandler(cmd::kKeyCustomize, [&app, w] {
         if (!w)
             return;
-        prefs::KeyCustomizeDialog::Run(
-            w, app.ComposeKeys(), app.ProfileFile(),
-            [&app, w] {
-                if (w)
-                    LabelMenus(w->menuBar(), app.ComposeKeys());
-            },
-            AppMessages());
+        prefs::KeyCustomizeDialog::Run(w, app.ComposeKeys(), app.ProfileFile(), [&app, w] {
+            if (w)
+                LabelMenus(w->menuBar(), app.ComposeKeys());
+        });
     });
 }
 
 void RunMainKeyCustomize(MavoApp& app, MainFrame& frame) {
-    prefs::KeyCustomizeDialog::Run(
-        &frame, app.MainKeys(), app.ProfileFile(),
-        [&app, &frame] { LabelMenus(frame.menuBar(), app.MainKeys()); }, AppMessages());
+    prefs::KeyCustomizeDialog::Run(&frame, app.MainKeys(), app.ProfileFile(),
+                                   [&app, &frame] { LabelMenus(frame.menuBar(), app.MainKeys()); });
 }
 
 }  // namespace mavo

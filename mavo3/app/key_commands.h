@@ -5,7 +5,6 @@
 
 #include <string_view>
 
-#include "mavo3/prefs/dialog_messages.h"
 #include "mavo3/prefs/key_table.h"
 
 class QMenuBar;
@@ -21,9 +20,6 @@ class CMavoSend;
 // LabelMenus: every item of every pop-up of `bar` whose command is in the
 // table shows its text before the first tab, a tab and the shortcut.
 void LabelMenus(QMenuBar* bar, const prefs::KeyTable& table);
-
-// The preference dialogs' messages through the program's message-box routine.
-prefs::MessageFn AppMessages();
 
 // At start-up: the main table translates the main window's keys (the body
 // pane is its text area) and labels its menus.

@@ -56,7 +56,7 @@ void AutoSave(MainFrame& frame, MavoApp& app) {
 
 void AutoSaveRules(MainFrame& frame, MavoApp& app) {
     prefs::AutoSaveDialog::Run(&frame, app.ProfileFile(),
-                               store::HomeLayout(frame.Settings().HomeDir()), AppMessages());
+                               store::HomeLayout(frame.Settings().HomeDir()));
 }
 
 // Command 32795: on OK the message at the caret is shown again with the new

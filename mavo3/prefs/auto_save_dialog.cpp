@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <new>
 
+#include "mavo3/prefs/dialog_messages.h"
 #include "mavo3/store/auto_save_edit.h"
 #include "mavo3/store/auto_save_filing.h"
 #include "mavo3/store/folder_tree.h"
 #include "platform/profile.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
@@ -39,9 +41,8 @@ std::string Text(const QLineEdit* e) {
 
 }  // namespace
 
-AutoSaveDialog::AutoSaveDialog(QWidget* parent, Profile& profile, const store::HomeLayout& home,
-                               MessageFn messages)
-    : QDialog(parent), profile_(profile), messages_(std::move(messages)) {
+AutoSaveDialog::AutoSaveDialog(QWidget* parent, Profile& profile, const store::HomeLayout& home)
+    : QDialog(parent), profile_(profile) {
     setObjectName("AutoSaveDialog");
     setWindowTitle(U("自動保存定義ﾘｽﾄ設定"));
     list_.Load(profile_);
@@ -49,7 +50,7 @@ AutoSaveDialog::AutoSaveDialog(QWidget* parent, Profile& profile, const store::H
     auto* top = new QVBoxLayout(this);
     rules_ = new QListWidget(this);
     rules_->setObjectName("rules");
-    NameControl(rules_, U("自動保存定義ﾘｽﾄ"));
+    qt::NameControl(rules_, U("自動保存定義ﾘｽﾄ"));
     rules_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     rules_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     top->addWidget(rules_);
@@ -59,12 +60,12 @@ AutoSaveDialog::AutoSaveDialog(QWidget* parent, Profile& profile, const store::H
     auto* countLayout = new QHBoxLayout(countBox);
     count_ = new QLabel(countBox);
     count_->setObjectName("count");
-    NameControl(count_, U("定義数"));
+    qt::NameControl(count_, U("定義数"));
     countLayout->addWidget(count_);
     row->addWidget(countBox);
     caseSensitive_ = new QCheckBox(U("大小文字区別"), this);
     caseSensitive_->setObjectName("caseSensitive");
-    NameControl(caseSensitive_, caseSensitive_->text());
+    qt::NameControl(caseSensitive_, caseSensitive_->text());
     caseSensitive_->setChecked(list_.CaseSensitive());
     row->addWidget(caseSensitive_);
     row->addStretch();
@@ -89,10 +90,7 @@ AutoSaveDialog::AutoSaveDialog(QWidget* parent, Profile& profile, const store::H
         return e;
     };
     auto place = [&](int r, int col, const QString& label, QWidget* w) {
-        auto* l = new QLabel(label, this);
-        l->setBuddy(w);
-        NameControl(w, label);
-        grid->addWidget(l, r, col);
+        grid->addWidget(qt::LabelFor(w, label, this), r, col);
         grid->addWidget(w, r, col + 1);
     };
     header_ = headerCombo("header");
@@ -132,10 +130,7 @@ AutoSaveDialog::AutoSaveDialog(QWidget* parent, Profile& profile, const store::H
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const char* label) {
-        auto* b = new QPushButton(U(label), this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        NameControl(b, b->text());
+        auto* b = qt::MakeButton(U(label), name, this);
         buttons->addWidget(b);
         return b;
     };
@@ -149,14 +144,12 @@ AutoSaveDialog::AutoSaveDialog(QWidget* parent, Profile& profile, const store::H
     Refill(0);
 }
 
-void AutoSaveDialog::Run(QWidget* parent, Profile& profile, const store::HomeLayout& home,
-                         MessageFn messages) {
-    MessageFn show = messages;
+void AutoSaveDialog::Run(QWidget* parent, Profile& profile, const store::HomeLayout& home) {
     try {
-        AutoSaveDialog dialog(parent, profile, home, std::move(messages));
+        AutoSaveDialog dialog(parent, profile, home);
         qt::ExecModal(dialog);
     } catch (const std::bad_alloc&) {
-        show(MessageText(store::kMsgAutoSaveNoMemory), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(MessageText(store::kMsgAutoSaveNoMemory), MB_OK | MB_ICONEXCLAMATION);
     }
 }
 
@@ -206,8 +199,6 @@ bool AutoSaveDialog::Check(const store::AutoSaveRule& rule) {
     if (c.Ok()) {
         return true;
     }
-    messages_(MessageText(c.message, c.limit ? std::to_string(c.limit) : std::string()),
-              MB_OK | MB_ICONEXCLAMATION);
     QWidget* field = nullptr;
     switch (c.field) {
         case store::RuleField::Header:
@@ -234,14 +225,8 @@ bool AutoSaveDialog::Check(const store::AutoSaveRule& rule) {
         case store::RuleField::None:
             break;
     }
-    if (field) {
-        field->setFocus();
-        if (auto* e = qobject_cast<QLineEdit*>(field)) {
-            e->selectAll();
-        } else if (auto* cb = qobject_cast<QComboBox*>(field); cb && cb->lineEdit()) {
-            cb->lineEdit()->selectAll();
-        }
-    }
+    qt::RefuseField(field,
+                    MessageText(c.message, c.limit ? std::to_string(c.limit) : std::string()));
     return false;
 }
 
@@ -251,7 +236,7 @@ void AutoSaveDialog::Add() {
         return;
     }
     if (list_.Full()) {
-        messages_(store::TooManyRulesText(), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(store::TooManyRulesText(), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     list_.Add(std::move(rule));
@@ -266,7 +251,7 @@ void AutoSaveDialog::Change() {
     }
     int row = rules_->currentRow();
     if (row < 0 || row >= list_.Count()) {
-        messages_(MessageText(store::kMsgRuleNoSelection), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(MessageText(store::kMsgRuleNoSelection), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     list_.Replace(row, std::move(rule));
@@ -279,7 +264,7 @@ void AutoSaveDialog::Delete() {
     if (row < 0 || row >= list_.Count()) {
         return;
     }
-    if (messages_(MessageText(store::kMsgRuleDeleteConfirm), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (!qt::Ask(MessageText(store::kMsgRuleDeleteConfirm))) {
         return;
     }
     list_.Remove(row);

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-#include "mavo3/prefs/dialog_messages.h"
 #include "mavo3/store/auto_save_rule.h"
 #include "mavo3/store/home_layout.h"
 
@@ -23,13 +22,11 @@ namespace mavo::prefs {
 
 class AutoSaveDialog : public QDialog {
   public:
-    AutoSaveDialog(QWidget* parent, Profile& profile, const store::HomeLayout& home,
-                   MessageFn messages = DefaultMessages());
+    AutoSaveDialog(QWidget* parent, Profile& profile, const store::HomeLayout& home);
 
     // Opens the dialog (command 121) and returns when it has closed. On lack
     // of memory shows message 173 and returns at once.
-    static void Run(QWidget* parent, Profile& profile, const store::HomeLayout& home,
-                    MessageFn messages = DefaultMessages());
+    static void Run(QWidget* parent, Profile& profile, const store::HomeLayout& home);
 
     const store::AutoSaveList& List() const { return list_; }
 
@@ -48,7 +45,6 @@ class AutoSaveDialog : public QDialog {
     bool Check(const store::AutoSaveRule& rule);
 
     Profile& profile_;
-    MessageFn messages_;
     store::AutoSaveList list_;
     QListWidget* rules_;
     QLabel* count_;

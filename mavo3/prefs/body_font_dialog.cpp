@@ -1,6 +1,5 @@
 #include "mavo3/prefs/body_font_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
@@ -9,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "mavo3/prefs/color_dialog.h"
-#include "mavo3/prefs/dialog_messages.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 
@@ -45,29 +44,22 @@ const std::vector<int>& OfferedFontSizes() {
 BodyFontDialog::BodyFontDialog(QWidget* parent, BodyFont current)
     : QDialog(parent), font_(std::move(current)) {
     setObjectName("BodyFontDialog");
-    setProperty("dialogId", 1551);
     setWindowTitle(U("ﾌｫﾝﾄの指定"));
     auto* column = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
 
-    auto* facesLabel = new QLabel(U("ﾌｫﾝﾄ名(&F):"), this);
     faces_ = new QListWidget(this);
     faces_->setObjectName("faces");
-    faces_->setProperty("controlId", 1136);
-    facesLabel->setBuddy(faces_);
-    NameControl(faces_, facesLabel->text());
+    QLabel* facesLabel = qt::LabelFor(faces_, U("ﾌｫﾝﾄ名(&F):"), this);
     QStringList families;
     for (const QString& f : QFontDatabase::families())
         if (QFontDatabase::isFixedPitch(f) && !QFontDatabase::isPrivateFamily(f))
             families << f;
     FillAndSelect(faces_, families, qt::ToQ(font_.face));
 
-    auto* sizesLabel = new QLabel(U("ｻｲｽﾞ(&S):"), this);
     sizes_ = new QListWidget(this);
     sizes_->setObjectName("sizes");
-    sizes_->setProperty("controlId", 1138);
-    sizesLabel->setBuddy(sizes_);
-    NameControl(sizes_, sizesLabel->text());
+    QLabel* sizesLabel = qt::LabelFor(sizes_, U("ｻｲｽﾞ(&S):"), this);
     QStringList sizes;
     for (int tenths : OfferedFontSizes())
         sizes << QString::number(tenths / 10);
@@ -81,47 +73,30 @@ BodyFontDialog::BodyFontDialog(QWidget* parent, BodyFont current)
     grid->addWidget(sizes_, 1, 1);
     column->addLayout(grid);
 
-    auto colorRow = [&](const char* name, int id, const char* label) {
+    auto colorRow = [&](const char* name, const char* label) {
         auto* row = new QHBoxLayout;
-        auto* l = new QLabel(U(label), this);
-        auto* b = new QPushButton(this);
-        b->setObjectName(name);
-        b->setProperty("controlId", id);
-        b->setAutoDefault(false);
+        auto* b = qt::MakeButton(QString(), name, this);
         b->setIconSize(QSize(40, 14));
-        l->setBuddy(b);
-        NameControl(b, l->text());
-        row->addWidget(l);
+        row->addWidget(qt::LabelFor(b, U(label), this));
         row->addWidget(b);
         row->addStretch(1);
         column->addLayout(row);
         return b;
     };
-    textButton_ = colorRow("textColor", 1080, "文字の色:");
-    backButton_ = colorRow("backColor", 1086, "背景の色:");
+    textButton_ = colorRow("textColor", "文字の色:");
+    backButton_ = colorRow("backColor", "背景の色:");
     connect(textButton_, &QPushButton::clicked, this, [this] { ChooseColor(true); });
     connect(backButton_, &QPushButton::clicked, this, [this] { ChooseColor(false); });
 
     sample_ = new QLabel(U("これは背景と文字の色の組み合わせｻﾝﾌﾟﾙです"), this);
     sample_->setObjectName("sample");
-    sample_->setProperty("controlId", 1091);
     sample_->setAlignment(Qt::AlignCenter);
     sample_->setAutoFillBackground(true);
     sample_->setFrameStyle(QFrame::Box | QFrame::Plain);
     sample_->setMinimumHeight(28);
-    NameControl(sample_, U("ｻﾝﾌﾟﾙ"));
+    qt::NameControl(sample_, U("ｻﾝﾌﾟﾙ"));
     column->addWidget(sample_);
-
-    auto* box = new QDialogButtonBox(this);
-    QPushButton* ok = box->addButton("OK", QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = box->addButton(U("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-    ok->setObjectName("ok");
-    cancel->setObjectName("cancel");
-    NameControl(ok, ok->text());
-    NameControl(cancel, cancel->text());
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    column->addWidget(box);
+    column->addLayout(qt::OkCancel(*this).layout);
     Repaint();
 }
 

@@ -1,17 +1,16 @@
 #include "mavo3/prefs/browser_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "mavo3/prefs/dialog_messages.h"
 #include "mavo3/prefs/display_prefs.h"
 #include "mavo3/res/strings.h"
 #include "platform/encoding.h"
 #include "platform/qt/common_dialogs.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 #include "platform/qt/window_handle.h"
@@ -35,39 +34,20 @@ std::string ProgramFilter() {
 BrowserDialog::BrowserDialog(QWidget* parent, Profile& profile, std::string homeDir)
     : QDialog(parent), profile_(profile), home_(std::move(homeDir)) {
     setObjectName("BrowserDialog");
-    setProperty("dialogId", 1544);
     setWindowTitle(QString::fromUtf8("ﾌﾞﾗｳｻﾞの登録"));
     auto* column = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QString::fromUtf8("使用ﾌﾞﾗｳｻﾞ:"), this);
     edit_ = new QLineEdit(this);
     edit_->setObjectName("browserPath");
-    edit_->setProperty("controlId", 1074);
-    label->setBuddy(edit_);
-    NameControl(edit_, label->text());
     edit_->setText(qt::ToQ(BrowserPath(profile_)));
     edit_->selectAll();
-    auto* browse = new QPushButton(QString::fromUtf8("参照(&B)..."), this);
-    browse->setObjectName("browse");
-    browse->setProperty("controlId", 1075);
-    browse->setAutoDefault(false);
-    NameControl(browse, browse->text());
+    auto* browse = qt::MakeButton(QString::fromUtf8("参照(&B)..."), "browse", this);
     connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
-    row->addWidget(label);
+    row->addWidget(qt::LabelFor(edit_, QString::fromUtf8("使用ﾌﾞﾗｳｻﾞ:"), this));
     row->addWidget(edit_, 1);
     row->addWidget(browse);
     column->addLayout(row);
-    auto* box = new QDialogButtonBox(this);
-    QPushButton* ok = box->addButton("OK", QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = box->addButton(QString::fromUtf8("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-    ok->setObjectName("ok");
-    ok->setDefault(true);
-    cancel->setObjectName("cancel");
-    NameControl(ok, ok->text());
-    NameControl(cancel, cancel->text());
-    connect(box, &QDialogButtonBox::accepted, this, &BrowserDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    column->addWidget(box);
+    column->addLayout(qt::OkCancel(*this).layout);
     edit_->setFocus();
 }
 

@@ -1,7 +1,6 @@
 #include "mavo3/prefs/color_dialog.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QIcon>
 #include <QPainter>
@@ -9,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "mavo3/prefs/dialog_messages.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 
 namespace mavo::prefs {
@@ -25,7 +24,6 @@ QIcon ColorSwatch(Rgb c, int w, int h) {
 
 ColorDialog::ColorDialog(QWidget* parent, Rgb current) : QDialog(parent), choice_(current) {
     setObjectName("ColorDialog");
-    setProperty("dialogId", 1553);
     setWindowTitle(QString::fromUtf8("色の設定"));
     auto* column = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -36,12 +34,11 @@ ColorDialog::ColorDialog(QWidget* parent, Rgb current) : QDialog(parent), choice
         const PaletteColor& pc = palette[i];
         auto* b = new QPushButton(this);
         b->setObjectName(QString("color%1").arg(pc.id));
-        b->setProperty("controlId", pc.id);
         b->setCheckable(true);
         b->setAutoDefault(false);
         b->setIcon(ColorSwatch(pc.color, 24, 16));
         b->setIconSize(QSize(24, 16));
-        NameControl(
+        qt::NameControl(
             b, QString::fromUtf8("色 %1, %2, %3").arg(pc.color.r).arg(pc.color.g).arg(pc.color.b));
         group->addButton(b);
         const Rgb color = pc.color;
@@ -54,16 +51,7 @@ ColorDialog::ColorDialog(QWidget* parent, Rgb current) : QDialog(parent), choice
     if (palette[static_cast<size_t>(first_)].color == current)
         buttons_[static_cast<size_t>(first_)]->setChecked(true);
     column->addLayout(grid);
-    auto* box = new QDialogButtonBox(this);
-    QPushButton* ok = box->addButton("OK", QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = box->addButton(QString::fromUtf8("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-    ok->setObjectName("ok");
-    cancel->setObjectName("cancel");
-    NameControl(ok, ok->text());
-    NameControl(cancel, cancel->text());
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    column->addWidget(box);
+    column->addLayout(qt::OkCancel(*this).layout);
     buttons_[static_cast<size_t>(first_)]->setFocus();
 }
 

@@ -1,18 +1,8 @@
 #include "mavo3/prefs/dialog_messages.h"
 
-#include <QString>
-#include <QWidget>
-
 #include "mavo3/res/strings.h"
-#include "platform/ui.h"
 
 namespace mavo::prefs {
-
-MessageFn DefaultMessages() {
-    return [](std::string_view text, unsigned type) {
-        return ShowMessageBox(nullptr, text, "Mavo3", type);
-    };
-}
 
 std::string MessageText(unsigned id, std::string_view arg) {
     std::string s = res::String(id);
@@ -21,12 +11,6 @@ std::string MessageText(unsigned id, std::string_view arg) {
         s.replace(at, 2, arg);
     }
     return s;
-}
-
-void NameControl(QWidget* w, const QString& label) {
-    QString name = label;
-    name.remove(QLatin1Char('&'));
-    w->setAccessibleName(name);
 }
 
 }  // namespace mavo::prefs

@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "mavo3/prefs/dialog_messages.h"
 #include "platform/profile.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
@@ -25,48 +27,38 @@ QString U(const char* utf8) {
 }  // namespace
 
 KeyCustomizeDialog::KeyCustomizeDialog(QWidget* parent, KeyTable& table, Profile& profile,
-                                       std::function<void()> relabelMenus, MessageFn messages)
-    : QDialog(parent),
-      table_(table),
-      profile_(profile),
-      relabel_(std::move(relabelMenus)),
-      messages_(std::move(messages)) {
+                                       std::function<void()> relabelMenus)
+    : QDialog(parent), table_(table), profile_(profile), relabel_(std::move(relabelMenus)) {
     setObjectName("KeyCustomizeDialog");
     setWindowTitle(U("ｷｰｶｽﾀﾏｲｽﾞ"));
     auto* top = new QHBoxLayout(this);
 
     auto* left = new QVBoxLayout;
-    auto* commandsLabel = new QLabel(U("ｺﾏﾝﾄﾞ"), this);
     commands_ = new QListWidget(this);
     commands_->setObjectName("commands");
-    commandsLabel->setBuddy(commands_);
-    NameControl(commands_, commandsLabel->text());
     for (int i = 0; i < table_.Size(); ++i) {
         commands_->addItem(qt::ToQ(table_.Description(i)));
     }
-    left->addWidget(commandsLabel);
+    left->addWidget(qt::LabelFor(commands_, U("ｺﾏﾝﾄﾞ"), this));
     left->addWidget(commands_);
     auto* currentBox = new QGroupBox(U("現在の設定"), this);
     auto* currentLayout = new QHBoxLayout(currentBox);
     current_ = new QLabel(currentBox);
     current_->setObjectName("current");
-    NameControl(current_, U("現在の設定"));
+    qt::NameControl(current_, U("現在の設定"));
     currentLayout->addWidget(current_);
     left->addWidget(currentBox);
     top->addLayout(left, 2);
 
     auto* right = new QVBoxLayout;
-    auto* keysLabel = new QLabel(U("ｷｰ設定"), this);
     keys_ = new QListWidget(this);
     keys_->setObjectName("keys");
-    keysLabel->setBuddy(keys_);
-    NameControl(keys_, keysLabel->text());
-    right->addWidget(keysLabel);
+    right->addWidget(qt::LabelFor(keys_, U("ｷｰ設定"), this));
     right->addWidget(keys_);
     auto check = [&](const char* name, const char* label) {
         auto* c = new QCheckBox(U(label), this);
         c->setObjectName(name);
-        NameControl(c, c->text());
+        qt::NameControl(c, c->text());
         connect(c, &QCheckBox::toggled, this, [this] { RefillKeys(); });
         right->addWidget(c);
         return c;
@@ -75,10 +67,7 @@ KeyCustomizeDialog::KeyCustomizeDialog(QWidget* parent, KeyTable& table, Profile
     ctrl_ = check("ctrl", "Ctrl");
     alt_ = check("alt", "Alt");
     auto button = [&](const char* name, const char* label) {
-        auto* b = new QPushButton(U(label), this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        NameControl(b, b->text());
+        auto* b = qt::MakeButton(U(label), name, this);
         right->addWidget(b);
         return b;
     };
@@ -93,8 +82,8 @@ KeyCustomizeDialog::KeyCustomizeDialog(QWidget* parent, KeyTable& table, Profile
 }
 
 void KeyCustomizeDialog::Run(QWidget* parent, KeyTable& table, Profile& profile,
-                             std::function<void()> relabelMenus, MessageFn messages) {
-    KeyCustomizeDialog dialog(parent, table, profile, std::move(relabelMenus), std::move(messages));
+                             std::function<void()> relabelMenus) {
+    KeyCustomizeDialog dialog(parent, table, profile, std::move(relabelMenus));
     qt::ExecModal(dialog);
 }
 
@@ -134,7 +123,7 @@ void KeyCustomizeDialog::Assign() {
                       : 0;
     AssignResult r = table_.Assign(commands_->currentRow(), key, Modifiers());
     if (r != kAssigned) {
-        messages_(MessageText(r), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(MessageText(r), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     ShowCurrent();

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <functional>
 
-#include "mavo3/prefs/dialog_messages.h"
 #include "mavo3/prefs/key_table.h"
 
 class QCheckBox;
@@ -21,10 +20,10 @@ namespace mavo::prefs {
 class KeyCustomizeDialog : public QDialog {
   public:
     KeyCustomizeDialog(QWidget* parent, KeyTable& table, Profile& profile,
-                       std::function<void()> relabelMenus, MessageFn messages = DefaultMessages());
+                       std::function<void()> relabelMenus);
 
     static void Run(QWidget* parent, KeyTable& table, Profile& profile,
-                    std::function<void()> relabelMenus, MessageFn messages = DefaultMessages());
+                    std::function<void()> relabelMenus);
 
     // "設定(&S)" and "ﾃﾞﾌｫﾙﾄ(&D)".
     void Assign();
@@ -39,7 +38,6 @@ class KeyCustomizeDialog : public QDialog {
     KeyTable& table_;
     Profile& profile_;
     std::function<void()> relabel_;
-    MessageFn messages_;
     QListWidget* commands_;
     QListWidget* keys_;
     QCheckBox* shift_;

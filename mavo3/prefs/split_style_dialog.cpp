@@ -1,15 +1,13 @@
 #include "mavo3/prefs/split_style_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "mavo3/prefs/dialog_messages.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 
 namespace mavo::prefs {
@@ -39,37 +37,26 @@ QPixmap StylePicture(bool folderFullHeight) {
 
 SplitStyleDialog::SplitStyleDialog(QWidget* parent, int style) : QDialog(parent) {
     setObjectName("SplitStyleDialog");
-    setProperty("dialogId", 1545);
     setWindowTitle(QString::fromUtf8("ｳｲﾝﾄﾞｳ分割ｽﾀｲﾙ設定"));
     auto* column = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    auto row = [&](int r, const char* name, int id, const char* label, bool fullHeight) {
+    auto row = [&](int r, const char* name, const char* label, bool fullHeight) {
         auto* picture = new QLabel(this);
         picture->setPixmap(StylePicture(fullHeight));
         picture->setObjectName(QString(name) + "Picture");
         auto* b = new QRadioButton(QString::fromUtf8(label), this);
         b->setObjectName(name);
-        b->setProperty("controlId", id);
-        NameControl(b, b->text());
-        NameControl(picture, b->text());
+        qt::NameControl(b, b->text());
+        qt::NameControl(picture, b->text());
         grid->addWidget(picture, r, 0);
         grid->addWidget(b, r, 1);
         return b;
     };
-    style1_ = row(0, "style1", 1077, "分割ｽﾀｲﾙ1", true);
-    style2_ = row(1, "style2", 1078, "分割ｽﾀｲﾙ2", false);
+    style1_ = row(0, "style1", "分割ｽﾀｲﾙ1", true);
+    style2_ = row(1, "style2", "分割ｽﾀｲﾙ2", false);
     (style == 0 ? style1_ : style2_)->setChecked(true);
     column->addLayout(grid);
-    auto* box = new QDialogButtonBox(this);
-    QPushButton* ok = box->addButton("OK", QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = box->addButton(QString::fromUtf8("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-    ok->setObjectName("ok");
-    cancel->setObjectName("cancel");
-    NameControl(ok, ok->text());
-    NameControl(cancel, cancel->text());
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    column->addWidget(box);
+    column->addLayout(qt::OkCancel(*this).layout);
 }
 
 int SplitStyleDialog::Choice() const {

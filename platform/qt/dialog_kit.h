@@ -73,7 +73,8 @@ int ShowMessage(std::string_view text, unsigned type);
 // Asks `question` with Yes and No and the question icon; true for Yes.
 bool Ask(std::string_view question);
 // Shows `message` with the exclamation icon, then gives `field` the focus
-// and selects its text: the dialog stays open on the field to correct.
+// and selects its text (a line edit's, an editable combo box's): the dialog
+// stays open on the field to correct.
 void RefuseField(QWidget* field, std::string_view message);
 
 // Program texts are Shift_JIS: a source literal (UTF-8) passed here instead

@@ -14,6 +14,7 @@
 #include "mavo3/res/strings.h"
 #include "platform/encoding.h"
 #include "platform/profile.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 #include "platform/testing/server_fixture.h"
 #include "platform/ui.h"
@@ -26,13 +27,11 @@ std::string S(const char* utf8) {
     return Utf8ToSjis(utf8);
 }
 
-// Records the messages shown and answers them in turn (default: the first
-// button).
+// The dialogs' message routine while it lives: records the messages shown
+// and answers them in turn (default: the first button).
 struct Boxes {
-    std::vector<std::string> shown;
-    std::deque<int> answers;
-    MessageFn Fn() {
-        return [this](std::string_view text, unsigned) -> int {
+    Boxes() {
+        previous_ = qt::SetMessageRoutine([this](std::string_view text, unsigned) -> int {
             shown.emplace_back(text);
             if (answers.empty()) {
                 return IDOK;
@@ -40,8 +39,14 @@ struct Boxes {
             int a = answers.front();
             answers.pop_front();
             return a;
-        };
+        });
     }
+    ~Boxes() { qt::SetMessageRoutine(std::move(previous_)); }
+    std::vector<std::string> shown;
+    std::deque<int> answers;
+
+  private:
+    qt::MessageRoutine previous_;
 };
 
 template <class T>
@@ -96,7 +101,7 @@ class AutoSaveDialogTest : public ::testing::Test {
 };
 
 TEST_F(AutoSaveDialogTest, OpensWithTheListAndOffers) {
-    AutoSaveDialog d(nullptr, profile_, home_, boxes_.Fn());
+    AutoSaveDialog d(nullptr, profile_, home_);
     d.show();
     auto* rules = Child<QListWidget>(d, "rules");
     ASSERT_EQ(rules->count(), 2);
@@ -133,7 +138,7 @@ TEST_F(AutoSaveDialogTest, OpensWithTheListAndOffers) {
 }
 
 TEST_F(AutoSaveDialogTest, AddChangeDeleteAndCloseWriteTheProfile) {
-    AutoSaveDialog d(nullptr, profile_, home_, boxes_.Fn());
+    AutoSaveDialog d(nullptr, profile_, home_);
     auto* rules = Child<QListWidget>(d, "rules");
 
     // Refusals keep the input and show their messages in order of the checks.
@@ -192,7 +197,7 @@ TEST_F(AutoSaveDialogTest, TheFiftyFirstRuleIsRefused) {
     for (int n = 1; n <= 50; ++n) {
         profile_.WriteString("AutoSave", "List" + std::to_string(n), "Subject:,k,F");
     }
-    AutoSaveDialog d(nullptr, profile_, home_, boxes_.Fn());
+    AutoSaveDialog d(nullptr, profile_, home_);
     Type(d, "Subject:", "more", "F");
     d.Add();
     EXPECT_EQ(boxes_.shown, (std::vector<std::string>{S("登録数が50を越えます。")}));
@@ -213,8 +218,7 @@ TEST(KeyCustomizeDialogTest, AssignConflictsDefaultsAndClose) {
     KeyTable table(KeyWindow::Compose);
     Boxes boxes;
     int relabelled = 0;
-    KeyCustomizeDialog d(
-        nullptr, table, profile, [&] { ++relabelled; }, boxes.Fn());
+    KeyCustomizeDialog d(nullptr, table, profile, [&] { ++relabelled; });
     d.show();
     auto* commands = Child<QListWidget>(d, "commands");
     auto* keys = Child<QListWidget>(d, "keys");
