@@ -10,6 +10,7 @@
 
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/key_commands.h"
+#include "mavo3/app/launch_compose.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/network_call.h"
 #include "mavo3/app/single_instance.h"
@@ -57,12 +58,12 @@ MavoApp::Start MavoApp::Startup() {
     // One instance per user.
     if (options_.singleInstance) {
         instance_ = std::make_unique<SingleInstance>(options_.instanceName);
-        if (!instance_->Claim()) {
+        if (!instance_->Claim(options_.request)) {
             instance_.reset();
             return Start::OtherInstance;
         }
         QObject::connect(instance_.get(), &SingleInstance::activationRequested,
-                         [this] { BringForward(); });
+                         [this](const LaunchRequest& r) { OnActivation(r); });
     }
     if (options_.installQtServices)
         services_ = std::make_unique<qt::QtServices>();
@@ -154,6 +155,10 @@ MavoApp::Start MavoApp::Startup() {
         frame_->FolderPane()->Select(0);
         PostToWindow(frame_->Handle(), MSG_OPEN_FOLDER, 0, -1);
     }
+
+    // A new message the command line asks for, before the first command's
+    // dialog comes over it.
+    OpenLaunchRequest(*frame_, *this, options_.request);
 
     // The first command: Connect when server and home are set, else Environment.
     const bool ready = !settings_->Server().empty() && !settings_->HomeDir().empty();
@@ -271,6 +276,27 @@ void MavoApp::BringForward() {
     frame_->show();
     frame_->raise();
     frame_->activateWindow();
+    RaiseModal();
+}
+
+void MavoApp::OnActivation(const LaunchRequest& request) {
+    if (!frame_ || exited_)
+        return;
+    // The desktop's permission for the start that asked to bring a window of
+    // ours to the front (used by the next activation).
+    if (!request.activationToken.empty())
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(request.activationToken));
+    if (request.Empty()) {
+        BringForward();
+        return;
+    }
+    if (frame_->isMinimized())
+        frame_->showNormal();
+    OpenLaunchRequest(*frame_, *this, request);
+    RaiseModal();
+}
+
+void MavoApp::RaiseModal() {
     // The last active pop-up: the innermost modal dialog, if any.
     QWidget* popup = qt::CurrentModal();
     if (!popup)

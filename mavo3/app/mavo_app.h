@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "mavo3/app/command_line.h"
 #include "mavo3/app/key_hook.h"
 #include "mavo3/app/list_font.h"
 #include "mavo3/app/message_box.h"
@@ -63,6 +64,9 @@ class MavoApp : public ActiveWindowInfo {
         std::string profilePath;  // "" : ProfilePath("MAVO3.INI")
         QString instanceName;     // "" : SingleInstance::DefaultName()
         bool singleInstance = true;
+        // What this start's command line asks for (a mailto: link, files);
+        // handed to the running instance when there is one.
+        LaunchRequest request;
         bool installQtServices = true;
         // Password vaults in order of preference; empty: the Secret Service,
         // then the encrypted file.
@@ -102,6 +106,9 @@ class MavoApp : public ActiveWindowInfo {
 
     // Brings the main window and its last active pop-up forward.
     void BringForward();
+    // A later start's request: come forward, and open the compose window
+    // when it asks for a new message.
+    void OnActivation(const LaunchRequest& request);
 
     MainFrame* Frame() const { return frame_.get(); }
     KeyTranslator* Keys() const { return keys_.get(); }
@@ -178,6 +185,7 @@ class MavoApp : public ActiveWindowInfo {
 
   private:
     bool BusyAsk();
+    void RaiseModal();
     // The connection commands (mavo_app_connection.cpp).
     void SetNetworkBusy(bool busy, const std::string& status);
     void AfterNetworkCall();

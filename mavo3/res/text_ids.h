@@ -57,6 +57,14 @@ inline constexpr unsigned kMsgRealNameLength = 152;
 inline constexpr unsigned kMsgHomeDirLength = 153;
 inline constexpr unsigned kMsgQuoteLength = 250;
 
+// A new message asked for from outside: a mailto: link, files to attach.
+inline constexpr unsigned kMsgLinkUnreadable = 3101;
+inline constexpr unsigned kMsgLinkTooLong = 3102;
+inline constexpr unsigned kMsgLinkFilesIgnored = 3103;
+inline constexpr unsigned kMsgAttachUnreadable = 3104;
+inline constexpr unsigned kMsgAttachComma = 3105;
+inline constexpr unsigned kMsgComposeAlreadyOpen = 3106;
+
 }  // namespace mavo::res
 
 // Numbered texts of the compose window and its commands.

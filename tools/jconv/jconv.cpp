@@ -24,6 +24,7 @@
 
 #include "jcodec/jcodec.h"
 #include "jcodec/jcodec.hpp"
+#include "platform/command_line.h"
 #include "platform/fd_io.h"
 #include "platform/unique_fd.h"
 
@@ -31,15 +32,42 @@ namespace {
 
 constexpr size_t kBlock = 1 << 20;
 
+constexpr char kUsage[] =
+    "usage: jconv -S|-E|-J -s|-e|-j [IN [OUT]]\n"
+    "       jconv --guess [IN]\n"
+    "       jconv --base64-encode IN[,IN...] OUT\n"
+    "       jconv --base64-decode IN OUT\n"
+    "       jconv --uudecode IN OUT\n";
+
+constexpr char kHelp[] =
+    "Usage: jconv -S|-E|-J -s|-e|-j [IN [OUT]]\n"
+    "  or:  jconv --guess [IN]\n"
+    "  or:  jconv --base64-encode IN[,IN...] OUT\n"
+    "  or:  jconv --base64-decode IN OUT\n"
+    "  or:  jconv --uudecode IN OUT\n"
+    "Convert Japanese text between Shift_JIS, EUC-JP and ISO-2022-JP, tell which of\n"
+    "them a text is written in, and encode or decode attachment files.\n"
+    "\n"
+    "  -S, -E, -J         the input is Shift_JIS, EUC-JP or ISO-2022-JP\n"
+    "  -s, -e, -j         write Shift_JIS, EUC-JP or ISO-2022-JP\n"
+    "      --guess        print the code of the text: Shift_JIS, EUC-JP or\n"
+    "                     ISO-2022-JP\n"
+    "      --base64-encode  encode the files (separated by \",\") into one file of\n"
+    "                     sections: name line, base64 lines, empty line\n"
+    "      --base64-decode  decode a file of base64 lines\n"
+    "      --uudecode     decode the uuencoded section of a text\n"
+    "      --help         display this help and exit\n"
+    "      --version      output version information and exit\n"
+    "\n"
+    "IN absent or \"-\" is standard input, OUT absent or \"-\" standard output.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a file cannot be read, written or decoded,\n"
+    "2 on a usage error.\n";
+
 int Usage() {
-    std::fputs(
-        "usage: jconv -S|-E|-J -s|-e|-j [IN [OUT]]\n"
-        "       jconv --guess [IN]\n"
-        "       jconv --base64-encode IN[,IN...] OUT\n"
-        "       jconv --base64-decode IN OUT\n"
-        "       jconv --uudecode IN OUT\n",
-        stderr);
-    return 2;
+    std::fputs(kUsage, stderr);
+    std::fputs(mavo::HelpHint("jconv").c_str(), stderr);
+    return mavo::kExitUsage;
 }
 
 bool IsStandard(const char* path) {
@@ -185,6 +213,8 @@ int FileMode(int16_t (*fn)(MAVO_HWND, const char*, const char*), const char* in,
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int answered = mavo::AnswerStandardOption(argc, argv, "jconv", kHelp); answered >= 0)
+        return answered;
     if (argc < 2)
         return Usage();
     std::string_view mode = argv[1];

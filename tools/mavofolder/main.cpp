@@ -10,6 +10,7 @@
 
 #include "mavo3/store/folder_check.h"
 #include "mavo3/store/mail_store.h"
+#include "platform/command_line.h"
 #include "platform/encoding.h"
 
 namespace {
@@ -18,6 +19,33 @@ using mavo::store::MailStore;
 
 constexpr int kUsage = 2;
 constexpr int kFailed = 1;
+
+constexpr char kHelp[] =
+    "Usage: mavofolder [--utf8] COMMAND [--utf8] HOME FOLDER [ARGS]\n"
+    "List, show, append, delete and copy the messages of one folder of a Mavo3\n"
+    "home directory, and check or rebuild its index, without a display.\n"
+    "\n"
+    "Commands:\n"
+    "  list HOME FOLDER             print the folder's list lines\n"
+    "  show HOME FOLDER N           print message N (counting from 0) as stored\n"
+    "  append HOME FOLDER SPOOL     append the messages of a spool file\n"
+    "  delete HOME FOLDER N         delete message N\n"
+    "  copy HOME FOLDER N DEST      copy message N to folder DEST\n"
+    "  check HOME FOLDER            compare index and mailbox\n"
+    "  rebuild-index HOME FOLDER    write a new index from the mailbox\n"
+    "\n"
+    "Options:\n"
+    "      --utf8       print list lines and messages in UTF-8 instead of Shift_JIS\n"
+    "      --help       display this help and exit\n"
+    "      --version    output version information and exit\n"
+    "\n"
+    "HOME and FOLDER are file-system names (UTF-8), FOLDER as the folder pane\n"
+    "shows it (\"受信ﾄﾚｲ\" is the inbox). Writers wait for the folder's lock;\n"
+    "what they mend is said on the output, and text cut off a damaged mailbox is\n"
+    "kept in HOME/RECOVER.\n"
+    "\n"
+    "Exit status: 0 on success (for check: the index and the mailbox agree),\n"
+    "1 on failure, 2 on a usage error.\n";
 
 void Usage() {
     std::fputs(
@@ -34,6 +62,7 @@ void Usage() {
         "  rebuild-index HOME FOLDER    write a new index from the mailbox\n"
         "HOME and FOLDER are file-system names (UTF-8).\n",
         stderr);
+    std::fputs(mavo::HelpHint("mavofolder").c_str(), stderr);
 }
 
 int Error(const std::string& what) {
@@ -60,6 +89,10 @@ bool ParseNumber(const char* text, int32_t count, int32_t& index) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int answered = mavo::AnswerStandardOption(argc, argv, "mavofolder", kHelp);
+        answered >= 0) {
+        return answered;
+    }
     std::vector<std::string> args(argv + 1, argv + argc);
     bool utf8 = false;
     // "--utf8" before or just after the command word.

@@ -18,20 +18,45 @@
 #include <string>
 
 #include "mailnet/mailnet.h"
+#include "platform/command_line.h"
 #include "platform/encoding.h"
 
 namespace {
+
+constexpr char kHelp[] =
+    "Usage: popfetch [-p PORT] [-d] [-a | -r] [-n] HOST USER SPOOL\n"
+    "Fetch the mail of USER from the POP3 server HOST into the spool file SPOOL,\n"
+    "converted to Shift_JIS, as Mavo3's receive command does.\n"
+    "\n"
+    "  -p PORT      connect to PORT instead of the pop3 service's port\n"
+    "  -d           delete the fetched messages on the server\n"
+    "  -a           fetch the messages marked read too\n"
+    "  -r           delete the messages marked read on the server\n"
+    "  -n           only count the messages (SPOOL is not written)\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "The password is read from the environment variable MAVO_PASSWORD, never from\n"
+    "the command line. Prints the number of messages on the server and the number\n"
+    "left there (at most 32767 each).\n"
+    "\n"
+    "Exit status: 0 on success, 1 on failure (a failed fetch included), 2 on a\n"
+    "usage error.\n";
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: popfetch [-p PORT] [-d] [-a | -r] [-n] HOST USER SPOOL\n"
                  "       (password in MAVO_PASSWORD)\n");
-    return 2;
+    std::fputs(mavo::HelpHint("popfetch").c_str(), stderr);
+    return mavo::kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int answered = mavo::AnswerStandardOption(argc, argv, "popfetch", kHelp);
+        answered >= 0)
+        return answered;
     int port = 0;
     int16_t deleteFlag = 0, readMode = 0;
     bool countOnly = false;

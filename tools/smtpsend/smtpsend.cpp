@@ -20,22 +20,51 @@
 
 #include "jcodec/jcodec.h"
 #include "mailnet/mailnet.h"
+#include "platform/command_line.h"
 #include "platform/encoding.h"
 #include "platform/tempfile.h"
 
 namespace {
+
+constexpr char kHelp[] =
+    "Usage: smtpsend [-p PORT] [-c euc|jis|sjis] [-s SUBJECT] [-N NAME] [-S SIGNATURE]\n"
+    "                [-A FILE,FILE...] [-b] [-n TIMES] HOST FROM TO BODY...\n"
+    "Submit each BODY, a Shift_JIS text file, as one message from FROM to TO\n"
+    "through the SMTP server HOST, all on one connection, as Mavo3 sends its\n"
+    "outbox.\n"
+    "\n"
+    "  -p PORT        connect to PORT instead of the smtp service's port\n"
+    "  -c CODE        the message's code: euc, jis (the default) or sjis\n"
+    "  -s SUBJECT     the subject (in the terminal's UTF-8)\n"
+    "  -N NAME        the sender's name (in the terminal's UTF-8)\n"
+    "  -S SIGNATURE   append this signature file to each message\n"
+    "  -A FILES       attach the files (separated by \",\") to each message\n"
+    "  -b             send each BODY itself as an encoded file\n"
+    "  -n TIMES       send the list of messages TIMES times\n"
+    "      --help       display this help and exit\n"
+    "      --version    output version information and exit\n"
+    "\n"
+    "TO may list several addresses separated by \",\". Prints the number of\n"
+    "messages accepted.\n"
+    "\n"
+    "Exit status: 0 when every message was accepted, 1 otherwise, 2 on a usage\n"
+    "error.\n";
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: smtpsend [-p PORT] [-c euc|jis|sjis] [-s SUBJECT] [-N NAME] "
                  "[-S SIGNATURE]\n"
                  "                [-A FILE,FILE...] [-b] [-n TIMES] HOST FROM TO BODY...\n");
-    return 2;
+    std::fputs(mavo::HelpHint("smtpsend").c_str(), stderr);
+    return mavo::kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int answered = mavo::AnswerStandardOption(argc, argv, "smtpsend", kHelp);
+        answered >= 0)
+        return answered;
     int port = 0, times = 1;
     int16_t code = 1, type = 0;
     std::string subject, name, signature, attachments;
@@ -110,7 +139,7 @@ int main(int argc, char** argv) {
     INITWINSOCKDLL(1, 1);
     int16_t slot = INITSOCKCTRL("", "", host);
     if (slot < 0)
-        return Usage();
+        return mavo::kExitFailure;
     int sent = 0, total = 0;
     if (SMTPLOGIN(slot, nullptr) == 0) {
         for (int t = 0; t < times; ++t) {

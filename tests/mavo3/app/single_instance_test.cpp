@@ -2,8 +2,11 @@
 #include <QProcessEnvironment>
 
 #include "app_fixture.h"
+#include "mavo3/app/compose_commands.h"
 #include "mavo3/app/forder_view.h"
 #include "mavo3/app/single_instance.h"
+#include "mavo3/res/strings.h"
+#include "platform/testing/scripted_ui.h"
 
 namespace mavo::testing {
 namespace {
@@ -12,14 +15,20 @@ using SingleInstanceTest = AppFixture;
 
 // Starts the real program as a second copy for the same user and runs this
 // process's events until it has ended. Returns its exit code (-1: it hung).
-int StartSecondCopy(const std::string& runtimeDir, const std::string& configDir) {
+int StartSecondCopy(const std::string& runtimeDir, const std::string& configDir,
+                    const QStringList& args = {}, const std::string& workingDir = {},
+                    const QString& activationToken = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(configDir));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!activationToken.isEmpty())
+        env.insert("XDG_ACTIVATION_TOKEN", activationToken);
     p.setProcessEnvironment(env);
-    p.start(QString(MAVO_BINARY_DIR) + "/mavo3/mavo3", {});
+    if (!workingDir.empty())
+        p.setWorkingDirectory(QString::fromStdString(workingDir));
+    p.start(QString(MAVO_BINARY_DIR) + "/mavo3/mavo3", args);
     if (!p.waitForStarted(5000))
         return -2;
     if (!PumpUntil([&] { return p.state() == QProcess::NotRunning; }, 15000)) {
@@ -56,6 +65,54 @@ TEST_F(SingleInstanceTest, SecondStartBringsTheFirstForwardAndEnds) {
     EXPECT_TRUE(f.isVisible());
     // The second copy wrote nothing of its own.
     EXPECT_FALSE(FileExists(dir_.File("cfg2/mavo3/MAVO3.INI")));
+}
+
+TEST_F(SingleInstanceTest, ASecondStartHandsItsLinkAndFilesToTheFirst) {
+    dir_.Write("run/.keep", "");
+    const std::string runtime = dir_.File("run");
+    const std::string file = dir_.Write("work/報告.txt", "report");
+    WriteHomeProfile();
+    MavoApp::Options o = Options();
+    o.instanceName = QString::fromStdString(runtime + "/MavoMainWClass");
+    app_ = std::make_unique<MavoApp>(o);
+    ASSERT_EQ(app_->Startup(), MavoApp::Start::Running);
+    {
+        DialogScript script;
+        script.Then([](QDialog&) { return int(QDialog::Rejected); });  // Environment
+        Pump();
+    }
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+
+    // Given as a desktop entry gives them: the link, then a file relative
+    // to the folder the start was made in.
+    const int code =
+        StartSecondCopy(runtime, dir_.File("cfg2"),
+                        {"mailto:hana@x.jp?cc=jiro@x.jp&subject=%E4%BC%9A%E8%AD%B0&body=a%0D%0Ab",
+                         "--attach", QString::fromUtf8("報告.txt")},
+                        dir_.File("work"), "token-42");
+    EXPECT_EQ(code, 0);
+    compose::CMavoSend* w = CurrentComposeWindow();
+    ASSERT_NE(w, nullptr);
+    using compose::HeaderField;
+    EXPECT_EQ(w->HeaderBar()->Field(HeaderField::To)->text(), "hana@x.jp");
+    EXPECT_EQ(w->HeaderBar()->Field(HeaderField::Cc)->text(), "jiro@x.jp");
+    EXPECT_EQ(w->HeaderBar()->Field(HeaderField::Subject)->text(), QString::fromUtf8("会議"));
+    EXPECT_EQ(w->Body()->toPlainText(), "a\nb\n");
+    EXPECT_EQ(w->HeaderBar()->Attachments()->text(), QString::fromStdString(file));
+    // The desktop's token of the second start is the first one's to use.
+    EXPECT_EQ(qgetenv("XDG_ACTIVATION_TOKEN"), "token-42");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    w->CloseByProgram();
+    Pump();
+
+    // A link the first cannot read gives its message there; the second
+    // start has handed it over and ends well.
+    ScriptedMessageBox box;
+    box.Expect(res::Sjis("ﾒｰﾙのﾘﾝｸ(mailto:)を読み取れません。\nmailto:a@x.jp?subject=%Z"));
+    EXPECT_EQ(StartSecondCopy(runtime, dir_.File("cfg2"), {"mailto:a@x.jp?subject=%Z"}), 0);
+    EXPECT_EQ(CurrentComposeWindow(), nullptr);
+    // A usage error ends the second start before it asks the first.
+    EXPECT_EQ(StartSecondCopy(runtime, dir_.File("cfg2"), {"--bogus"}), 2);
 }
 
 TEST_F(SingleInstanceTest, AClaimLeftByADeadProgramIsTakenOver) {
