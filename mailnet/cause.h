@@ -32,7 +32,7 @@ enum class Cause : uint8_t {
     kTlsHandshake,     // the TLS handshake failed
     kCertRefused,      // an untrusted certificate the user did not trust
     kCertPinMismatch,  // a certificate other than the one trusted for this host and port
-    kAuthUnavailable,  // AUTH is wanted but no mechanism may be used here
+    kAuthUnavailable,  // AUTH (or APOP) is wanted but cannot be used here
     kAuthRefused,      // the server refused the login
 
     // On this machine.

@@ -70,12 +70,14 @@ std::optional<Notice> ConnectNotice(Failure f, const NoticeContext& c) {
 
 // POP3 and FTP say "connection lost" when a command cannot be sent;
 // otherwise the step decides.
-std::optional<Notice> PopNotice(Failure f) {
+std::optional<Notice> PopNotice(Failure f, const NoticeContext& c) {
     bool lost = f.cause == Cause::kSendFailed || EndedReply(f.cause);
     switch (f.step) {
         case Step::kPopUser:
             return Box(lost ? text::Pop3ConnectionLost() : text::BadLoginName());
         case Step::kPopPass:
+            if (f.cause == Cause::kAuthUnavailable)
+                return Box(text::Format(text::ApopUnavailable(), {c.host}));
             return Box(lost ? text::Pop3ConnectionLost() : text::BadLoginOrPassword());
         case Step::kPopStat:
             // A server that refuses STAT ends the conversation silently.
@@ -137,7 +139,7 @@ std::optional<Notice> NoticeFor(Failure f, const NoticeContext& c) {
         case Step::kPopPass:
         case Step::kPopStat:
         case Step::kPopFetch:
-            return PopNotice(f);
+            return PopNotice(f, c);
         case Step::kSmtpBody:
             return Box(text::FileOpenFailed());
         case Step::kSmtpSubmit:

@@ -94,8 +94,10 @@ int16_t SETSERVICESECURITY(const char* service, int16_t mode);
  * fails with a warning; so it does when the server refuses the login.
  * 0, or -1 for another mode. */
 int16_t SETSMTPAUTH(int16_t mode);
-/* Extension: with a nonzero value, POP3 logs in with "APOP" when the
- * greeting carries a "<...@...>" time stamp (else USER and PASS). 0. */
+/* Extension: with a nonzero value, POP3 logs in with "APOP" and the
+ * greeting's time stamp (its last "<...@...>"). Without a time stamp the
+ * login goes on with USER and PASS only over TLS; in the clear it fails with
+ * a warning and the password is never sent. 0. */
 int16_t SETAPOP(int16_t on);
 /* Extension: asks the slot's host in the clear, before any login, whether
  * "pop3" offers STLS (in its CAPA answer) or "smtp" offers STARTTLS (in its

@@ -42,17 +42,23 @@ Failure Pop3StartTls(SockControl& s, MAVO_HWND owner) {
 }
 
 std::string_view ApopTimestamp(std::string_view greeting) {
-    size_t a = greeting.find('<');
-    if (a == std::string_view::npos)
-        return {};
-    size_t b = greeting.find('>', a);
-    if (b == std::string_view::npos)
-        return {};
-    std::string_view stamp = greeting.substr(a, b - a + 1);
-    // A time stamp is a message id: "<" something "@" something ">".
-    if (stamp.find('@') == std::string_view::npos || stamp.find_first_of(" \t") != stamp.npos)
-        return {};
-    return stamp;
+    // The last "<...>" of the line that holds an "@" and no blank: a stray
+    // "<" or ">" elsewhere in the greeting does not hide it.
+    for (size_t gt = greeting.rfind('>'); gt != std::string_view::npos && gt > 0;
+         gt = greeting.rfind('>', gt - 1)) {
+        const size_t lt = greeting.rfind('<', gt - 1);
+        if (lt == std::string_view::npos)
+            break;
+        std::string_view stamp = greeting.substr(lt, gt - lt + 1);
+        if (stamp.find('@') == std::string_view::npos || stamp.find('>') != stamp.size() - 1)
+            continue;
+        bool printable = true;
+        for (unsigned char c : stamp)
+            printable = printable && c > 0x20 && c < 0x7F;
+        if (printable)
+            return stamp;
+    }
+    return {};
 }
 
 std::string ApopCommand(std::string_view user, std::string_view timestamp,
@@ -77,6 +83,10 @@ Failure PopLogin(SockControl& s) {
     if (HasLineBreak(s.user))
         return {Step::kPopUser, Cause::kBadArgument};
     std::string_view stamp = ApopTimestamp(s.greeting);
+    // A user who asked for APOP never has the password sent in the clear:
+    // without a time stamp, USER and PASS go only over TLS.
+    if (ApopWanted() && stamp.empty() && !s.control.Tls())
+        return {Step::kPopPass, Cause::kAuthUnavailable};
     if (ApopWanted() && !stamp.empty()) {
         if (HasLineBreak(s.password))
             return {Step::kPopPass, Cause::kBadArgument};

@@ -23,6 +23,9 @@ MAILNET_TEXT(Pop3ConnectionLost, "pop3ｻｰﾊﾞｰとの接続が切れまし
 MAILNET_TEXT(BadLoginName, "ﾛｸﾞｲﾝ名が不正です。")
 MAILNET_TEXT(BadLoginOrPassword, "ﾛｸﾞｲﾝ名、又はﾊﾟｽﾜｰﾄﾞが不正です。")
 MAILNET_TEXT(MailReadFailed, "ﾒｰﾙの読み出しに失敗しました。")
+MAILNET_TEXT(ApopUnavailable,
+             "pop3ｻｰﾊﾞｰ(%s)がAPOPに対応していないため、ﾛｸﾞｲﾝを中止しました。"
+             "ﾊﾟｽﾜｰﾄﾞは送信していません。")
 
 MAILNET_TEXT(FileOpenFailed, "ﾌｧｲﾙのｵｰﾌﾟﾝに失敗しました。")
 MAILNET_TEXT(MailSendFailed, "ﾒｰﾙの送信に失敗しました。(%s)")

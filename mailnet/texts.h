@@ -17,6 +17,7 @@ const std::string& Pop3ConnectionLost();
 const std::string& BadLoginName();
 const std::string& BadLoginOrPassword();
 const std::string& MailReadFailed();
+const std::string& ApopUnavailable();  // "%s" host
 
 // SMTP.
 const std::string& FileOpenFailed();

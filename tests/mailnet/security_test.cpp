@@ -68,10 +68,34 @@ TEST(LoginDigestTest, ExamplesOfTheirRfcs) {
               "tim b913a602c7eda7a495b4e6e7334d3890");
     EXPECT_EQ(mailnet::ApopCommand("mrose", "<1896.697170952@dbc.mtview.ca.us>", "tanstaaf"),
               "APOP mrose c4c9334bac560ecc979e58001b3e22fb");
-    EXPECT_EQ(mailnet::ApopTimestamp("+OK ready <1.2@host> now"), "<1.2@host>");
-    EXPECT_EQ(mailnet::ApopTimestamp("+OK ready <no-at-sign>"), "");
-    EXPECT_EQ(mailnet::ApopTimestamp("+OK <broken@"), "");
-    EXPECT_EQ(mailnet::ApopTimestamp("+OK <a b@c>"), "");
+}
+
+// The time stamp is the last "<...>" holding an "@": stray angle brackets,
+// stamps without "@" and other text around it do not hide it.
+TEST(LoginDigestTest, ApopTimeStampOfAGreeting) {
+    struct Case {
+        const char* greeting;
+        const char* stamp;
+    } cases[] = {
+        {"+OK POP3 server ready <1896.697170952@dbc.mtview.ca.us>",
+         "<1896.697170952@dbc.mtview.ca.us>"},
+        {"+OK ready <1.2@host> now", "<1.2@host>"},
+        {"+OK >oops< <q@r>", "<q@r>"},
+        {"+OK <q@r> >oops<", "<q@r>"},
+        {"+OK <no-at> <q@r>", "<q@r>"},
+        {"+OK <q@r> <no-at>", "<q@r>"},
+        {"+OK <a@b> <c@d>", "<c@d>"},
+        {"+OK <<q@r>>", "<q@r>"},
+        {"+OK <a b@c> <d@e", ""},
+        {"+OK ready <no-at-sign>", ""},
+        {"+OK <broken@", ""},
+        {"+OK q@r>", ""},
+        {"+OK <a b@c>", ""},
+        {"+OK <a@b\x01>", ""},
+        {"+OK", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mailnet::ApopTimestamp(c.greeting), c.stamp) << c.greeting;
 }
 
 }  // namespace

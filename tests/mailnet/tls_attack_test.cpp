@@ -364,35 +364,81 @@ TEST_F(TlsAttackTest, SmtpLoginRules) {
     }
 }
 
+// APOP as the user asked for it: with the greeting's time stamp (a stray
+// "<" before it changes nothing), and without one no password in the
+// clear, only a warning; over TLS USER and PASS may go on.
 TEST_F(TlsAttackTest, ApopWhenWantedAndTheGreetingHasATimeStamp) {
+    const char* noApop =
+        "pop3ｻｰﾊﾞｰ(127.0.0.1)がAPOPに対応していないため、ﾛｸﾞｲﾝを中止しました。"
+        "ﾊﾟｽﾜｰﾄﾞは送信していません。";
+    const char* refused = "ﾛｸﾞｲﾝ名、又はﾊﾟｽﾜｰﾄﾞが不正です。";
     struct Case {
         bool wanted;
         const char* greeting;
-        const char* first;
+        const char* first;    // the first line the client sends
+        const char* message;  // the warning shown
     };
     const Case cases[] = {
         {true, "+OK POP3 server ready <1896.697170952@dbc.mtview.ca.us>\r\n",
-         "APOP mrose c4c9334bac560ecc979e58001b3e22fb"},
-        {false, "+OK POP3 server ready <1896.697170952@dbc.mtview.ca.us>\r\n", "USER mrose"},
-        {true, "+OK POP3 server ready\r\n", "USER mrose"},
+         "APOP mrose c4c9334bac560ecc979e58001b3e22fb", refused},
+        {true, "+OK >oops< <1896.697170952@dbc.mtview.ca.us>\r\n",
+         "APOP mrose c4c9334bac560ecc979e58001b3e22fb", refused},
+        {true, "+OK <x> <1896.697170952@dbc.mtview.ca.us> <y>\r\n",
+         "APOP mrose c4c9334bac560ecc979e58001b3e22fb", refused},
+        {false, "+OK POP3 server ready <1896.697170952@dbc.mtview.ca.us>\r\n", "USER mrose",
+         "ﾛｸﾞｲﾝ名が不正です。"},
+        {true, "+OK POP3 server ready\r\n", "QUIT", noApop},
+        {true, "+OK ready <no-at-sign>\r\n", "QUIT", noApop},
+        {true, "+OK ready <a b@c>\r\n", "QUIT", noApop},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.first);
+        SCOPED_TRACE(k.greeting);
         SETAPOP(k.wanted ? 1 : 0);
         ScriptedServer server([&](ScriptedConnection& c) {
             c.Send(k.greeting);
-            if (c.ReadLine())
+            while (auto line = c.ReadLine()) {
+                if (*line == "QUIT")
+                    return c.Send("+OK bye\r\n");
                 c.Send("-ERR refused\r\n");
-            c.WaitForClose(3000);
+            }
         });
         SETSERVICEPORT("pop3", server.Port());
         ScriptedMessageBox box;
-        box.AllowAny();
+        box.Expect(Msg(k.message));
         Slot slot("mrose", "tanstaaf");
         EXPECT_EQ(PopRead(*slot), -1);
         std::vector<std::string> lines = server.Join();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], k.first);
+        EXPECT_FALSE(AnyStartsWith(lines, "PASS"));
+    }
+    {
+        SCOPED_TRACE("no time stamp, over TLS");
+        const CertFiles& good = TestCertificates::Get().good;
+        SETAPOP(1);
+        SETSERVICESECURITY("pop3", 1);
+        ScriptedServer server([&](ScriptedConnection& c) {
+            c.Send("+OK ready\r\n");
+            if (!c.ReadLine())
+                return;
+            c.Send("+OK begin TLS\r\n");
+            if (!c.StartTls(good.cert, good.key))
+                return;
+            while (auto line = c.ReadLine()) {
+                c.Send(line->rfind("PASS", 0) == 0 ? "-ERR refused\r\n" : "+OK\r\n");
+                if (*line == "QUIT")
+                    return;
+            }
+        });
+        SETSERVICEPORT("pop3", server.Port());
+        ScriptedMessageBox box;
+        box.Expect(Msg(refused));
+        Slot slot("mrose", "tanstaaf");
+        EXPECT_EQ(PopRead(*slot), -1);
+        std::vector<std::string> lines = server.Join();
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[1], "USER mrose");
+        EXPECT_EQ(lines[2], "PASS tanstaaf");
     }
 }
 
