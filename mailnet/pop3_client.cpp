@@ -134,13 +134,18 @@ class Fetch {
     }
 
     Cause One(int32_t i) {
-        // A message taken before is neither fetched nor written again; it
-        // counts as read.
+        // A message taken before is not written again; it counts as read.
         if (UsesIds() && uidl_->Known(i)) {
             if (!uidl_->NoteKnown(i))
                 return Cause::kLocalFile;
-            if (deleteFlag_ || readMode_ == kDeleteReadOnly)
-                deferred_.push_back(i);
+            if (!deleteFlag_ && readMode_ != kDeleteReadOnly)
+                return Cause::kNone;
+            // Its deletion is due: nothing is deleted whose text did not
+            // arrive in this receive, so it is read once more.
+            bool readMark = false;
+            if (Cause why = Retrieve(i, nullptr, readMark); why != Cause::kNone)
+                return why;
+            deferred_.push_back(i);
             return Cause::kNone;
         }
         // The temporary file is ready before RETR, so that a local failure
@@ -149,13 +154,8 @@ class Fetch {
         mavo::File out;
         if (!temp.Valid() || !out.OpenFs(temp.Path(), mavo::File::kWriteBinary))
             return Cause::kLocalFile;
-        if (Cause why = SendCommand(s_, "RETR " + std::to_string(i)); why != Cause::kNone)
-            return why;
-        if (Cause why = ExpectOk(s_); why != Cause::kNone)
-            return why;
         bool readMark = false;
-        plan_.Reset();
-        if (Cause why = Receive(out, readMark); why != Cause::kNone)
+        if (Cause why = Retrieve(i, &out, readMark); why != Cause::kNone)
             return why;
         plan_.Finish();
 
@@ -176,13 +176,23 @@ class Fetch {
         return Cause::kNone;
     }
 
+    // "RETR i" and the message into `out` (nullptr: read and dropped).
+    Cause Retrieve(int32_t i, mavo::File* out, bool& readMark) {
+        if (Cause why = SendCommand(s_, "RETR " + std::to_string(i)); why != Cause::kNone)
+            return why;
+        if (Cause why = ExpectOk(s_); why != Cause::kNone)
+            return why;
+        plan_.Reset();
+        return Receive(out, readMark);
+    }
+
     // The message as received, byte for byte, up to and including the line
     // "." that ends it; notes the read mark on the way and shows every line
     // to the arrival plan. When the file cannot take it, the message is
     // still read to its end (so the connection stays in step) and the result
     // is kLocalFile. The whole message keeps to a deadline that grows with
     // the bytes received (BodyScope).
-    Cause Receive(mavo::File& out, bool& readMark) {
+    Cause Receive(mavo::File* out, bool& readMark) {
         BodyScope body(s_);
         bool stored = true;
         bool inHeader = true;
@@ -193,7 +203,7 @@ class Fetch {
             if (Cause why = RecvRawLine(s_, unit, kUnit); why != Cause::kNone)
                 return why;
             body.Received(unit.size());
-            if (stored && !out.Write(unit))
+            if (stored && out && !out->Write(unit))
                 stored = false;
             bool lineEnds = unit.back() == '\n';
             if (atLineStart) {
@@ -213,7 +223,7 @@ class Fetch {
             }
             atLineStart = lineEnds;
         }
-        return out.Close() && stored ? Cause::kNone : Cause::kLocalFile;
+        return (!out || out->Close()) && stored ? Cause::kNone : Cause::kLocalFile;
     }
 
     // Appends the message in its spool form to the spool. A failed write

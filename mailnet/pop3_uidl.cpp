@@ -1,7 +1,8 @@
 #include "mailnet/pop3_uidl.h"
 
+#include <errno.h>
+
 #include <array>
-#include <cstdlib>
 #include <mutex>
 
 #include "mailnet/line_io.h"
@@ -21,23 +22,9 @@ bool InRange(int slot) {
     return slot >= 0 && slot < kSlotCount;
 }
 
-// "n uid" of a UIDL listing.
-bool ParseListing(const std::string& line, int& n, std::string& uid) {
-    size_t blank = line.find(' ');
-    if (blank == std::string::npos || blank == 0)
-        return false;
-    char* end = nullptr;
-    long v = std::strtol(line.c_str(), &end, 10);
-    if (end != line.c_str() + blank || v < 1 || v > 32767)
-        return false;
-    size_t start = line.find_first_not_of(' ', blank);
-    if (start == std::string::npos)
-        return false;
-    size_t stop = line.find_first_of(" \t", start);
-    uid = line.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
-    n = static_cast<int>(v);
-    return IsValidUid(uid);
-}
+// A listing line is at most "2147483647 " and a 70-byte id: a longer one is
+// read past, never kept.
+constexpr size_t kListingLine = 256;
 
 }  // namespace
 
@@ -50,15 +37,6 @@ void SetUidlFiles(int slot, const char* knownPath, const char* takenPath) {
 
 void ClearUidlFiles(int slot) {
     SetUidlFiles(slot, nullptr, nullptr);
-}
-
-bool IsValidUid(const std::string& uid) {
-    if (uid.empty() || uid.size() > 70)
-        return false;
-    for (unsigned char c : uid)
-        if (c < 0x21 || c > 0x7E)
-            return false;
-    return true;
 }
 
 std::unique_ptr<UidlSession> UidlSession::ForSlot(int slot) {
@@ -78,19 +56,26 @@ std::unique_ptr<UidlSession> UidlSession::ForSlot(int slot) {
 }
 
 Cause UidlSession::Begin(SockControl& s, int n) {
-    if (!taken_.Open(takenPath_, mavo::File::kWriteBinary))
+    // Only regular files: a FIFO in their place would hold the fetch up.
+    if (!taken_.Open(takenPath_, mavo::File::kWriteBinary | mavo::File::kRegularOnly))
         return Cause::kLocalFile;
     if (!knownPath_.empty()) {
         mavo::File in;
         std::string line;
-        if (in.Open(knownPath_, mavo::File::kReadText)) {
+        if (in.Open(knownPath_, mavo::File::kReadText | mavo::File::kRegularOnly)) {
             while (in.ReadLine(line))
                 if (IsValidUid(line))
                     known_.insert(line);
+            if (in.HasError())
+                return Cause::kLocalFile;
+        } else if (errno != ENOENT) {
+            return Cause::kLocalFile;
         }
     }
     if (n <= 0)
         return Cause::kNone;
+    // The status line and the listing are one answer.
+    ReplyScope answer(s);
     if (Cause why = SendLine(s.control, "UIDL"); why != Cause::kNone)
         return why;
     std::string line;
@@ -98,41 +83,39 @@ Cause UidlSession::Begin(SockControl& s, int n) {
         return why;
     if (line.empty() || line[0] != '+')
         return Cause::kNone;  // no ids: the fetch runs as without them
-    std::vector<std::string> ids(static_cast<size_t>(n));
-    bool wellFormed = true;
-    for (;;) {
-        if (Cause why = RecvReplyLine(s, line); why != Cause::kNone)
+    // n entries and the "." that ends them, with the margin of an ordinary
+    // reply for a listing that is off by a few (which is then not trusted).
+    std::string rest;
+    for (int64_t lines = 0;; ++lines) {
+        if (lines > int64_t{n} + kMaxReplyLines)
+            return Cause::kReplyTooLong;
+        bool ended = false;
+        if (Cause why = RecvLine(s, line, kListingLine, &ended); why != Cause::kNone)
             return why;
-        if (line == ".")
+        const bool whole = ended;
+        while (!ended)
+            if (Cause why = RecvLine(s, rest, kListingLine, &ended); why != Cause::kNone)
+                return why;
+        if (whole && line == ".")
             break;
-        int i = 0;
-        std::string uid;
-        if (!ParseListing(line, i, uid) || i > n || !ids[i - 1].empty())
-            wellFormed = false;
-        else
-            ids[i - 1] = uid;
+        listing_.Add(line, whole);
     }
-    for (const std::string& id : ids)
-        if (id.empty())
-            wellFormed = false;
-    if (!wellFormed)
+    if (!listing_.Trusted(n))
         return Cause::kNone;
-    ids_ = std::move(ids);
     active_ = true;
     return WriteLine("UIDL") ? Cause::kNone : Cause::kLocalFile;
 }
 
 bool UidlSession::Known(int i) const {
-    return active_ && i >= 1 && i <= static_cast<int>(ids_.size()) &&
-           known_.count(ids_[i - 1]) != 0;
+    return active_ && known_.find(listing_.Id(i)) != known_.end();
 }
 
 bool UidlSession::NoteTaken(int i) {
-    return !active_ || WriteLine("T " + ids_[i - 1]);
+    return !active_ || WriteLine("T " + std::string(listing_.Id(i)));
 }
 
 bool UidlSession::NoteKnown(int i) {
-    return !active_ || WriteLine("K " + ids_[i - 1]);
+    return !active_ || WriteLine("K " + std::string(listing_.Id(i)));
 }
 
 bool UidlSession::Finish() {

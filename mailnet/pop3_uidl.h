@@ -10,9 +10,14 @@
 //   "K <uid>"    a message on the server whose id was known: not fetched
 //   "."          every message on the server was handled
 // Before the first DELE both the spool and the taken file are on disk.
+//
+// Only a listing that UidlListing trusts is used. A message is deleted only
+// when its whole text arrived in the same receive: one taken before is read
+// again (and not written a second time) when its deletion is due.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,6 +25,7 @@
 
 #include "mailnet/cause.h"
 #include "mailnet/slot_table.h"
+#include "mailnet/uidl_listing.h"
 #include "platform/file.h"
 
 namespace mailnet {
@@ -28,18 +34,18 @@ namespace mailnet {
 void SetUidlFiles(int slot, const char* knownPath, const char* takenPath);
 void ClearUidlFiles(int slot);
 
-// A unique id as RFC 1939 allows it: 1 to 70 bytes 0x21..0x7E.
-bool IsValidUid(const std::string& uid);
-
 class UidlSession {
   public:
     // The session of the slot's files; nullptr when none are set.
     static std::unique_ptr<UidlSession> ForSlot(int slot);
 
     // Creates the taken file, sends "UIDL" and reads the listing of messages
-    // 1..n. A "-" reply or a listing that breaks the form leaves the session
-    // inactive (the fetch runs without ids). kLocalFile when the taken file
-    // cannot be written; a failed read gives its own cause.
+    // 1..n. A "-" reply or a listing that is not trusted leaves the session
+    // inactive (the fetch runs without ids). The whole answer keeps to one
+    // deadline from its first byte and to n + kMaxReplyLines lines (kReplyDeadline,
+    // kReplyTooLong). kLocalFile when the taken file cannot be written or
+    // the known file, where there is one, is no regular file or cannot be
+    // read; a failed read gives its own cause.
     Cause Begin(SockControl& s, int n);
     bool Active() const { return active_; }
     // Message i (1-based) was taken before.
@@ -56,8 +62,8 @@ class UidlSession {
 
     std::string knownPath_;
     std::string takenPath_;
-    std::set<std::string> known_;
-    std::vector<std::string> ids_;  // ids_[i-1] for message i
+    std::set<std::string, std::less<>> known_;
+    UidlListing listing_;
     mavo::File taken_;
     bool active_ = false;
 };

@@ -75,6 +75,10 @@ bool File::OpenFs(const std::string& fsPath, unsigned mode) {
         flags |= O_APPEND;
     if (mode & kExclusive)
         flags |= O_EXCL;
+    // Without O_NONBLOCK the open of a FIFO would wait for its other end.
+    const bool regularOnly = (mode & kRegularOnly) != 0;
+    if (regularOnly)
+        flags |= O_NONBLOCK | O_NOCTTY;
     int fd;
     do {
         fd = ::open(fsPath.c_str(), flags, 0666);
@@ -86,6 +90,15 @@ bool File::OpenFs(const std::string& fsPath, unsigned mode) {
         ::close(fd);
         errno = EISDIR;
         return false;
+    }
+    if (regularOnly) {
+        const int fl = ::fcntl(fd, F_GETFL);
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fl < 0 ||
+            ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+            ::close(fd);
+            errno = EINVAL;
+            return false;
+        }
     }
     return Adopt(fd, mode);
 }

@@ -16,13 +16,16 @@ namespace mavo {
 class File {
   public:
     enum Mode : unsigned {
-        kRead = 1,       // open for reading
-        kWrite = 2,      // open for writing
-        kCreate = 4,     // create when missing
-        kTruncate = 8,   // empty it on open
-        kAppend = 16,    // every write goes to the end
-        kText = 32,      // CR LF <-> LF translation
-        kExclusive = 64  // fail if it exists (with kCreate)
+        kRead = 1,        // open for reading
+        kWrite = 2,       // open for writing
+        kCreate = 4,      // create when missing
+        kTruncate = 8,    // empty it on open
+        kAppend = 16,     // every write goes to the end
+        kText = 32,       // CR LF <-> LF translation
+        kExclusive = 64,  // fail if it exists (with kCreate)
+        // Refuse anything but a regular file (a FIFO, a device), without
+        // waiting for a FIFO's other end.
+        kRegularOnly = 128
     };
     // Common combinations, after the C library's fopen modes.
     static constexpr unsigned kReadText = kRead | kText;                          // "rt"

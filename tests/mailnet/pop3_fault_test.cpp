@@ -16,55 +16,19 @@
 #include "platform/file.h"
 #include "platform/testing/scripted_ui.h"
 #include "platform/testing/server_fixture.h"
+#include "pop3_play.h"
 #include "scripted_server.h"
 #include "test_support.h"
 
 namespace {
 
 using mailnet::testing::Msg;
+using mailnet::testing::Pop3Play;
 using mailnet::testing::ScriptedConnection;
 using mailnet::testing::ScriptedServer;
 using mailnet::testing::Slot;
 using mailnet::testing::TestOwner;
 using mavo::testing::ScriptedMessageBox;
-
-// A small POP3 server: messages are given in their wire form (stuffed, with
-// the terminating line). `retr` may take over the answer to "RETR i"
-// (returning false ends the conversation there).
-struct Pop3Play {
-    std::string greeting = "+OK ready\r\n";
-    std::string userReply = "+OK\r\n";
-    std::string passReply = "+OK logged in\r\n";
-    std::string statReply;  // empty: "+OK <count> 1000"
-    std::vector<std::string> messages;
-    std::function<bool(int, ScriptedConnection&)> retr;
-
-    void operator()(ScriptedConnection& c) const {
-        c.Send(greeting);
-        while (auto line = c.ReadLine()) {
-            const std::string& cmd = *line;
-            if (cmd.rfind("USER", 0) == 0) {
-                c.Send(userReply);
-            } else if (cmd.rfind("PASS", 0) == 0) {
-                c.Send(passReply);
-            } else if (cmd == "STAT") {
-                c.Send(statReply.empty() ? "+OK " + std::to_string(messages.size()) + " 1000\r\n"
-                                         : statReply);
-            } else if (cmd.rfind("RETR ", 0) == 0) {
-                int i = std::stoi(cmd.substr(5));
-                if (retr && !retr(i, c))
-                    return c.Close();
-                if (!retr)
-                    c.Send("+OK\r\n" + messages.at(i - 1));
-            } else if (cmd == "QUIT") {
-                c.Send("+OK bye\r\n");
-                return c.Close();
-            } else {
-                c.Send("+OK\r\n");  // DELE, RSET
-            }
-        }
-    }
-};
 
 std::string Wire(int i) {
     return "Subject: " + std::to_string(i) + "\r\n\r\nbody\r\n.\r\n";

@@ -74,8 +74,8 @@ TEST(Pop3Uidl, KnownMessagesAreNeverFetchedTwiceAndCountAsRead) {
     }
     mavo::WriteFileAtomic(known, ids);
 
-    // Second receive with the delete flag: the known ones are deleted
-    // without a RETR, the read-marked one stays (read mode 0).
+    // Second receive with the delete flag: the known ones are read once more
+    // (not written again) and deleted, the read-marked one stays (read mode 0).
     EXPECT_EQ(POPREAD(*slot, nullptr, spool.c_str(), 1, 0, nullptr), 4);
     mavo::ReadFile(spool, text);
     EXPECT_EQ(text, "");
