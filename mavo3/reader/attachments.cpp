@@ -80,10 +80,14 @@ int64_t BodyOffset(store::MailStore& store, int32_t m) {
 
 FirstAttachment ScanFirstAttachment(store::MailStore& store, int32_t m, std::string_view boundary) {
     FirstAttachment r;
-    if (!store.GoToBody(m))
+    // The walk ends with the message: at its terminator line, or where the
+    // next message begins when the terminator is missing.
+    const int64_t end = store.MessageEnd(m);
+    if (end < 0 || !store.GoToBody(m))
         return r;
     std::string line;
-    while (store.ReadLine(line) && !IsTerminator(line)) {
+    auto next = [&] { return store.Tell() < end && store.ReadLine(line) && !IsTerminator(line); };
+    while (next()) {
         if (!IsBoundaryLine(line, boundary))
             continue;
         const int64_t start = store.Tell();
@@ -91,7 +95,8 @@ FirstAttachment ScanFirstAttachment(store::MailStore& store, int32_t m, std::str
         bool found = false;
         bool uu = false;
         std::string name;
-        while (store.ReadLine(line) && line != "\n" && !IsTerminator(line)) {
+        bool header = true;
+        while ((header = next()) && line != "\n") {
             const std::string low = store::SjisLower(line);
             if (std::string_view(low).starts_with("content-transfer-encoding: ")) {
                 transfer = line;
@@ -106,6 +111,8 @@ FirstAttachment ScanFirstAttachment(store::MailStore& store, int32_t m, std::str
                 name = PartAttachmentName(line);
             }
         }
+        if (!header)
+            break;  // the message ends inside the part's header
         if (!found)
             continue;
         r.found = true;

@@ -200,6 +200,32 @@ TEST_F(AttachmentsTest, FirstAttachmentScanNamesAndEncodings) {
     EXPECT_EQ(Extract(f.dataPos, "BND", kEncodingBase64), "ABC");
 }
 
+TEST_F(AttachmentsTest, FirstAttachmentScanStopsAtTheMessagesEnd) {
+    // The first message's last line opens a part that never comes; the next
+    // message uses the same boundary and carries a file.
+    const std::string cutShort =
+        testing::Message({"Subject: cut", "Content-Type: multipart/mixed; boundary=\"BND\"", "",
+                          "--BND", "Content-Type: text/plain", "", "hi", "--BND"});
+    const std::string withFile =
+        testing::Message({"Subject: file", "Content-Type: multipart/mixed; boundary=\"BND\"", "",
+                          "--BND", "Content-Type: application/octet-stream; name=\"next.bin\"",
+                          "Content-Transfer-Encoding: base64", "", "QUJD", "", "--BND--"});
+    // The same when the last line ends the text part's header.
+    const std::string inHeader =
+        testing::Message({"Subject: cut", "Content-Type: multipart/mixed; boundary=\"BND\"", "",
+                          "--BND", "Content-Type: application/octet-stream; name=\"x\""});
+    home_.WriteFolder("F", {cutShort, withFile, inHeader, withFile});
+    ASSERT_TRUE(store_.Open("F"));
+    for (int32_t m : {0, 2}) {
+        const FirstAttachment f = ScanFirstAttachment(store_, m, "BND");
+        EXPECT_FALSE(f.found) << m;
+        EXPECT_EQ(f.name, "") << m;
+    }
+    const FirstAttachment f = ScanFirstAttachment(store_, 1, "BND");
+    ASSERT_TRUE(f.found);
+    EXPECT_EQ(f.name, "next.bin");
+}
+
 TEST_F(AttachmentsTest, SinglePartBodyAndFailedDecodeLeavesNoFile) {
     home_.WriteFolder(
         "F",
