@@ -3,8 +3,6 @@
 #include "jcodec/jcodec.hpp"
 #include "jcodec/mailtext/ascii.h"
 #include "jcodec/mailtext/charset.h"
-#include "jcodec/mailtext/content_field.h"
-#include "jcodec/mailtext/header_fields.h"
 #include "jcodec/mailtext/mime_walk.h"
 #include "jcodec/mailtext/text_convert.h"
 
@@ -99,7 +97,7 @@ int ArrivalPlan::MatchBoundary(std::string_view line, size_t& level) const {
         return 0;
     for (size_t k = stack_.size(); k-- > 0;) {
         const std::string& b = stack_[k].boundary;
-        if (line.size() < b.size() + 2 || line.substr(2, b.size()) != b)
+        if (b.empty() || line.size() < b.size() + 2 || line.substr(2, b.size()) != b)
             continue;
         std::string_view rest = line.substr(2 + b.size());
         int kind = 1;
@@ -148,21 +146,31 @@ void ArrivalPlan::EndLine() {
 
 void ArrivalPlan::EndHeader() {
     inHeader_ = false;
-    ContentField type;
-    if (auto v = FieldValue(header_, "content-type"))
-        type = ParseContentField(*v);
+    const bool inDigest = !stack_.empty() && stack_.back().subtype == "digest";
+    MimePart part = ReadPartHeader(header_, inDigest ? "message/rfc822" : "text/plain");
+    if (!stack_.empty())
+        part.container = stack_.back().subtype;  // empty: the part is a whole message
     header_.clear();
-    if (type.value.starts_with("multipart/") && stack_.size() < kMaxMimeDepth) {
-        std::string boundary = type.Raw("boundary");
-        if (!boundary.empty()) {
-            stack_.push_back(Multipart{boundary});
-            StartSegment(Source::kUndeclared);  // the preamble
-            return;
-        }
+    const bool deeper = stack_.size() < kMaxMimeDepth;
+    if (part.contentType.starts_with("multipart/") && deeper && !part.boundary.empty()) {
+        stack_.push_back(Frame{part.boundary, part.contentType.substr(10)});
+        StartSegment(Source::kUndeclared);  // the preamble
+        return;
     }
-    Charset cs = CharsetFromName(type.Raw("charset"));
+    if (IsAttachedMessage(part) && deeper) {
+        // The attached message's header comes next.
+        stack_.push_back(Frame{});
+        inHeader_ = true;
+        StartSegment(Source::kUndeclared);
+        return;
+    }
     Source source = Source::kUndeclared;
-    switch (cs) {
+    if (!part.contentType.starts_with("multipart/") && !IsTextCandidate(part)) {
+        // A file: its bytes are the sender's, whatever they look like.
+        StartSegment(Source::kDeclaredKeep);
+        return;
+    }
+    switch (part.charset) {
         case Charset::kUtf8:
         case Charset::kIso8859_1:
         case Charset::kOther:

@@ -1,7 +1,8 @@
 // How each line of a message arriving by POP3 is stored: kept as received
-// (UTF-8 text, or text in a charset the program does not convert) or
-// converted to Shift_JIS as before, following the charset each part
-// declares.
+// (UTF-8 text, text in a charset the program does not convert, and every
+// part that is a file rather than text) or converted to Shift_JIS as
+// before, following the charset each part declares. The header and parts of
+// an attached message are planned as those of a message.
 //
 // The plan is made in two passes over the same bytes, as the receiving loop
 // reads a message: Observe() while the message is received (units of any
@@ -62,8 +63,11 @@ class ArrivalPlan {
         bool sjisVote = false;
         LineAction action = LineAction::kKeep;
     };
-    struct Multipart {
+    // A multipart, or an attached message (no boundary), the current line
+    // lies in.
+    struct Frame {
         std::string boundary;
+        std::string subtype;  // of a multipart
     };
 
     void ObserveLinePiece(std::string_view piece, bool endsLine);
@@ -73,7 +77,7 @@ class ArrivalPlan {
     int MatchBoundary(std::string_view line, size_t& level) const;
 
     std::vector<Segment> segments_;
-    std::vector<Multipart> stack_;
+    std::vector<Frame> stack_;
     bool inHeader_ = true;
     bool skipBody_ = false;  // after a close delimiter: an epilogue
     std::string header_;     // the header block being read (bounded)

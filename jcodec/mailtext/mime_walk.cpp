@@ -39,11 +39,49 @@ int BoundaryLine(std::string_view line, std::string_view boundary) {
     return kind;
 }
 
-bool IsTextCandidate(const MimePart& p) {
-    return (p.contentType == "text/plain" || p.contentType == "text/html") &&
-           p.disposition != "attachment" && p.fileName.empty() &&
-           p.encoding != TransferEncoding::kUuencode && p.encoding != TransferEncoding::kOther;
+}  // namespace
+
+MimePart ReadPartHeader(std::string_view header, std::string_view defaultType) {
+    MimePart p;
+    p.contentType.assign(defaultType);
+    ContentField type;
+    if (auto v = FieldValue(header, "content-type")) {
+        type = ParseContentField(*v);
+        if (type.value.find('/') != std::string::npos)
+            p.contentType = type.value;
+        p.charsetName = type.Raw("charset");
+        p.charset = CharsetFromName(p.charsetName);
+        if (p.contentType.starts_with("multipart/"))
+            p.boundary = type.Raw("boundary");
+    }
+    if (auto v = FieldValue(header, "content-transfer-encoding"))
+        p.encoding = EncodingFromName(*v);
+    ContentField disposition;
+    if (auto v = FieldValue(header, "content-disposition")) {
+        disposition = ParseContentField(*v);
+        p.disposition = disposition.value;
+    }
+    p.fileName = disposition.Text("filename");
+    if (p.fileName.empty())
+        p.fileName = type.Text("name");
+    return p;
 }
+
+bool IsTextCandidate(const MimePart& p) {
+    if ((p.contentType != "text/plain" && p.contentType != "text/html") ||
+        p.disposition == "attachment" || p.encoding == TransferEncoding::kUuencode ||
+        p.encoding == TransferEncoding::kOther)
+        return false;
+    // A name makes a text part of a multipart a file; a message of one text
+    // part is read whatever it is called.
+    return p.fileName.empty() || p.container.empty();
+}
+
+bool IsAttachedMessage(const MimePart& p) {
+    return p.contentType == "message/rfc822" && p.encoding == TransferEncoding::kIdentity;
+}
+
+namespace {
 
 class Walker {
   public:
@@ -56,44 +94,51 @@ class Walker {
         size_t bodyOff = BodyOffset(text);
         std::string_view header = text.substr(0, bodyOff);
 
-        MimePart p;
+        MimePart p =
+            ReadPartHeader(header, container == "digest" ? "message/rfc822" : "text/plain");
         p.headerBegin = begin;
         p.bodyBegin = begin + bodyOff;
         p.bodyEnd = end;
         p.depth = depth;
         p.container.assign(container);
-        ContentField type;
-        if (auto v = FieldValue(header, "content-type")) {
-            type = ParseContentField(*v);
-            if (type.value.find('/') != std::string::npos)
-                p.contentType = type.value;
-            p.charsetName = type.Raw("charset");
-            p.charset = CharsetFromName(p.charsetName);
-        }
-        if (auto v = FieldValue(header, "content-transfer-encoding"))
-            p.encoding = EncodingFromName(*v);
-        ContentField disposition;
-        if (auto v = FieldValue(header, "content-disposition")) {
-            disposition = ParseContentField(*v);
-            p.disposition = disposition.value;
-        }
-        p.fileName = disposition.Text("filename");
-        if (p.fileName.empty())
-            p.fileName = type.Text("name");
+        p.nested = nested_;
 
         if (p.contentType.starts_with("multipart/") && depth < kMaxMimeDepth) {
-            std::string boundary = type.Raw("boundary");
-            if (!boundary.empty() && Multipart(p, boundary, out))
+            if (!p.boundary.empty() && Multipart(p, p.boundary, out))
                 return;
             p.contentType = "text/plain";  // shown as it stands
+            p.boundary.clear();
             p.fileName.clear();
             p.disposition.clear();
+        }
+        if (IsAttachedMessage(p) && depth < kMaxMimeDepth) {
+            AttachedMessage(std::move(p), out);
+            return;
         }
         p.role = IsTextCandidate(p) ? PartRole::kBody : PartRole::kAttachment;
         out.push_back(std::move(p));
     }
 
   private:
+    // The entry of an attached message, then its parts. A part whose header
+    // is the message's own (a message of one part) starts at its body, so
+    // that no two entries share bytes.
+    void AttachedMessage(MimePart p, std::vector<MimePart>& out) {
+        const size_t inner = p.bodyBegin;
+        const size_t end = p.bodyEnd;
+        const size_t headerEnd = inner + BodyOffset(m_.substr(inner, end - inner));
+        p.role = PartRole::kMessage;
+        p.bodyEnd = headerEnd;
+        const int depth = p.depth;
+        out.push_back(std::move(p));
+        const size_t first = out.size();
+        ++nested_;
+        Part(inner, end, depth + 1, "", out);
+        --nested_;
+        if (out.size() > first && out[first].headerBegin == inner)
+            out[first].headerBegin = out[first].bodyBegin;
+    }
+
     // The children of a multipart; false when it has none (its boundary
     // never appears, or only as the close delimiter).
     bool Multipart(const MimePart& self, std::string_view boundary, std::vector<MimePart>& out) {
@@ -175,6 +220,7 @@ class Walker {
     }
 
     std::string_view m_;
+    int nested_ = 0;
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "jcodec/mailtext/part_text.h"
 
+#include "jcodec/mailtext/ascii.h"
 #include "jcodec/mailtext/base64_text.h"
+#include "jcodec/mailtext/encoded_words.h"
+#include "jcodec/mailtext/header_fields.h"
 #include "jcodec/mailtext/html_text.h"
 #include "jcodec/mailtext/quoted_printable.h"
 #include "jcodec/mailtext/text_convert.h"
@@ -64,15 +67,58 @@ std::string PartText(std::string_view message, const MimePart& part, TextOrigin 
     return out;
 }
 
+std::string AttachedMessageHead(std::string_view message, const MimePart& entry) {
+    std::string_view header = message.substr(entry.bodyBegin, entry.bodyEnd - entry.bodyBegin);
+    std::string out;
+    for (std::string_view name : {"From", "To", "Date", "Subject"}) {
+        if (auto v = FieldValue(header, name)) {
+            out.append(name);
+            out += ": ";
+            out += DecodeEncodedWords(Trim(Unfold(*v)));
+            out += '\n';
+        }
+    }
+    out += '\n';
+    return out;
+}
+
+std::string Quoted(std::string_view text, int levels) {
+    if (levels <= 0)
+        return std::string(text);
+    std::string prefix;
+    for (int k = 0; k < levels; ++k)
+        prefix += kQuotePrefix;
+    std::string out;
+    out.reserve(text.size() + prefix.size() * 8);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t eol = text.find('\n', at);
+        size_t next = eol == std::string_view::npos ? text.size() : eol + 1;
+        out += prefix;
+        out.append(text.substr(at, next - at));
+        at = next;
+    }
+    return out;
+}
+
 std::string BodyText(std::string_view message, const MimeLayout& layout, TextOrigin origin,
                      bool dotStuffed) {
     std::string out;
     for (const MimePart& p : layout.parts) {
+        std::string text;
+        if (p.role == PartRole::kMessage) {
+            if (!out.empty() && !out.ends_with("\n\n"))
+                out += Quoted("\n", p.nested);
+            text = AttachedMessageHead(message, p);
+            out += Quoted(text, p.nested + 1);
+            continue;
+        }
         if (p.role != PartRole::kBody)
             continue;
-        out += PartText(message, p, origin, dotStuffed);
-        if (!out.empty() && out.back() != '\n')
-            out += '\n';
+        text = PartText(message, p, origin, dotStuffed);
+        if (!text.empty() && text.back() != '\n')
+            text += '\n';
+        out += Quoted(text, p.nested);
     }
     return out;
 }

@@ -28,8 +28,21 @@ std::string PartText(std::string_view message, const MimePart& part, TextOrigin 
 std::string PartUtf8(std::string_view message, const MimePart& part, TextOrigin origin,
                      bool dotStuffed = false);
 
+// Put in front of each line of an attached message, once per level.
+inline constexpr std::string_view kQuotePrefix = "> ";
+
+// The opening lines of an attached message's quoted block (entry: its
+// kMessage part): its From, To, Date and Subject fields, those it has, each
+// joined over its lines and decoded, then an empty line. UTF-8, LF lines,
+// without the prefix.
+std::string AttachedMessageHead(std::string_view message, const MimePart& entry);
+
+// `text` (LF lines) with `levels` quote prefixes in front of every line.
+std::string Quoted(std::string_view text, int levels);
+
 // The text of every kBody part of the layout, in order, each ending with a
-// line break.
+// line break; an attached message as its quoted block (its head, then its
+// text), after an empty line.
 std::string BodyText(std::string_view message, const MimeLayout& layout, TextOrigin origin,
                      bool dotStuffed = false);
 

@@ -484,7 +484,10 @@ void MailCommands::Extract() {
         encoding = first.found ? first.encoding : kEncodingUnsupported;
         from = first.dataPos;
     }
-    if (encoding != kEncodingBase64 && encoding != kEncodingUu) {
+    const bool supported =
+        encoding == kEncodingBase64 || encoding == kEncodingUu ||
+        ((encoding == kEncodingQuotedPrintable || encoding == kEncodingAsStored) && until >= 0);
+    if (!supported) {
         AppMessageBoxId(kMsgUnsupported, MB_OK);
         return;
     }
@@ -548,6 +551,8 @@ void MailCommands::DeleteAttachment() {
     } else if (kind == store::kKindMultipart) {
         partStart = ScanFirstAttachment(st, m, boundary).start;
     }
+    if (span && span->wholeMessage)
+        partStart = -1;
     if (partStart < 0) {
         // A single-part binary message: the file is the whole message.
         if (AppMessageBox(res::Sjis("ﾊﾞｲﾅﾘﾒｰﾙのためﾒｰﾙ本体を削除します。\nよろしいですか。"),

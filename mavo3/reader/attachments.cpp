@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "jcodec/jcodec.h"
+#include "jcodec/mailtext/quoted_printable.h"
 #include "mavo3/reader/body_render.h"
 #include "mavo3/store/mail_store.h"
 #include "mavo3/store/message_text.h"
@@ -136,18 +137,32 @@ std::optional<PartSpan> FindTaggedPart(store::MailStore& store, int32_t m,
     if (!store::ReadStoredMessage(store, m, message))
         return std::nullopt;
     const std::string_view text = message.text;
-    for (const mailtext::MimePart& p : message.layout.parts) {
-        if (p.depth == 0 || message.offset + int64_t(p.headerBegin) != tag.start ||
+    const std::vector<mailtext::MimePart>& parts = message.layout.parts;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const mailtext::MimePart& p = parts[k];
+        if (p.role != mailtext::PartRole::kAttachment ||
+            message.offset + int64_t(p.headerBegin) != tag.start ||
             message.offset + int64_t(p.bodyBegin) != tag.pos)
             continue;
-        // The boundary line is the one that ends where the part's header begins.
-        size_t lineBegin = p.headerBegin > 0 ? p.headerBegin - 1 : 0;
-        while (lineBegin > 0 && text[lineBegin - 1] != '\n')
-            --lineBegin;
         PartSpan span;
-        span.lineBegin = message.offset + int64_t(lineBegin);
         span.dataBegin = message.offset + int64_t(p.bodyBegin);
         span.dataEnd = message.offset + int64_t(std::max(p.bodyEnd, p.bodyBegin));
+        if (p.depth == 0) {
+            span.wholeMessage = true;
+            span.lineBegin = message.offset;
+            return span;
+        }
+        // The boundary line is the one that ends where the part's header
+        // begins; a file that is an attached message's one part goes with
+        // that message's part.
+        size_t header = p.headerBegin;
+        if (k > 0 && parts[k - 1].role == mailtext::PartRole::kMessage &&
+            parts[k - 1].bodyEnd == p.headerBegin)
+            header = parts[k - 1].headerBegin;
+        size_t lineBegin = header > 0 ? header - 1 : 0;
+        while (lineBegin > 0 && text[lineBegin - 1] != '\n')
+            --lineBegin;
+        span.lineBegin = message.offset + int64_t(lineBegin);
         return span;
     }
     return std::nullopt;
@@ -160,8 +175,14 @@ bool CopyEncodedLines(store::MailStore& store, int64_t from, std::string_view bo
         return false;
     std::string line;
     std::string block;
-    while ((until < 0 || store.Tell() < until) && store.ReadLine(line) && !IsTerminator(line) &&
-           !IsBoundaryLine(line, boundary)) {
+    for (int64_t at = from; (until < 0 || at < until) && store.ReadLine(line) &&
+                            !IsTerminator(line) && !IsBoundaryLine(line, boundary);
+         at = store.Tell()) {
+        if (until >= 0 && store.Tell() > until) {
+            // The part ends inside this line: the line break before the next
+            // boundary line is that line's.
+            line.resize(std::min(size_t(until - at), line.size() - 1));
+        }
         block.append(line, std::string_view(line).starts_with("..") ? 1 : 0, std::string::npos);
         if (block.size() >= (1 << 20)) {
             if (!out.Write(block))
@@ -174,6 +195,18 @@ bool CopyEncodedLines(store::MailStore& store, int64_t from, std::string_view bo
 
 bool DecodeAttachmentFile(MAVO_HWND owner, const std::string& inPath, const std::string& outPath,
                           int encoding) {
+    if (encoding == kEncodingQuotedPrintable || encoding == kEncodingAsStored) {
+        std::string data;
+        if (!ReadFile(inPath, data))
+            return false;
+        if (encoding == kEncodingQuotedPrintable)
+            data = mailtext::DecodeQuotedPrintable(data);
+        File out;
+        if (out.Open(outPath, File::kWriteBinary) && out.Write(data) && out.Close())
+            return true;
+        RemoveFile(outPath);
+        return false;
+    }
     const int16_t r = encoding == kEncodingUu
                           ? UU_FILEDECODE(owner, inPath.c_str(), outPath.c_str())
                           : MIME_FILEDECODE(owner, inPath.c_str(), outPath.c_str());

@@ -18,8 +18,16 @@ namespace store {
 class MailStore;
 }
 
-// Encoding of one attachment (the Type of its tag).
-enum AttachmentEncoding : int { kEncodingUnsupported = 0, kEncodingBase64 = 1, kEncodingUu = 2 };
+// Encoding of one attachment (the Type of its tag). Files found by the MIME
+// structure may also be quoted-printable, or stored as they are (7bit,
+// 8bit, binary, or an encoding the program does not know).
+enum AttachmentEncoding : int {
+    kEncodingUnsupported = 0,
+    kEncodingBase64 = 1,
+    kEncodingUu = 2,
+    kEncodingQuotedPrintable = 3,
+    kEncodingAsStored = 4,
+};
 
 struct AttachmentTagFields {
     int64_t start = 0;  // just past the part's boundary line
@@ -46,27 +54,31 @@ FirstAttachment ScanFirstAttachment(store::MailStore& store, int32_t m, std::str
 // Where a tagged part lies in the mailbox, found from the message's MIME
 // structure (so whatever its boundary's form or its nesting).
 struct PartSpan {
-    int64_t lineBegin = 0;  // its boundary line
-    int64_t dataBegin = 0;  // its first encoded line
-    int64_t dataEnd = 0;    // a line that begins here or later is not its own
+    int64_t lineBegin = 0;      // its boundary line
+    int64_t dataBegin = 0;      // its first encoded line
+    int64_t dataEnd = 0;        // where its data ends (the line break there is the next line's)
+    bool wholeMessage = false;  // the message is this one file
 };
-// The part of message m whose header begins at the tag's Start and whose
-// data at its Pos; nothing when the message holds no such part.
+// The file of message m whose header begins at the tag's Start and whose
+// data at its Pos; nothing when the message holds no such file. The span of
+// a file that is an attached message's only part covers that message.
 std::optional<PartSpan> FindTaggedPart(store::MailStore& store, int32_t m,
                                        const AttachmentTagFields& tag);
 
 // Copies the encoded lines from mailbox offset `from` to the file (LF lines),
 // one "." taken from lines that begin with "..", up to the terminator ".",
 // with a boundary up to a line beginning "--" and the boundary, and with
-// `until` >= 0 up to the first line that begins at or past that offset.
-// False on a read or write error.
+// `until` >= 0 up to that offset (a line running past it is cut there,
+// without its line break). False on a read or write error.
 bool CopyEncodedLines(store::MailStore& store, int64_t from, std::string_view boundary,
                       const std::string& outPath, int64_t until = -1);
 // The offset of message m's first body line, -1 when there is none.
 int64_t BodyOffset(store::MailStore& store, int32_t m);
 
-// Decodes a file of encoded lines into `outPath` with the codec library
-// (its messages owned by `owner`). A failed decode leaves no output file.
+// Decodes a file of encoded lines into `outPath`: base64 and uuencode with
+// the codec library (its messages owned by `owner`), quoted-printable as
+// RFC 2045 reads it, a file stored as it is copied. A failed decode leaves
+// no output file.
 bool DecodeAttachmentFile(MAVO_HWND owner, const std::string& inPath, const std::string& outPath,
                           int encoding);
 

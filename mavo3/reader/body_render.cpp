@@ -2,11 +2,16 @@
 
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "jcodec/jcodec.hpp"
+#include "jcodec/mailtext/content_field.h"
 #include "jcodec/mailtext/encoded_words.h"
+#include "jcodec/mailtext/header_fields.h"
 #include "jcodec/mailtext/part_text.h"
 #include "jcodec/mailtext/text_convert.h"
+#include "jcodec/mailtext/type_names.h"
+#include "mavo3/reader/attachments.h"
 #include "mavo3/reader/header_filter.h"
 #include "mavo3/reader/reader_texts.h"
 #include "mavo3/reader/shown_message.h"
@@ -27,33 +32,31 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-// The per-part state of a multipart message.
-struct PartState {
-    bool inPartHeader = false;
-    bool skipping = false;
-    int flags = 0;  // 1 encoded, 2 octet-stream or uuencode type, 4 uuencode
-    int64_t start = 0;
-    int64_t pos = 0;
-    std::string name;
+// A file of the message as the old reading meets it: where its data lies
+// in the mailbox, and its tag.
+struct FileSpan {
+    int64_t dataBegin = 0;
+    int64_t dataEnd = 0;  // a line that begins here or later is not its own
+    std::string tag;
+    std::string contentType;
 };
 
-// Looks at one line of a part header (lower-case copy `low`).
-void NotePartHeader(std::string_view line, const std::string& low, PartState& part) {
-    if (low.starts_with("content-transfer-encoding: ")) {
-        bool uu = low.find("x-uuencode") != std::string::npos;
-        if (uu || low.find("base64") != std::string::npos)
-            part.flags |= 1;
-        if (uu)
-            part.flags |= 4;
+// The files of a message read line by line: its attachments below the top
+// (a message that is one file is the binary kind's, or the MIME reading's).
+std::vector<FileSpan> FilesOf(const store::StoredMessage& message) {
+    std::vector<FileSpan> files;
+    for (const mailtext::MimePart& p : message.layout.parts) {
+        if (p.role != mailtext::PartRole::kAttachment || p.depth == 0)
+            continue;
+        FileSpan f;
+        f.dataBegin = message.offset + int64_t(p.bodyBegin);
+        f.dataEnd = message.offset + int64_t(p.bodyEnd);
+        f.tag = AttachmentTag(message.offset + int64_t(p.headerBegin), f.dataBegin,
+                              TagName(message.text, p), TagType(p));
+        f.contentType = p.contentType;
+        files.push_back(std::move(f));
     }
-    bool octet = low.starts_with("content-type: application/octet-stream");
-    bool uutype = low.starts_with("content-type: application/x-uuencode");
-    if (octet || uutype) {
-        part.flags |= 2;
-        if (uutype)
-            part.flags |= 4;
-        part.name = PartAttachmentName(line);
-    }
+    return files;
 }
 
 // Appends text (LF or CR LF lines) with CR LF line ends, whole lines only,
@@ -79,6 +82,35 @@ bool AppendLines(std::string& out, std::string_view text, size_t limit) {
 }
 
 }  // namespace
+
+std::string TagName(std::string_view message, const mailtext::MimePart& p) {
+    const std::string_view header = message.substr(p.headerBegin, p.bodyBegin - p.headerBegin);
+    bool fromDisposition = false;
+    if (auto v = mailtext::FieldValue(header, "content-disposition"))
+        fromDisposition = !mailtext::ParseContentField(*v).Text("filename").empty();
+    if (!fromDisposition) {
+        if (auto v = mailtext::FieldValue(header, "content-type")) {
+            // A quoted name of the program's own kind reads as it always has.
+            std::string name = store::FieldFileName("Content-Type: " + mailtext::Unfold(*v));
+            if (!name.empty())
+                return name;
+        }
+    }
+    return mailtext::Utf8ToSjis(mailtext::PartFileName(p));
+}
+
+int TagType(const mailtext::MimePart& p) {
+    switch (p.encoding) {
+        case mailtext::TransferEncoding::kBase64:
+            return kEncodingBase64;
+        case mailtext::TransferEncoding::kUuencode:
+            return kEncodingUu;
+        case mailtext::TransferEncoding::kQuotedPrintable:
+            return kEncodingQuotedPrintable;
+        default:
+            return kEncodingAsStored;
+    }
+}
 
 bool BodyControl::SetUtf8Text(const std::string& utf8) {
     return SetText(mailtext::Utf8ToSjis(utf8));
@@ -112,10 +144,19 @@ std::string PartAttachmentName(std::string_view line) {
 }
 
 void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_view delimiter,
-                   const HeaderFilter& filter, int capacity, std::string& text,
-                   ShownMessage& shown) {
+                   const HeaderFilter& filter, int capacity, std::string& text, ShownMessage& shown,
+                   const store::StoredMessage* message) {
     const bool multipart = kind == store::kKindMultipart && delimiter.size() > 2;
     const size_t limit = capacity > kCapacityReserve ? size_t(capacity - kCapacityReserve) : 0;
+
+    // The files come from the message's MIME structure; the text around them
+    // is shown line by line as it is stored.
+    store::StoredMessage read;
+    if (!message && store::ReadStoredMessage(store, m, read))
+        message = &read;
+    const std::vector<FileSpan> files = message ? FilesOf(*message) : std::vector<FileSpan>();
+    size_t nextFile = 0;
+    bool inFile = false;
 
     bool inHeader;
     if (filter.HideAll()) {
@@ -125,17 +166,35 @@ void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_vie
         store.GoToMessage(m);
         inHeader = true;
     }
-    PartState part;
+    bool inPartHeader = false;
     std::string raw;   // the line as read
     std::string line;  // the line as it goes into the text
+    const std::string marker = reader_texts::kAttachmentMarker;
+    // Ends the file being passed over: its tag, and the marker in its place.
+    // False when the marker does not fit.
+    auto endFile = [&] {
+        inFile = false;
+        if (text.size() + marker.size() > limit) {
+            text += reader_texts::SizeNotice();
+            return false;
+        }
+        const FileSpan& f = files[nextFile++];
+        shown.AddAttachmentTag(f.tag, f.contentType);
+        text += marker;
+        return true;
+    };
     // A line longer than the text can take ends the text with the size
     // notice, so no more of it than that is ever held.
     const size_t cut = limit + 2;
     for (;;) {
-        bool got = (inHeader || part.inPartHeader) ? store.ReadHeaderLine(raw, cut)
-                                                   : store.ReadLine(raw, cut);
-        if (!got || raw == ".\n")
+        const int64_t at = store.Tell();
+        bool got =
+            (inHeader || inPartHeader) ? store.ReadHeaderLine(raw, cut) : store.ReadLine(raw, cut);
+        if (!got || raw == ".\n") {
+            if (inFile)
+                endFile();
             break;
+        }
 
         if (inHeader && raw == "\n") {
             inHeader = false;
@@ -149,40 +208,32 @@ void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_vie
         if (inHeader && !filter.IsHeaderShown(raw))
             continue;
 
-        if (multipart) {
-            if (raw.starts_with(delimiter)) {
-                part.start = store.Tell();
-                part.inPartHeader = true;
-                part.skipping = false;
-                part.flags = 0;
-            }
-            if (part.skipping) {
-                // Encoded data: read once, never copied into the text.
-                if (raw != "\n")
-                    continue;
-                part.skipping = false;
-                shown.AddAttachmentTag(
-                    AttachmentTag(part.start, part.pos, part.name, (part.flags & 4) ? 2 : 1));
-                line = reader_texts::kAttachmentMarker;
-            } else {
-                line.clear();
-            }
-        } else {
-            line.clear();
+        if (!inHeader && !inFile && nextFile < files.size() && at >= files[nextFile].dataBegin)
+            inFile = true;
+        if (inFile) {
+            // Encoded data: read once, never copied into the text.
+            if (at < files[nextFile].dataEnd)
+                continue;
+            // The empty line before the next boundary line becomes the marker;
+            // a boundary line right after the data gets the marker before it.
+            const bool emptyAfter = raw == "\n" && at == files[nextFile].dataEnd;
+            if (!endFile())
+                break;
+            if (emptyAfter)
+                continue;
         }
-        if (line.empty()) {
-            // One "." comes off a line stored with a doubled dot; the line
-            // ends in CR LF.
-            std::string_view body(raw);
-            if (body.starts_with(".."))
-                body.remove_prefix(1);
-            if (!body.empty() && body.back() == '\n')
-                body.remove_suffix(1);
-            line.assign(body);
-            line += "\r\n";
-            if (multipart && part.inPartHeader)
-                NotePartHeader(line, Lower(line), part);
-        }
+        if (multipart && raw.starts_with(delimiter))
+            inPartHeader = true;
+
+        // One "." comes off a line stored with a doubled dot; the line ends
+        // in CR LF.
+        std::string_view body(raw);
+        if (body.starts_with(".."))
+            body.remove_prefix(1);
+        if (!body.empty() && body.back() == '\n')
+            body.remove_suffix(1);
+        line.assign(body);
+        line += "\r\n";
 
         if (text.size() + line.size() > limit) {
             text += reader_texts::SizeNotice();
@@ -193,13 +244,8 @@ void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_vie
             decoded = jcodec::JisToSjis(decoded);
         text += decoded;
 
-        if (multipart && part.inPartHeader && line == "\r\n") {
-            part.inPartHeader = false;
-            if ((part.flags & 3) == 3) {
-                part.skipping = true;
-                part.pos = store.Tell();
-            }
-        }
+        if (inPartHeader && line == "\r\n")
+            inPartHeader = false;
     }
 }
 
@@ -207,7 +253,6 @@ void BuildMimeBodyText(store::MailStore& store, int32_t m, const store::StoredMe
                        const HeaderFilter& filter, int capacity, std::string& utf8,
                        ShownMessage& shown) {
     using mailtext::PartRole;
-    using mailtext::TransferEncoding;
     const size_t limit = capacity > kCapacityReserve ? size_t(capacity - kCapacityReserve) : 0;
     if (!filter.HideAll()) {
         store.GoToMessage(m);
@@ -225,35 +270,41 @@ void BuildMimeBodyText(store::MailStore& store, int32_t m, const store::StoredMe
     }
     const std::string_view text = message.text;
     for (const mailtext::MimePart& p : message.layout.parts) {
-        if (p.IsHtml() && p.role != PartRole::kAttachment)
+        if (p.IsHtml() && p.role != PartRole::kAttachment && p.nested == 0)
             shown.MarkHtml();
         if (p.role == PartRole::kAlternative)
             continue;
-        const bool encodedFile =
-            p.encoding == TransferEncoding::kBase64 || p.encoding == TransferEncoding::kUuencode;
-        if (p.role == PartRole::kAttachment && encodedFile && p.depth == 0) {
-            // A binary message: its data stays out of the pane.
+        const std::string tag =
+            AttachmentTag(message.offset + int64_t(p.headerBegin),
+                          message.offset + int64_t(p.bodyBegin), TagName(text, p), TagType(p));
+        if (p.role == PartRole::kAttachment && p.depth == 0) {
+            // A message that is one file: its data stays out of the pane.
+            shown.AddAttachmentTag(tag, p.contentType);
             utf8 += reader_texts::kAttachmentMarker;
-            shown.AddAttachmentTag({});
             return;
         }
-        if (p.role == PartRole::kAttachment && encodedFile) {
+        std::string block;
+        if (p.role == PartRole::kMessage) {
+            // An attached message: a quoted block, after an empty line.
+            if (!utf8.empty() && !utf8.ends_with("\r\n\r\n"))
+                block = mailtext::Quoted("\n", p.nested);
+            block += mailtext::Quoted(mailtext::AttachedMessageHead(text, p), p.nested + 1);
+        } else if (p.role == PartRole::kAttachment) {
             std::string_view header = text.substr(p.headerBegin, p.bodyBegin - p.headerBegin);
-            if (!AppendLines(utf8, store::DecodedHeaderUtf8(header), limit))
+            block = mailtext::Quoted(store::DecodedHeaderUtf8(header), p.nested);
+            if (!AppendLines(utf8, block, limit))
                 return;
-            if (utf8.size() + std::string_view(reader_texts::kAttachmentMarker).size() > limit) {
+            block = mailtext::Quoted(reader_texts::kAttachmentMarker, p.nested);
+            if (utf8.size() + block.size() > limit) {
                 utf8 += SjisToUtf8(reader_texts::SizeNotice());
                 return;
             }
-            shown.AddAttachmentTag(AttachmentTag(
-                message.offset + int64_t(p.headerBegin), message.offset + int64_t(p.bodyBegin),
-                mailtext::Utf8ToSjis(p.fileName),
-                p.encoding == TransferEncoding::kUuencode ? 2 : 1));
-            utf8 += reader_texts::kAttachmentMarker;
-            continue;
+            shown.AddAttachmentTag(tag, p.contentType);
+        } else {
+            block = mailtext::Quoted(
+                mailtext::PartText(text, p, mailtext::TextOrigin::kStored, true), p.nested);
         }
-        std::string partText = mailtext::PartText(text, p, mailtext::TextOrigin::kStored, true);
-        if (!AppendLines(utf8, partText, limit))
+        if (!AppendLines(utf8, block, limit))
             return;
     }
 }
@@ -289,9 +340,16 @@ void Render(BodyControl& control, int32_t m, store::MailStore& store, ShownMessa
         return;
     }
     store::StoredMessage message;
-    const bool mime =
-        store::ReadStoredMessage(store, m, message) && store::NeedsMimeReading(message);
-    const int kind = mime ? store::kKindPlain : store::Classify(store, m);
+    const bool read = store::ReadStoredMessage(store, m, message);
+    bool mime = read && store::NeedsMimeReading(message);
+    int kind = mime ? store::kKindPlain : store::Classify(store, m);
+    if (read && kind == store::kKindPlain && !message.layout.parts.empty() &&
+        message.layout.parts[0].depth == 0 &&
+        message.layout.parts[0].role == mailtext::PartRole::kAttachment) {
+        // A message that is one file of a kind the old reading shows as
+        // text (a photo, a PDF): read as a file.
+        mime = true;
+    }
     std::string delimiter;
     if (kind == store::kKindMultipart)
         delimiter = "--" + store::Boundary(store, m);
@@ -315,7 +373,8 @@ void Render(BodyControl& control, int32_t m, store::MailStore& store, ShownMessa
             }
             continue;
         }
-        BuildBodyText(store, m, kind, delimiter, filter, capacity, text, shown);
+        BuildBodyText(store, m, kind, delimiter, filter, capacity, text, shown,
+                      read ? &message : nullptr);
         if (control.SetText(text)) {
             accepted = true;
             break;

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace mailtext {
+struct MimePart;
+}
+
 namespace mavo {
 
 class HeaderFilter;
@@ -50,18 +54,30 @@ std::string AttachmentTag(int64_t start, int64_t pos, std::string_view name, int
 // missing.
 std::string PartAttachmentName(std::string_view line);
 
+// The Name of a part's tag: the quoted name of its Content-Type line read as
+// the program always read it, or else the name its disposition, type or
+// content type gives (Shift_JIS).
+std::string TagName(std::string_view message, const mailtext::MimePart& p);
+// The Type of a part's tag (AttachmentEncoding) from its transfer encoding.
+int TagType(const mailtext::MimePart& p);
+
 // Builds the text of message m into `text` with the given capacity, adding
 // its attachment tags to `shown`. The caller works out m's kind and
-// delimiter ("" unless kind is multipart).
+// delimiter ("" unless kind is multipart). The lines are shown as stored,
+// except that the data of each file the MIME structure finds below the top
+// (`message`, read again when not given) is left out, its tag recorded and
+// the marker put in its place.
 void BuildBodyText(store::MailStore& store, int32_t m, int kind, std::string_view delimiter,
-                   const HeaderFilter& filter, int capacity, std::string& text,
-                   ShownMessage& shown);
+                   const HeaderFilter& filter, int capacity, std::string& text, ShownMessage& shown,
+                   const store::StoredMessage* message = nullptr);
 
 // The same for a message read by its MIME structure (message_text.h): the
 // header lines the filter shows, decoded, the empty line, then each part the
-// reader sees as its text, the other forms of an alternative left out, and
-// in place of each base64 or uuencoded attachment its header lines and the
-// marker, recorded as a tag. `utf8` is UTF-8 with CR LF lines.
+// reader sees as its text, the other forms of an alternative left out, in
+// place of each file its header lines and the marker, recorded as a tag, and
+// each attached message as a quoted block (its From, To, Date and Subject,
+// then its own text and files read by the same rules). `utf8` is UTF-8 with
+// CR LF lines.
 void BuildMimeBodyText(store::MailStore& store, int32_t m, const store::StoredMessage& message,
                        const HeaderFilter& filter, int capacity, std::string& utf8,
                        ShownMessage& shown);

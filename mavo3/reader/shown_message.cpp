@@ -6,7 +6,8 @@ namespace mavo {
 
 namespace {
 const std::string kNoTags;
-}
+const std::vector<std::string> kNoTypes;
+}  // namespace
 
 bool ShownMessage::Current(const store::MailStore& store) const {
     return message_ != kNone && store_ == &store && changes_ == store.Changes();
@@ -22,6 +23,10 @@ int ShownMessage::AttachmentCount(const store::MailStore& store) const {
 
 const std::string& ShownMessage::AttachmentTags(const store::MailStore& store) const {
     return Current(store) ? attachmentTags_ : kNoTags;
+}
+
+const std::vector<std::string>& ShownMessage::AttachmentTypes(const store::MailStore& store) const {
+    return Current(store) ? attachmentTypes_ : kNoTypes;
 }
 
 bool ShownMessage::HasHtml(const store::MailStore& store) const {
@@ -40,14 +45,16 @@ void ShownMessage::Forget() {
     ClearAttachments();
 }
 
-void ShownMessage::AddAttachmentTag(std::string_view tag) {
+void ShownMessage::AddAttachmentTag(std::string_view tag, std::string_view contentType) {
     attachmentTags_.append(tag);
+    attachmentTypes_.emplace_back(contentType);
     ++attachmentCount_;
 }
 
 void ShownMessage::ClearAttachments() {
     attachmentCount_ = 0;
     attachmentTags_.clear();
+    attachmentTypes_.clear();
     html_ = false;
 }
 

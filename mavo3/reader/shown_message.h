@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mavo {
 
@@ -26,6 +27,8 @@ class ShownMessage {
     // The attachments of the message on show (none when nothing is).
     int AttachmentCount(const store::MailStore& store) const;
     const std::string& AttachmentTags(const store::MailStore& store) const;
+    // The content type of each attachment, in tag order ("" when unknown).
+    const std::vector<std::string>& AttachmentTypes(const store::MailStore& store) const;
     // The message on show has an HTML form (see store::HtmlFormUtf8).
     bool HasHtml(const store::MailStore& store) const;
 
@@ -33,7 +36,8 @@ class ShownMessage {
     void Show(const store::MailStore& store, int32_t m);
     // Nothing is on show: the next rendering draws even the same message.
     void Forget();
-    void AddAttachmentTag(std::string_view tag);
+    // One more attachment: its tag and its content type (lower case).
+    void AddAttachmentTag(std::string_view tag, std::string_view contentType = {});
     void ClearAttachments();
     void MarkHtml() { html_ = true; }
 
@@ -45,6 +49,7 @@ class ShownMessage {
     int32_t message_ = kNone;
     int attachmentCount_ = 0;
     std::string attachmentTags_;
+    std::vector<std::string> attachmentTypes_;
     bool html_ = false;
 };
 

@@ -20,7 +20,7 @@ namespace mavo::store {
 namespace {
 
 bool IsTextPart(const mailtext::MimePart& p) {
-    return p.role != mailtext::PartRole::kAttachment;
+    return p.role == mailtext::PartRole::kBody || p.role == mailtext::PartRole::kAlternative;
 }
 
 bool PartNeedsMime(std::string_view text, const mailtext::MimePart& p) {
@@ -46,10 +46,13 @@ bool PartNeedsMime(std::string_view text, const mailtext::MimePart& p) {
     return true;  // UTF-8, ISO-8859-1 or a charset converted by name
 }
 
-// The old reading knows no multipart inside another.
+// The old reading knows no multipart inside another, and shows an attached
+// message as its source.
 bool OldReadingMissesParts(const StoredMessage& message) {
     return std::any_of(message.layout.parts.begin(), message.layout.parts.end(),
-                       [](const mailtext::MimePart& p) { return p.depth > 1; });
+                       [](const mailtext::MimePart& p) {
+                           return p.depth > 1 || p.role == mailtext::PartRole::kMessage;
+                       });
 }
 
 }  // namespace
@@ -165,7 +168,7 @@ std::string ReadableBodyUtf8(const StoredMessage& message) {
 
 std::optional<std::string> HtmlFormUtf8(const StoredMessage& message) {
     for (const mailtext::MimePart& p : message.layout.parts) {
-        if (p.IsHtml() && p.role != mailtext::PartRole::kAttachment) {
+        if (p.IsHtml() && IsTextPart(p) && p.nested == 0) {
             return mailtext::PartUtf8(message.text, p, mailtext::TextOrigin::kStored, true);
         }
     }

@@ -31,7 +31,8 @@ bool ReadStoredMessage(MailStore& store, int32_t m, StoredMessage& message);
 // header word MIME_DECODE does not read, UTF-8 header text, a text part that
 // is transfer-encoded, in UTF-8 or another charset the program does not
 // store as Shift_JIS, an HTML text, an alternative or related structure, an
-// undeclared body that is UTF-8, or a multipart nested in another.
+// undeclared body that is UTF-8, a multipart nested in another, or an
+// attached message.
 bool NeedsMimeReading(const StoredMessage& message);
 
 // The text a reader sees (the shown parts decoded, HTML as its text), UTF-8

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "jcodec/mailtext/part_text.h"
+
 namespace mavo::store {
 
 class MailStore;
@@ -19,7 +21,8 @@ std::string QuotePrefix(std::string_view quoteString, bool nameInPrefix,
 std::string QuotePrefixFor(MailStore& store, int32_t m, std::string_view quoteString,
                            bool nameInPrefix);
 
-// Quoted text parts of a multipart message always take this prefix.
-inline constexpr std::string_view kPlainQuotePrefix = "> ";
+// Quoted text parts of a multipart message always take this prefix, as
+// attached messages in the body pane do.
+inline constexpr std::string_view kPlainQuotePrefix = mailtext::kQuotePrefix;
 
 }  // namespace mavo::store

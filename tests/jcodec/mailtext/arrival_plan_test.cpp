@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -97,6 +98,41 @@ TEST(ArrivalPlan, EachPartByItsCharset) {
     std::string stored = p2.Convert(two);
     EXPECT_NE(stored.find("日本語\r\n"), std::string::npos);
     EXPECT_NE(stored.find("\r\n\x88\x9f\r\n"), std::string::npos);
+}
+
+// Files keep the sender's bytes; an attached message's header and text are
+// stored as those of a message.
+TEST(ArrivalPlan, FilesKeptAttachedMessagesConverted) {
+    const std::string m =
+        "Subject: \x1b$B0!\x1b(B\n"
+        "Content-Type: multipart/mixed; boundary=\"B\"\n\n"
+        "--B\nContent-Type: text/plain; charset=ISO-2022-JP\n\n\x1b$B0!\x1b(B\n"
+        "--B\nContent-Type: text/plain; charset=ISO-2022-JP; name=\"memo.txt\"\n\n"
+        "\x1b$B0!\x1b(B file\n"
+        "--B\nContent-Type: application/x-raw\nContent-Transfer-Encoding: 8bit\n\n\xb0\xa1\x1b$\n"
+        "--B\nContent-Type: message/rfc822\n\n"
+        "Subject: \x1b$B0!\x1b(B inner\n"
+        "Content-Type: multipart/mixed; boundary=\"C\"\n\n"
+        "--C\nContent-Type: text/plain; charset=ISO-2022-JP\n\n\x1b$B0!\x1b(B inner text\n"
+        "--C\nContent-Type: text/plain; charset=utf-8\n\n日本\n"
+        "--C--\n"
+        "--B--\n";
+    // Each JIS text outside the file parts becomes Shift_JIS.
+    std::string want = m;
+    size_t from = 0;
+    for (const char* text :
+         {"Subject: ", "charset=ISO-2022-JP\n\n", "Subject: ", "charset=ISO-2022-JP\n\n"}) {
+        size_t at = want.find(text, from);
+        ASSERT_NE(at, std::string::npos) << text;
+        at += strlen(text);
+        ASSERT_EQ(want.substr(at, 8), "\x1b$B0!\x1b(B");
+        want.replace(at, 8, "\x88\x9f");
+        from = at;
+    }
+    EXPECT_EQ(Store(m), want);
+    EXPECT_NE(Store(m).find("\x1b$B0!\x1b(B file\n"), std::string::npos);
+    EXPECT_NE(Store(m).find("\n\xb0\xa1\x1b$\n"), std::string::npos);
+    EXPECT_EQ(Store(m, 3), want);
 }
 
 TEST(ArrivalPlan, PiecesWithinLongLines) {

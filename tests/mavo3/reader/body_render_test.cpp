@@ -120,24 +120,27 @@ TEST_F(BodyRenderTest, PartCases) {
         int count;
         std::string tagName;  // of the one tag when count is 1
         int type;
+        size_t dataLine = 7;  // the tag's Pos (its Start is line 4)
     } cases[] = {
-        {"data followed directly by the next delimiter: skipped, no tag",
+        {"data followed directly by the next delimiter: the marker before it",
          "--B\nContent-Type: application/octet-stream; name=\"a.bin\"\n"
          "Content-Transfer-Encoding: base64\n\nQUJD\n--B\nContent-Type: "
          "text/plain\n\ntail\n--B--\n",
          "--B\r\nContent-Type: application/octet-stream; name=\"a.bin\"\r\n"
-         "Content-Transfer-Encoding: base64\r\n\r\n--B\r\nContent-Type: text/plain\r\n\r\n"
-         "tail\r\n--B--\r\n",
-         0, "", 0},
-        {"image/gif in base64 is shown as text",
+         "Content-Transfer-Encoding: base64\r\n\r\n" +
+             kMarker + "--B\r\nContent-Type: text/plain\r\n\r\ntail\r\n--B--\r\n",
+         1, "a.bin", 1},
+        {"image/gif in base64 is a file",
          "--B\nContent-Type: image/gif; name=\"p.gif\"\nContent-Transfer-Encoding: base64\n\n"
          "R0lGODlh\n\n--B--\n",
          "--B\r\nContent-Type: image/gif; name=\"p.gif\"\r\nContent-Transfer-Encoding: base64\r\n"
-         "\r\nR0lGODlh\r\n\r\n--B--\r\n",
-         0, "", 0},
-        {"octet-stream without a transfer encoding is shown as text",
+         "\r\n" +
+             kMarker + "--B--\r\n",
+         1, "p.gif", 1},
+        {"octet-stream without a transfer encoding is a file stored as it is",
          "--B\nContent-Type: application/octet-stream\n\nraw\n\n--B--\n",
-         "--B\r\nContent-Type: application/octet-stream\r\n\r\nraw\r\n\r\n--B--\r\n", 0, "", 0},
+         "--B\r\nContent-Type: application/octet-stream\r\n\r\n" + kMarker + "--B--\r\n", 1, "", 4,
+         6},
         {"uuencoded part: type 2, name decoded, case of the header ignored",
          "--B\ncontent-type: Application/X-UUENCODE; NAME=\"=?ISO-2022-JP?B?GyRCMCEbKEI=?=.txt\"\n"
          "content-transfer-encoding: X-UUENCODE\n\nbegin 644 x\n`\nend\n\n--B--\n",
@@ -161,11 +164,11 @@ TEST_F(BodyRenderTest, PartCases) {
         EXPECT_EQ(shown_.AttachmentCount(store_), c.count);
         if (c.count == 1) {
             // Start is the line after the delimiter (line 3), Pos the first data
-            // line (after the part header's three lines and its empty line).
+            // line (after the part header and its empty line).
             std::vector<std::string> m{head + c.body};
             EXPECT_EQ(shown_.AttachmentTags(store_),
-                      AttachmentTag(TestHome::OffsetOf(m, 0, 4), TestHome::OffsetOf(m, 0, 7),
-                                    c.tagName, c.type));
+                      AttachmentTag(TestHome::OffsetOf(m, 0, 4),
+                                    TestHome::OffsetOf(m, 0, c.dataLine), c.tagName, c.type));
         } else {
             EXPECT_EQ(shown_.AttachmentTags(store_), "");
         }
@@ -173,14 +176,17 @@ TEST_F(BodyRenderTest, PartCases) {
     }
 }
 
-TEST_F(BodyRenderTest, BoundaryWithoutQuotesShowsEverythingAsText) {
+TEST_F(BodyRenderTest, BoundaryWithoutQuotesShowsTheTextAsStoredAndFindsTheFile) {
     Folder({Message({"From: a@b", "Content-Type: multipart/mixed; boundary=XYZ", "", "--XYZ",
                      "Content-Type: application/octet-stream; name=\"a\"",
                      "Content-Transfer-Encoding: base64", "", "QUJD", "", "--XYZ--"})});
     std::string text = Show(0);
-    EXPECT_NE(text.find("QUJD\r\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find(kMarker), std::string::npos);
-    EXPECT_EQ(shown_.AttachmentCount(store_), 0);
+    EXPECT_EQ(text,
+              "From: a@b\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n--XYZ\r\n"
+              "Content-Type: application/octet-stream; name=\"a\"\r\n"
+              "Content-Transfer-Encoding: base64\r\n\r\n" +
+                  kMarker + "--XYZ--\r\n");
+    EXPECT_EQ(shown_.AttachmentCount(store_), 1);
 }
 
 TEST_F(BodyRenderTest, BinaryMessageShowsHeaderAndMarkerUnlessHeadersAreHidden) {
