@@ -1,6 +1,28 @@
 #include "tests/support/mail_text.h"
 
+#include "jcodec/mailtext/arrival_plan.h"
+
 namespace mavo::testing {
+
+std::string StoredAsReceived(std::string_view sent) {
+    mailtext::ArrivalPlan plan;
+    plan.Observe(sent);
+    plan.Finish();
+    const std::string converted = plan.Convert(sent);
+    std::string out;
+    bool lineStart = true;
+    for (char c : converted) {
+        if (c == '\r')
+            continue;
+        if (lineStart && c == '.')
+            out += '.';
+        out += c;
+        lineStart = c == '\n';
+    }
+    if (!out.ends_with('\n'))
+        out += '\n';
+    return out;
+}
 
 std::vector<std::string> PlainHeader(const std::string& from, const std::string& subject,
                                      const std::string& date) {

@@ -17,6 +17,11 @@ std::vector<std::string> PlainHeader(const std::string& from, const std::string&
 std::string StoredMessage(const std::vector<std::string>& header,
                           const std::vector<std::string>& body);
 
+// A message as sent (LF or CR LF lines) as the receiving loop stores it:
+// each part converted or kept as the arrival plan says, LF lines, lines that
+// begin with "." doubled, without the terminator line.
+std::string StoredAsReceived(std::string_view sent);
+
 // LF line ends turned into CR LF.
 std::string Crlf(std::string_view lf);
 

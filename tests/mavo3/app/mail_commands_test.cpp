@@ -368,6 +368,68 @@ TEST_F(MailCommandsTest, OneNestedPdfExtractsAndDeletesByItsPlace) {
     EXPECT_EQ(Panes().ShownAttachmentCount(), 0);
 }
 
+// Mail written elsewhere, as received: a Japanese message with a photo and a
+// chart, a forwarded message with a PDF inside, and a message that is one
+// photo. Each file is offered under its name and saved.
+TEST_F(MailCommandsTest, PhotosAndFilesOfAttachedMessagesExtract) {
+    std::string box;
+    for (const char* name : {"jis_photo_chart.eml", "forwarded.eml", "image_only.eml"}) {
+        std::string sent;
+        ASSERT_TRUE(
+            ReadFile(MAVO_SOURCE_DIR "/tests/mavo3/reader/mail/" + std::string(name), sent));
+        box += Crlf(StoredAsReceived(sent)) + ".\r\n";
+    }
+    MainFrame& f = StartWith({{"受信ﾄﾚｲ", box}});
+    SaveAnswer save;
+    qt::CommonDialogs* previous = qt::SetCommonDialogs(&save);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", dir_.Path().c_str(), 1);
+    const struct {
+        int32_t message;
+        int chosen;  // the row of dialog 1557, -1 when there is none
+        std::string name;
+        std::string head;  // the saved file's first bytes
+        size_t size;
+    } files[] = {
+        {0, 1, Utf8ToSjis("マイルストーン表示.bmp"), "BM", 18486},
+        {1, -1, "agenda.pdf", "%PDF-1.4\n", 65},
+        {2, -1, "image.png", "\x89PNG\r\n\x1a\n", 70},
+    };
+    std::vector<std::string> listed;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        Caret(app_->CurrentFolder().PositionOf(file.message));
+        save.answer = dir_.File("out" + std::to_string(file.message));
+        if (file.chosen >= 0) {
+            script_.Then([&](QDialog& d) {
+                auto* list = d.findChild<QListWidget*>("attachmentList");
+                for (int k = 0; k < list->count(); ++k)
+                    listed.push_back(list->item(k)->text().toStdString());
+                list->setCurrentRow(file.chosen);
+                return PressOk(d);
+            });
+        }
+        f.ExecuteCommand(kExtract);
+        ASSERT_FALSE(save.requests.empty());
+        EXPECT_EQ(save.requests.back().initialName, file.name);
+        std::string out;
+        ASSERT_TRUE(ReadFile(save.answer, out));
+        EXPECT_TRUE(out.starts_with(file.head));
+        EXPECT_EQ(out.size(), file.size);
+    }
+    setenv("PATH", path.c_str(), 1);
+    qt::SetCommonDialogs(previous);
+    EXPECT_EQ(listed, (std::vector<std::string>{"photo.jpg", "マイルストーン表示.bmp"}));
+
+    // The message that is one photo goes whole, after the binary mail's
+    // question.
+    ScriptedMessageBox question;
+    question.Expect(res::Sjis("ﾊﾞｲﾅﾘﾒｰﾙのためﾒｰﾙ本体を削除します。\nよろしいですか。"), IDYES);
+    f.ExecuteCommand(kExtractDelete);
+    Pump();
+    EXPECT_EQ(app_->CurrentFolder().Count(), 2);
+}
+
 TEST_F(MailCommandsTest, HtmlGoesToTheBrowserAsAPrivateFile) {
     const std::string record = dir_.File("browser.txt");
     const std::string script =

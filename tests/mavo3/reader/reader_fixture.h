@@ -8,6 +8,7 @@
 
 #include "mavo3/store/mail_store.h"
 #include "platform/testing/server_fixture.h"
+#include "tests/support/mail_text.h"
 
 namespace mavo::testing {
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "corpus.h"  // the mail text library's corpus of today's mail
-#include "jcodec/mailtext/arrival_plan.h"
 #include "jcodec/mailtext/text_convert.h"
 #include "mavo3/reader/attachments.h"
 #include "mavo3/reader/body_render.h"
@@ -17,45 +16,13 @@
 #include "mavo3/store/mail_store.h"
 #include "platform/encoding.h"
 #include "reader_fixture.h"
+#include "recording_control.h"
 
 namespace mavo {
 namespace {
 
 namespace corpus = mailtext::corpus;
 using testing::TestHome;
-
-// A message as the receiving loop stores it, LF lines without the
-// terminator (the fixture writes CR LF lines and adds ".").
-std::string Stored(std::string_view sent) {
-    mailtext::ArrivalPlan plan;
-    plan.Observe(sent);
-    plan.Finish();
-    std::string out;
-    for (char c : plan.Convert(sent))
-        if (c != '\r')
-            out += c;
-    if (!out.ends_with('\n'))
-        out += '\n';
-    return out;
-}
-
-// Keeps the text in the form it was given.
-class RecordingControl : public BodyControl {
-  public:
-    void SetRedraw(bool) override {}
-    bool SetText(const std::string& t) override {
-        sjis = t;
-        utf8.clear();
-        return true;
-    }
-    bool SetUtf8Text(const std::string& t) override {
-        utf8 = t;
-        sjis.clear();
-        return true;
-    }
-    void ScrollToLine(int) override {}
-    std::string sjis, utf8;
-};
 
 const char kFoldedWords[] =
     "Subject: =?utf-8?q?=E6=97=A5?= =?iso-2022-jp?b?GyRCS1wbKEI=?=\n"
@@ -69,7 +36,7 @@ class TodayMailTest : public ::testing::Test {
         for (const char* m : {corpus::kUtf8Base64Plain, corpus::kQpPlain, corpus::kAlternative,
                               corpus::kMixedAroundAlternative, corpus::kHtmlOnly, corpus::kEucKana,
                               corpus::kJisKana, corpus::kUndeclaredUtf8, kFoldedWords})
-            messages_.push_back(Stored(m));
+            messages_.push_back(testing::StoredAsReceived(m));
         home_.WriteFolder("f", messages_);
         store_.SetHome(home_.Home());
         ASSERT_TRUE(store_.Open("f"));
@@ -88,7 +55,7 @@ class TodayMailTest : public ::testing::Test {
     store::MailStore store_;
     ShownMessage shown_;
     HeaderFilter filter_;
-    RecordingControl control_;
+    testing::RecordingControl control_;
 };
 
 TEST_F(TodayMailTest, BodyPaneShowsTheTextEachMessageCarries) {
