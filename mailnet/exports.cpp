@@ -100,6 +100,10 @@ int16_t INITSOCKCTRL(const char* user, const char* pass, const char* host) {
         -1, [&] { return static_cast<int16_t>(mailnet::Slots().Allocate(user, pass, host)); });
 }
 
+int16_t COPYSOCKCTRL(int16_t slot) {
+    return Guarded<int16_t>(-1, [&] { return static_cast<int16_t>(mailnet::Slots().Copy(slot)); });
+}
+
 int16_t ENDSOCKCTRL(int16_t slot) {
     return Guarded<int16_t>(0, [&]() -> int16_t {
         mailnet::Slots().Free(slot);

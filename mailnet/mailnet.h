@@ -44,6 +44,11 @@ int16_t SMTPLOGIN(int16_t slot, MAVO_HWND owner);                               
 int16_t SMTPMAIL(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const char* mailer); /* 8 */
 void SMTPLOGOUT(int16_t slot);                                                              /* 9 */
 int16_t ENDSOCKCTRL(int16_t slot);                                                          /* 10 */
+/* Extension: a second slot with the login name, password and server of slot
+ * `slot`, for a send that runs beside the connection that holds it (the
+ * password never leaves the library). The new slot, or -1 when `slot` is not
+ * in use or no slot is free. */
+int16_t COPYSOCKCTRL(int16_t slot);
 /* Extension: sets the TCP port of a service of the fixed service table,
  * named exactly (case-sensitive) "smtp", "pop3" or "ftp" (defaults 25, 110
  * and 21). 0, or -1 for an unknown service or port 0. */

@@ -61,6 +61,25 @@ int SlotTable::Allocate(const char* user, const char* password, const char* host
     return -1;
 }
 
+int SlotTable::Copy(int slot) {
+    if (slot < 0 || slot >= kSlotCount)
+        return -1;
+    std::string user, password, host;
+    {
+        std::lock_guard lock(mutex_);
+        const SockControl& s = slots_[slot];
+        if (!s.inUse)
+            return -1;
+        user = s.user;
+        password = s.password;
+        host = s.host;
+    }
+    const int copy = Allocate(user.c_str(), password.c_str(), host.c_str());
+    Wipe(password);
+    Wipe(user);
+    return copy;
+}
+
 void SlotTable::Free(int slot) {
     if (slot < 0 || slot >= kSlotCount)
         return;

@@ -74,6 +74,9 @@ class SlotTable {
     // The first free slot filled with the account; -1 when a text is longer
     // than kFieldLimit, a text is missing or every slot is taken.
     int Allocate(const char* user, const char* password, const char* host);
+    // A free slot filled with the account of slot `slot`; -1 when that slot
+    // is not in use or every slot is taken.
+    int Copy(int slot);
     // Closes what is still open and clears the slot.
     void Free(int slot);
     // The slot when the number is valid and the slot is in use, else nullptr.

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <utility>
 
+#include "mailnet/mailnet.h"
 #include "mavo3/app/address_book_commands.h"
 #include "mavo3/app/mail_commands.h"
 #include "mavo3/app/main_frame.h"
@@ -72,6 +73,11 @@ class AppComposeHost : public compose::ComposeHost {
         s_.Set(fore ? ColorSetting::SendFore : ColorSetting::SendBack, Rgb{c.r, c.g, c.b});
     }
     int ConnectionState() const override { return s_.ConnectionState(); }
+    // The main connection's account, password included, on a slot of its own.
+    int16_t OpenSendSlot() override {
+        const int16_t main = owner_.MainSlot();
+        return main < 0 ? -1 : COPYSOCKCTRL(main);
+    }
     std::string ScratchPath() const override { return scratch_; }
     std::string FileTemplate() const override {
         const compose::MessageTemplates& t = owner_.Templates();

@@ -18,6 +18,7 @@
 #include "mavo3/compose/compose_header_bar.h"
 #include "mavo3/compose/compose_host.h"
 #include "mavo3/compose/editor_session.h"
+#include "mavo3/compose/outgoing_mail.h"
 #include "mavo3/compose/text_find.h"
 #include "platform/types.h"
 
@@ -102,6 +103,9 @@ class CMavoSend : public QMainWindow {
     void RegisterHandlers();
     void StoreOptions();
     std::string SignaturePathChosen() const;
+    // The message as the window holds it (all but the body) and its sender.
+    OutgoingMail MailOfWindow() const;
+    SenderInfo Sender() const;
     int Ask(unsigned id, unsigned type, const std::string& arg = {});
     int AskText(const std::string& text, unsigned type);
 

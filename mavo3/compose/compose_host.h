@@ -54,6 +54,10 @@ class ComposeHost {
     virtual void SetColor(bool fore, ComposeColor c) = 0;
     // 0 offline, 1 connected, 2 busy, 3 queueing a file.
     virtual int ConnectionState() const = 0;
+    // A MAILNET slot of its own for a send from the window, logging in as
+    // the main connection does (its login name, password and server); the
+    // window ends it with ENDSOCKCTRL. -1 when there is none.
+    virtual int16_t OpenSendSlot() { return -1; }
     // The ScratchFile the creator wrote the draft into.
     virtual std::string ScratchPath() const = 0;
     // The generic template as a file opened into the body starts with it

@@ -7,13 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "jcodec/jcodec.h"
 #include "mailnet/mailnet.h"
 #include "mavo3/compose/cmavo_send.h"
-#include "mavo3/compose/katakana_widen.h"
 #include "mavo3/compose/off_gui_thread.h"
 #include "mavo3/compose/outbox_file.h"
-#include "mavo3/compose/saved_copy.h"
+#include "mavo3/compose/outgoing_mail.h"
 #include "mavo3/compose/send_texts.h"
 #include "mavo3/compose/signature_files.h"
 #include "mavo3/compose/smtp_transport.h"
@@ -22,7 +20,6 @@
 #include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
-#include "platform/message_id.h"
 #include "platform/qt/common_dialogs.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
@@ -100,18 +97,18 @@ void CMavoSend::OnTransfer() {
         Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    const OutgoingMail mail = MailOfWindow();
     OutboxFields f;
-    f.subject = header_->Text(HeaderField::Subject);
-    f.to = header_->Text(HeaderField::To);
-    f.cc = header_->Text(HeaderField::Cc);
-    f.bcc = header_->Text(HeaderField::Bcc);
-    f.replyTo = header_->Text(HeaderField::ReplyTo);
-    f.signaturePath = SignaturePathChosen();
-    f.attachments = qt::FromQ(header_->Attachments()->text());
-    f.type = f.attachments.empty() ? kTypeText : kTypeMulti;
-    f.kanjiCode = static_cast<int16_t>(header_->KanjiCode()->currentIndex());
-    SenderInfo sender{host_.Get(ComposeStr::RealUserName), host_.Get(ComposeStr::MailAddress),
-                      host_.Get(ComposeInt::OutBoxSave) != 0};
+    f.subject = mail.subject;
+    f.to = mail.addresses.to;
+    f.cc = mail.addresses.cc;
+    f.bcc = mail.addresses.bcc;
+    f.replyTo = mail.addresses.replyTo;
+    f.signaturePath = mail.signaturePath;
+    f.attachments = mail.attachments;
+    f.type = mail.type;
+    f.kanjiCode = mail.kanjiCode;
+    const SenderInfo sender = Sender();
     host_.OutboxWillChange();
     const bool ok = WriteOutbox(host_.Get(ComposeStr::HomeDir), f, sender, source);
     host_.OutboxChanged();
@@ -145,46 +142,10 @@ void CMavoSend::OnSend() {
         Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    const std::string user = host_.Get(ComposeStr::UserName);
-    const std::string server = host_.Get(ComposeStr::Server);
-    const int16_t slot = INITSOCKCTRL(user.c_str(), "", server.c_str());
+    const int16_t slot = host_.OpenSendSlot();
     if (slot == -1) {
         Ask(kMsgNoSocket, MB_OK | MB_ICONEXCLAMATION);
         return;
-    }
-    const std::string from = host_.Get(ComposeStr::MailAddress);
-    const std::string to = header_->Text(HeaderField::To);
-    const std::string cc = header_->Text(HeaderField::Cc);
-    const std::string bcc = header_->Text(HeaderField::Bcc);
-    const std::string replyTo = header_->Text(HeaderField::ReplyTo);
-    const std::string realName = host_.Get(ComposeStr::RealUserName);
-    const std::string subject = header_->Text(HeaderField::Subject);
-    const std::string signature = SignaturePathChosen();
-    // Header words travel as ISO-2022-JP, which has no half-width katakana.
-    const std::string wideRealName = WidenHalfWidthKatakana(realName);
-    const std::string wideSubject = WidenHalfWidthKatakana(subject);
-    const std::string attachments = qt::FromQ(header_->Attachments()->text());
-    TempFile attachTemp;
-    MailRecord rec{};
-    rec.from = from.c_str();
-    rec.to = to.c_str();
-    rec.cc = cc.c_str();
-    rec.bcc = bcc.c_str();
-    rec.replyTo = replyTo.c_str();
-    rec.realName = wideRealName.c_str();
-    rec.subject = wideSubject.c_str();
-    rec.kanjiCode = static_cast<int16_t>(header_->KanjiCode()->currentIndex());
-    rec.type = kTypeText;
-    if (!attachments.empty()) {
-        if (!attachTemp.Create("mavo")) {
-            ENDSOCKCTRL(slot);
-            Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
-            return;
-        }
-        WaitCursorScope wait;
-        MIME_FILEENCODE(Handle(), attachments.c_str(), attachTemp.Path().c_str());
-        rec.attachPath = attachTemp.Path().c_str();
-        rec.type = kTypeMulti;
     }
     // The body as the window shows it.
     {
@@ -195,35 +156,24 @@ void CMavoSend::OnSend() {
             return;
         }
     }
-    // ISO-2022-JP and EUC-JP lose half-width katakana: the body and the
-    // signature go widened; the saved copy keeps what was written.
-    std::string bodyPath = FromFsName(bodyTemp.Path());
-    std::string signaturePath = signature;
-    TempFile wideBody, wideSignature;
-    if (rec.kanjiCode != kCodeSjis) {
-        if (wideBody.Create("mavo") && WidenKatakanaFile(bodyPath, FromFsName(wideBody.Path())))
-            bodyPath = FromFsName(wideBody.Path());
-        // A signature that cannot be read is left to MAILNET as it is.
-        if (!signature.empty() && wideSignature.Create("mavo") &&
-            WidenKatakanaFile(signature, FromFsName(wideSignature.Path())))
-            signaturePath = FromFsName(wideSignature.Path());
+    OutgoingMail mail = MailOfWindow();
+    mail.bodyPath = FromFsName(bodyTemp.Path());
+    PreparedMail prepared;
+    if (!prepared.Prepare(mail, Sender(), Handle())) {
+        ENDSOCKCTRL(slot);
+        Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+        return;
     }
-    rec.bodyPath = bodyPath.c_str();
-    rec.signaturePath = signaturePath.empty() ? nullptr : signaturePath.c_str();
 
     setEnabled(false);
     status_->setText(qt::ToQ(SendingStatusText()));
     SendOutcome outcome = SendOutcome::kRefused;
     {
         WaitCursorScope wait;
-        const std::string mailer = MailerText();
-        // Date and Message-ID go out with the message; the id is made here
-        // so that it is the sender's domain.
-        const std::string messageId = MakeMessageId(from);
         MailnetSmtp smtp(slot, Handle());
         RunOffGuiThread([&] {
             if (smtp.Login()) {
-                outcome = smtp.Send(rec, mailer.c_str(), messageId);
+                outcome = *prepared.Deliver(smtp);
                 smtp.Logout();
             }
             ENDSOCKCTRL(slot);
@@ -236,19 +186,31 @@ void CMavoSend::OnSend() {
     if (outcome == SendOutcome::kUnknown)
         AskText(UnknownDeliveryOneText(), MB_OK | MB_ICONEXCLAMATION);
 
-    if (accepted && host_.Get(ComposeInt::OutBoxSave) != 0) {
-        File body;
-        if (body.Open(bodyTemp.Path(), File::kReadText)) {
-            SenderInfo sender{realName, from, true};
-            WriteSavedCopy(host_.Get(ComposeStr::HomeDir), {subject, to, cc, signature}, sender,
-                           body);
-        }
-    }
+    if (accepted && host_.Get(ComposeInt::OutBoxSave) != 0)
+        prepared.FileSavedCopy(host_.Get(ComposeStr::HomeDir), mail.addresses.to,
+                               mail.addresses.cc);
     if (accepted) {
         sent_ = true;
         host_.Delivered();
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
+}
+
+SenderInfo CMavoSend::Sender() const {
+    return {host_.Get(ComposeStr::RealUserName), host_.Get(ComposeStr::MailAddress),
+            host_.Get(ComposeInt::OutBoxSave) != 0};
+}
+
+OutgoingMail CMavoSend::MailOfWindow() const {
+    OutgoingMail mail;
+    mail.addresses = {header_->Text(HeaderField::To), header_->Text(HeaderField::Cc),
+                      header_->Text(HeaderField::Bcc), header_->Text(HeaderField::ReplyTo)};
+    mail.subject = header_->Text(HeaderField::Subject);
+    mail.signaturePath = SignaturePathChosen();
+    mail.attachments = qt::FromQ(header_->Attachments()->text());
+    mail.type = mail.attachments.empty() ? kTypeText : kTypeMulti;
+    mail.kanjiCode = static_cast<int16_t>(header_->KanjiCode()->currentIndex());
+    return mail;
 }
 
 void CMavoSend::OnAttach() {

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "jcodec/jcodec.h"
-#include "mavo3/compose/katakana_widen.h"
 #include "mavo3/compose/outbox_file.h"
 #include "mavo3/compose/outbox_readers.h"
+#include "mavo3/compose/outgoing_mail.h"
 #include "mavo3/compose/saved_copy.h"
 #include "mavo3/compose/send_texts.h"
 #include "mavo3/store/folder_tree.h"
@@ -44,11 +43,6 @@ bool WriteBody(store::MailStore& box, int32_t i, const std::string& fsPath) {
         return false;
     store::FileLineSink sink(out);
     return box.CopyBody(i, sink, false) && out.Close();
-}
-
-bool EmptyFile(const std::string& fsPath) {
-    File f;
-    return f.OpenFs(fsPath, File::kWriteBinary) && f.Close();
 }
 
 // The sender of an outbox message's "From: " line ("From: <address>" or
@@ -184,9 +178,7 @@ SendAllResult SendAll(SmtpTransport& smtp, const SendAllOptions& options,
 
     const std::string mailer = options.mailer.empty() ? MailerText() : options.mailer;
     const SenderInfo sender{options.realName, options.fromAddress, false};
-    const std::string realName = WidenHalfWidthKatakana(options.realName);
-    TempFile body("mavo"), attach("mavo"), wide("mavo");
-    const std::string attachPath = FromFsName(attach.Path());
+    TempFile body("mavo");
     SendProgress progress;
     progress.total = count;
     std::vector<int32_t> accepted;
@@ -228,33 +220,21 @@ SendAllResult SendAll(SmtpTransport& smtp, const SendAllOptions& options,
             messageId = MakeMessageId(options.fromAddress);
         }
 
-        if (h.type == kTypeMulti) {
-            // The encoder reports files it cannot read; the message goes
-            // without them.
-            EmptyFile(attach.Path());
-            MIME_FILEENCODE(options.owner, h.attachments.c_str(), attachPath.c_str());
+        OutgoingMail mail;
+        mail.addresses = {h.to, h.cc, h.bcc, h.replyTo};
+        mail.subject = h.subject;
+        mail.bodyPath = FromFsName(body.Path());
+        mail.attachments = h.attachments;
+        mail.type = h.type;
+        mail.kanjiCode = h.kanjiCode;
+        // The encoder reports attached files it cannot read; the message
+        // goes without them.
+        PreparedMail prepared;
+        if (!prepared.Prepare(mail, sender, options.owner)) {
+            result.status = Status::kStoreFailed;
+            result.error = "a temporary file cannot be made";
+            break;
         }
-        // ISO-2022-JP and EUC-JP lose half-width katakana; header words are
-        // always ISO-2022-JP.
-        std::string bodyPath = FromFsName(body.Path());
-        if (h.type != kTypeBin && h.kanjiCode != kCodeSjis) {
-            std::string widePath = FromFsName(wide.Path());
-            if (WidenKatakanaFile(bodyPath, widePath))
-                bodyPath = widePath;
-        }
-        const std::string subject = WidenHalfWidthKatakana(h.subject);
-        MailRecord record{options.fromAddress.c_str(),
-                          h.to.c_str(),
-                          h.cc.c_str(),
-                          h.bcc.c_str(),
-                          h.replyTo.c_str(),
-                          realName.c_str(),
-                          subject.c_str(),
-                          bodyPath.c_str(),
-                          nullptr,
-                          h.type == kTypeMulti ? attachPath.c_str() : nullptr,
-                          h.kanjiCode,
-                          h.type};
 
         if (reconnect) {
             // A message of unknown delivery ended the last connection.
@@ -265,37 +245,33 @@ SendAllResult SendAll(SmtpTransport& smtp, const SendAllOptions& options,
             }
             reconnect = false;
         }
-        if (!journal.Sending(i, key, messageId)) {
+        const std::optional<SendOutcome> outcome = prepared.Deliver(
+            smtp, mail.addresses, messageId, mailer, JournalEntry{journal, i, key});
+        if (!outcome) {
             // Without the record a crash could send it twice: stop here.
             result.status = Status::kStoreFailed;
             result.error = "the send journal cannot be written";
             break;
         }
-        const SendOutcome outcome = smtp.Send(record, mailer.c_str(), messageId);
-        switch (outcome) {
+        switch (*outcome) {
             case SendOutcome::kAccepted:
-                journal.Accepted(i);
                 accepted.push_back(i);
                 ++result.sent;
                 break;
             case SendOutcome::kRefused:
-                journal.Refused(i);
                 ++result.refused;
                 break;
             case SendOutcome::kUnknown:
-                journal.Hold(key, messageId);
                 held.push_back({key, messageId});
                 ++result.unknown;
                 reconnect = true;
                 break;
         }
+        // The copy is filed after every attempt, as the message asks.
         if (h.keepCopy) {
-            File source;
-            bool ok = source.OpenFs(body.Path(), File::kReadText) &&
-                      WriteSavedCopy(options.home, {h.subject, h.to, h.cc, ""}, sender, source);
-            if (!ok)
+            if (!prepared.FileSavedCopy(options.home, h.to, h.cc))
                 ++result.copyFailures;
-            else if (outcome == SendOutcome::kAccepted)
+            else if (*outcome == SendOutcome::kAccepted)
                 journal.Copied(i);
         }
         progress.sent = result.sent;

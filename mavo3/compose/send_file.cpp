@@ -1,7 +1,7 @@
 #include "mavo3/compose/send_file.h"
 
 #include "jcodec/jcodec.h"
-#include "mavo3/compose/katakana_widen.h"
+#include "mavo3/compose/outgoing_mail.h"
 #include "mavo3/compose/send_texts.h"
 #include "platform/file.h"
 #include "platform/ui.h"
@@ -60,26 +60,16 @@ bool QueueFile(std::string_view home, const SendFileFields& f, const SenderInfo&
 
 SendFileResult SendFileNow(SmtpTransport& smtp, const SendFileFields& f, const SenderInfo& sender,
                            std::string_view scratchPath, const std::string& mailer) {
-    const std::string text = mailer.empty() ? MailerText() : mailer;
-    const std::string scratch(scratchPath);
-    // Header words travel as ISO-2022-JP, which has no half-width katakana.
-    const std::string subject = WidenHalfWidthKatakana(f.subject);
-    const std::string realName = WidenHalfWidthKatakana(sender.realName);
-    MailRecord record{sender.address.c_str(),
-                      f.to.c_str(),
-                      f.cc.c_str(),
-                      f.bcc.c_str(),
-                      f.replyTo.c_str(),
-                      realName.c_str(),
-                      subject.c_str(),
-                      scratch.c_str(),
-                      nullptr,
-                      nullptr,
-                      kCodeSjis,
-                      kTypeBin};
+    OutgoingMail mail;
+    mail.addresses = {f.to, f.cc, f.bcc, f.replyTo};
+    mail.subject = f.subject;
+    mail.bodyPath = std::string(scratchPath);
+    mail.type = kTypeBin;
+    mail.kanjiCode = kCodeSjis;
+    PreparedMail prepared;
     SendFileResult result = SendFileResult::kLoginFailed;
-    if (smtp.Login()) {
-        switch (smtp.Send(record, text.c_str(), {})) {
+    if (prepared.Prepare(mail, sender, nullptr) && smtp.Login()) {
+        switch (*prepared.Deliver(smtp, mail.addresses, {}, mailer)) {
             case SendOutcome::kAccepted:
                 result = SendFileResult::kSent;
                 break;

@@ -17,7 +17,8 @@ TEST(MailnetAbi, EveryExportIsFoundByName) {
           "FTPTEXTFILE",     "SMTPLOGIN",          "SMTPMAIL",       "SMTPLOGOUT",
           "ENDSOCKCTRL",     "SETSERVICEPORT",     "SETSOCKTIMEOUT", "SETPROGRESSCALLBACK",
           "SETPOPUIDLFILES", "SETSERVICESECURITY", "SETSMTPAUTH",    "SETAPOP",
-          "SETCERTPINFILE",  "SETTRUSTANCHORFILE", "SMTPMAILID",     "PROBESTARTTLS"})
+          "SETCERTPINFILE",  "SETTRUSTANCHORFILE", "SMTPMAILID",     "PROBESTARTTLS",
+          "COPYSOCKCTRL"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     // Nothing of the inside leaves the library.
     EXPECT_EQ(dlsym(lib, "_ZN7mailnet5SlotsEv"), nullptr);
@@ -57,7 +58,9 @@ TEST(MailnetAbi, SlotsAreLimitedToEightAndReused) {
     EXPECT_EQ(INITSOCKCTRL("other", "", "localhost"), 3) << "the first free slot is taken";
     for (int16_t s : slots)
         EXPECT_EQ(ENDSOCKCTRL(s), 0);
-    // Ending a free or invalid slot is harmless.
+    // Ending a free or invalid slot is harmless, and neither can be copied.
+    EXPECT_EQ(COPYSOCKCTRL(5), -1);
+    EXPECT_EQ(COPYSOCKCTRL(-1), -1);
     EXPECT_EQ(ENDSOCKCTRL(5), 0);
     EXPECT_EQ(ENDSOCKCTRL(-1), 0);
     EXPECT_EQ(ENDSOCKCTRL(99), 0);

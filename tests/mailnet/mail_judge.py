@@ -21,6 +21,15 @@ bytes of the value:
   msgid.id, msgid.defects                      the Message-ID as the default
                                                policy parses it, and how many
                                                defects it found
+  strict.NAME, strict.NAME.defects             From, To, Cc and Subject as the
+                                               default policy reads them (name
+                                               in lower case), and the defects
+                                               it found in each
+  strict.part.N.text, strict.part.N.filename,  each leaf part (N=0..) as the
+  strict.part.N.bytes, strict.part.N.defects   default policy reads it:
+                                               get_content() of a text part,
+                                               get_filename(), the decoded
+                                               bytes, and the defects found
 
 usage: mail_judge.py FILE CODEC
 """
@@ -59,6 +68,23 @@ def part_facts(n, part, codec):
         out("part.%d.text" % n, data.decode(part.get_content_charset() or codec, "replace"))
 
 
+def strict_facts(strict):
+    for name in ("From", "To", "Cc", "Subject"):
+        value = strict.get(name)
+        if value is not None:
+            out("strict.%s" % name.lower(), str(value))
+            out("strict.%s.defects" % name.lower(), str(len(value.defects)))
+    leaves = [p for p in strict.walk() if not p.is_multipart()]
+    for n, part in enumerate(leaves):
+        filename = part.get_filename()
+        if filename is not None:
+            out("strict.part.%d.filename" % n, filename)
+        out("strict.part.%d.bytes" % n, part.get_payload(decode=True) or b"")
+        if part.get_content_maintype() == "text":
+            out("strict.part.%d.text" % n, part.get_content())
+        out("strict.part.%d.defects" % n, str(len(part.defects)))
+
+
 def main():
     path, codec = sys.argv[1], sys.argv[2]
     with open(path, "rb") as f:
@@ -82,6 +108,7 @@ def main():
     if msgid is not None:
         out("msgid.id", str(msgid))
         out("msgid.defects", str(len(msgid.defects)))
+    strict_facts(strict)
     out("type", msg.get_content_type())
     if msg.is_multipart():
         boundary = msg.get_boundary()

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "compose_fixture.h"
+#include "mailnet/mailnet.h"
 #include "mavo3/compose/cmavo_send.h"
 #include "platform/qt/common_dialogs.h"
 #include "platform/qt/text.h"
@@ -42,6 +43,10 @@ class FakeHost : public ComposeHost {
     ComposeColor Color(bool fore) const override { return fore ? fore_ : back_; }
     void SetColor(bool fore, ComposeColor c) override { (fore ? fore_ : back_) = c; }
     int ConnectionState() const override { return state; }
+    int16_t OpenSendSlot() override {
+        return INITSOCKCTRL(Get(ComposeStr::UserName).c_str(), password.c_str(),
+                            Get(ComposeStr::Server).c_str());
+    }
     std::string ScratchPath() const override { return scratch.Path(); }
     void ComposeClosed() override { ++closed; }
 
@@ -49,6 +54,7 @@ class FakeHost : public ComposeHost {
     std::map<ComposeStr, std::string> strs;
     int state = 0;
     int closed = 0;
+    std::string password;  // of the account the window's sends log in with
     TempFile scratch;
     ComposeColor fore_{0, 0, 0}, back_{255, 255, 255};
 };

@@ -1,0 +1,376 @@
+// Every way a message leaves the program, against aiosmtpd that requires
+// STARTTLS and a login: sent at once from the compose window, queued and sent
+// with the outbox, the send-file command, and the recipients list one person
+// at a time and combined. One row per path and kind of text; Python's email
+// package (default policy) judges what arrived against what was typed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "compose_window_fixture.h"
+#include "mailnet/mailnet.h"
+#include "mavo3/compose/message_lines.h"
+#include "mavo3/compose/recipients_list.h"
+#include "mavo3/compose/send_engine.h"
+#include "mavo3/compose/send_file.h"
+#include "mavo3/res/command_ids.h"
+#include "platform/testing/scripted_ui.h"
+#include "python_servers.h"
+#include "test_certs.h"
+#include "tests/support/gui_support.h"
+
+namespace mavo::compose {
+namespace {
+
+using mailnet::testing::MailFacts;
+using mailnet::testing::SmtpSink;
+using mailnet::testing::TestCertificates;
+using testing::Commit;
+using testing::FakeHost;
+using testing::Home;
+using testing::Q;
+using testing::S;
+
+constexpr const char* kUser = "hanako";
+constexpr const char* kPassword = "s3cret";
+
+enum class Path { kAtOnce, kOutbox, kSendFile, kPerPerson, kCombined };
+const Path kPaths[] = {Path::kAtOnce, Path::kOutbox, Path::kSendFile, Path::kPerPerson,
+                       Path::kCombined};
+const char* Name(Path p) {
+    switch (p) {
+        case Path::kAtOnce:
+            return "sent at once";
+        case Path::kOutbox:
+            return "from the outbox";
+        case Path::kSendFile:
+            return "send-file command";
+        case Path::kPerPerson:
+            return "recipients list, one by one";
+        case Path::kCombined:
+            return "recipients list, combined";
+    }
+    return "";
+}
+
+// What the user types (UTF-8) and what the reader must see of it.
+struct TextKind {
+    const char* name;
+    const char* realName;
+    const char* subject;
+    const char* line1;
+    const char* line2;
+    const char* signature;  // the file's text
+    const char* fileName;   // of the attachment, and of the file sent alone
+    // As it arrives: half-width katakana travel wide in ISO-2022-JP.
+    const char* subjectSeen;
+    const char* bodySeen;  // both lines, the signature block after them
+    const char* charset;   // of the text part
+};
+
+const TextKind kPlainJapanese = {
+    "plain Japanese",
+    "鈴木花子",
+    "来週の会議についてｶﾞｲﾄﾞ",
+    "山田様、来週の会議は十時からです。",
+    "資料を添付します。ｶﾀｶﾅも。",
+    "鈴木花子 ﾊﾟﾝ\n",
+    "報告書.pdf",
+    "来週の会議についてガイド",
+    "山田様、来週の会議は十時からです。\r\n資料を添付します。カタカナも。\r\n"
+    "\r\n---\r\n鈴木花子 パン\r\n",
+    "iso-2022-jp",
+};
+
+class ListHost : public FakeHost {
+  public:
+    using FakeHost::FakeHost;
+    RecipientsList* Recipients() const override { return &list; }
+    mutable RecipientsList list;
+};
+
+class OutgoingPathsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        mavo::testing::App();
+        const TestCertificates& certs = TestCertificates::Get();
+        ASSERT_TRUE(certs.ok);
+        SETTRUSTANCHORFILE(certs.caFile.c_str());
+        sink_ = std::make_unique<SmtpSink>(std::vector<std::string>{
+            "--tls", certs.good.cert, certs.good.key, "--auth", kUser, kPassword});
+        ASSERT_TRUE(sink_->Start()) << sink_->Log();
+        SETSERVICEPORT("smtp", sink_->Port());
+        SETSERVICESECURITY("smtp", 1);
+        SETSMTPAUTH(1);
+        host_.strs[ComposeStr::Server] = "127.0.0.1";
+        host_.strs[ComposeStr::UserName] = kUser;
+        host_.strs[ComposeStr::MailAddress] = "hanako@example.jp";
+        host_.strs[ComposeStr::Signature] = "hanako.sig";
+        host_.ints[ComposeInt::AddSignature] = 1;
+        host_.ints[ComposeInt::OutBoxSave] = 1;
+        host_.password = kPassword;
+    }
+    void TearDown() override {
+        if (window_)
+            window_->CloseByProgram();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SETSERVICESECURITY("smtp", 0);
+        SETSMTPAUTH(0);
+        SETTRUSTANCHORFILE(nullptr);
+    }
+
+    // The attachment of the kind, written into the home directory; its
+    // program path.
+    std::string Attachment(const TextKind& k) {
+        const std::string path = FromFsName(home_.Path() + "/" + k.fileName);
+        EXPECT_TRUE(WriteFileAtomic(path, attachment_));
+        return path;
+    }
+
+    // Opens the window and types the message as the user would.
+    void Write(const TextKind& k, ComposePreset preset = {}) {
+        host_.strs[ComposeStr::RealUserName] = S(k.realName);
+        home_.TextFile("hanako.sig", S(k.signature));
+        window_ = new CMavoSend(host_, std::move(preset));
+        ASSERT_TRUE(window_->Create());
+        window_->ShowWindow();
+        window_->resize(800, 600);
+        QApplication::processEvents();
+        ComposeHeaderBar* bar = window_->HeaderBar();
+        if (!window_->ListMode())
+            Commit(bar->Field(HeaderField::To), Q("taro@example.jp"));
+        Commit(bar->Field(HeaderField::Subject), Q(k.subject));
+        Commit(window_->Body(), Q(k.line1));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(window_->Body(), &press);
+        Commit(window_->Body(), Q(k.line2));
+        bar->Attachments()->setText(qt::PathToQ(Attachment(k)));
+    }
+    void WaitClosed() {
+        EXPECT_TRUE(mavo::testing::PumpUntil([&] { return window_.isNull(); }, 5000));
+    }
+
+    // A session that logs in as the main connection does.
+    void SendOutbox() {
+        const int16_t slot = INITSOCKCTRL(kUser, kPassword, "127.0.0.1");
+        ASSERT_GE(slot, 0);
+        MailnetSmtp smtp(slot, nullptr);
+        SendAllOptions options;
+        options.home = home_.Path();
+        options.fromAddress = host_.Get(ComposeStr::MailAddress);
+        options.realName = host_.Get(ComposeStr::RealUserName);
+        const SendAllResult r = SendAll(smtp, options);
+        ENDSOCKCTRL(slot);
+        EXPECT_EQ(r.status, SendAllResult::Status::kDone);
+        EXPECT_EQ(r.sent, 1);
+    }
+
+    // Sends the kind's message by `path`; the number of saved copies filed.
+    int Send(Path path, const TextKind& k) {
+        mavo::testing::ScriptedMessageBox boxes;
+        const int copies = home_.Count(testing::Storage());
+        switch (path) {
+            case Path::kAtOnce:
+                host_.state = 1;
+                Write(k);
+                boxes.Expect(S("ﾒｰﾙの送信を開始します。"), IDOK);
+                window_->ExecuteCommand(cmd::kSend);
+                WaitClosed();
+                break;
+            case Path::kOutbox:
+                host_.state = 0;
+                Write(k);
+                boxes.Expect(S("ﾒｰﾙを送信ﾄﾚｲに転送します。"), IDOK);
+                window_->ExecuteCommand(cmd::kSend);
+                WaitClosed();
+                SendOutbox();
+                break;
+            case Path::kSendFile: {
+                host_.strs[ComposeStr::RealUserName] = S(k.realName);
+                const std::string file = Attachment(k);
+                EXPECT_TRUE(EncodeFileForSending(nullptr, file, host_.scratch.Path()));
+                const int16_t slot = INITSOCKCTRL(kUser, kPassword, "127.0.0.1");
+                MailnetSmtp smtp(slot, nullptr);
+                SendFileFields f;
+                f.to = "taro@example.jp";
+                f.subject = SendFileSubject(file);
+                const SenderInfo sender{S(k.realName), "hanako@example.jp", true};
+                EXPECT_EQ(SendFileNow(smtp, f, sender, host_.scratch.Path()),
+                          SendFileResult::kSent);
+                ENDSOCKCTRL(slot);
+                break;
+            }
+            case Path::kPerPerson:
+            case Path::kCombined: {
+                host_.state = 1;
+                host_.ints[ComposeInt::SendMailAll] = path == Path::kCombined ? 1 : 0;
+                host_.list.Add(S("太郎!taro@example.jp"));
+                ComposePreset preset;
+                preset.listMode = true;
+                Write(k, preset);
+                boxes.Expect(S("ﾒｰﾙの送信を開始します。"), IDOK);
+                mavo::testing::DialogScript dialogs;
+                if (path == Path::kPerPerson)
+                    dialogs.Then([](QDialog& d) { return d.exec(); });
+                window_->ExecuteCommand(cmd::kSend);
+                WaitClosed();
+                break;
+            }
+        }
+        return home_.Count(testing::Storage()) - copies;
+    }
+
+    // The last message the server took, against what was typed.
+    void Judge(Path path, const TextKind& k) {
+        const int n = sink_->Count();
+        ASSERT_GE(n, 1) << sink_->Log();
+        EXPECT_EQ(sink_->EnvelopeOf(n).from, "hanako@example.jp");
+        EXPECT_EQ(sink_->EnvelopeOf(n).rcpts, std::vector<std::string>{"taro@example.jp"});
+        MailFacts m(sink_->DataPath(n), "ascii");
+        ASSERT_EQ(m.Error(), "");
+        EXPECT_EQ(m.Get("strict.from"), std::string(k.realName) + " <hanako@example.jp>");
+        EXPECT_EQ(m.Get("strict.from.defects"), "0");
+        EXPECT_EQ(m.Get("strict.subject.defects"), "0");
+        if (path == Path::kSendFile) {
+            // The file alone, named in the subject.
+            EXPECT_EQ(m.Get("strict.subject"), k.fileName);
+            EXPECT_EQ(m.Get("strict.part.0.filename"), k.fileName);
+            EXPECT_EQ(m.Get("strict.part.0.bytes"), attachment_);
+            return;
+        }
+        EXPECT_EQ(m.Get("strict.subject"), k.subjectSeen);
+        EXPECT_EQ(m.Get("type"), "multipart/mixed");
+        EXPECT_EQ(m.Get("strict.part.0.defects"), "0");
+        // The outbox ends the text with one more empty line.
+        EXPECT_EQ(m.Get("strict.part.0.text"),
+                  std::string(k.bodySeen) + (path == Path::kOutbox ? "\r\n" : ""));
+        EXPECT_EQ(m.Get("strict.part.1.filename"), k.fileName);
+        EXPECT_EQ(m.Get("strict.part.1.bytes"), attachment_);
+    }
+
+    void EveryPath(const TextKind& k) {
+        for (Path p : kPaths) {
+            SCOPED_TRACE(std::string(k.name) + ", " + Name(p));
+            const int copies = Send(p, k);
+            Judge(p, k);
+            EXPECT_EQ(copies, p == Path::kSendFile ? 0 : 1);
+        }
+        EXPECT_EQ(sink_->Count(), 5);
+    }
+
+    Home home_;
+    ListHost host_{home_.Path()};
+    std::unique_ptr<SmtpSink> sink_;
+    QPointer<CMavoSend> window_;
+    std::string attachment_ = std::string("%PDF-1.4\n\x00\x01\xff binary\r\n", 21);
+};
+
+TEST_F(OutgoingPathsTest, PlainJapaneseByEveryPath) {
+    EveryPath(kPlainJapanese);
+}
+
+// The wire form with the lines that change from send to send (the date, the
+// message id, the boundary) made constant.
+std::string Stable(std::string data) {
+    auto replaceLine = [&data](const std::string& start, const std::string& with) {
+        for (size_t at = data.find(start); at != std::string::npos;
+             at = data.find(start, at + with.size())) {
+            const size_t end = data.find("\r\n", at + 2);
+            data.replace(at, end - at, with);
+        }
+    };
+    replaceLine("\r\nDate: ", "\r\nDate: (date)");
+    replaceLine("\r\nMessage-ID: ", "\r\nMessage-ID: (id)");
+    const size_t b = data.find("boundary=\"");
+    if (b != std::string::npos) {
+        const std::string boundary = data.substr(b + 10, data.find('"', b + 10) - b - 10);
+        for (size_t at = data.find(boundary); at != std::string::npos; at = data.find(boundary, at))
+            data.replace(at, boundary.size(), "(boundary)");
+    }
+    return data;
+}
+
+// An outbox message as this program has always written it goes out as it
+// always went, byte for byte.
+TEST_F(OutgoingPathsTest, AnOutboxFileOfBeforeSendsAsBefore) {
+    const std::string file = Attachment(kPlainJapanese);
+    const std::string queued =
+        "MailCode: JIS\nType: MULTI\nContent-Type: multipart/mixed\nAddFile: " + file +
+        "\nOutBoxSave: OFF\nDate: Tue, 03 Feb 1998 09:05:07 +0900\n" +
+        S("From: 鈴木花子 <hanako@example.jp>\nTo: taro@example.jp\n"
+          "Subject: 来週の会議についてｶﾞｲﾄﾞ\n\n山田様、\n..点から\nFrom ここ\n"
+          "\n---\n鈴木花子 ﾊﾟﾝ\n\n.\n");
+    ASSERT_TRUE(AppendToFolder(home_.Path(), testing::Outbox(), home_.TextFile("q", queued)));
+    host_.strs[ComposeStr::RealUserName] = S("鈴木花子");
+    SendOutbox();
+    ASSERT_EQ(sink_->Count(), 1);
+    const std::string expected =
+        "From: =?ISO-2022-JP?B?GyRCTmtMWjJWO1IbKEI=?= <hanako@example.jp>\r\n"
+        "Date: (date)\r\n"
+        "Message-ID: (id)\r\n"
+        "To: taro@example.jp\r\n"
+        "MIME-Version: 1.0\r\n"
+        "Subject: =?ISO-2022-JP?B?GyRCTWg9NSROMnE1RCRLJEQkJCRGJSwlJCVJGyhC?=\r\n"
+        "Content-Type: multipart/mixed; boundary=\"(boundary)\"\r\n"
+        "X-Mailer: Mavo3 for Windows 16Bit [Version 2.21]\r\n"
+        "\r\n"
+        "--(boundary)\r\n"
+        "Content-Type: text/plain; charset=iso-2022-jp\r\n"
+        "\r\n"
+        "\x1b$B;3EDMM!\"\x1b(B\r\n"
+        ".\x1b$BE@$+$i\x1b(B\r\n"
+        ">From \x1b$B$3$3\x1b(B\r\n"
+        "\r\n"
+        "---\r\n"
+        "\x1b$BNkLZ2V;R\x1b(B \x1b$B%Q%s\x1b(B\r\n"
+        "\r\n"
+        "\r\n"
+        "--(boundary)\r\n"
+        "Content-Transfer-Encoding: base64\r\n"
+        "Content-Type: application/octet-stream; "
+        "name=\"=?ISO-2022-JP?B?GyRCSnM5cD1xGyhC?=.pdf\"\r\n"
+        "\r\n"
+        "JVBERi0xLjQKAAH/IGJpbmFyeQ0K\r\n"
+        "\r\n"
+        "--(boundary)--\r\n";
+    EXPECT_EQ(Stable(sink_->DataOf(1)), expected);
+}
+
+// A list send the server refuses files no copy; the copy of a run names
+// only those who were sent the message.
+TEST_F(OutgoingPathsTest, ListCopiesFollowTheSend) {
+    host_.state = 1;
+    for (bool combined : {true, false}) {
+        SCOPED_TRACE(combined ? "combined" : "one by one");
+        host_.ints[ComposeInt::SendMailAll] = combined ? 1 : 0;
+        host_.list.Clear();
+        host_.list.Add("a!a@example.jp");
+        host_.list.Add("r!refuse@example.jp");
+        ComposePreset preset;
+        preset.listMode = true;
+        Write(kPlainJapanese, preset);
+        mavo::testing::ScriptedMessageBox boxes;
+        boxes.AllowAny();
+        mavo::testing::DialogScript dialogs;
+        if (!combined)
+            dialogs.Then([](QDialog& d) { return d.exec(); });
+        window_->ExecuteCommand(cmd::kSend);
+        mavo::testing::Pump();
+        ASSERT_TRUE(window_);
+        if (combined) {
+            EXPECT_EQ(home_.Count(testing::Storage()), 0);
+        } else {
+            ASSERT_EQ(home_.Count(testing::Storage()), 1);
+            const std::string copy = home_.Message(testing::Storage(), 0);
+            EXPECT_NE(copy.find("To: a@example.jp\r\n"), std::string::npos) << copy;
+            EXPECT_EQ(copy.find("refuse"), std::string::npos) << copy;
+        }
+        window_->CloseByProgram();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+}  // namespace
+}  // namespace mavo::compose
