@@ -53,10 +53,14 @@ std::string SjisToUtf8(std::string_view sjis) {
 }
 
 std::string Utf8ToSjis(std::string_view utf8) {
+    return Utf8ToSjis(utf8, "?");
+}
+
+std::string Utf8ToSjis(std::string_view utf8, std::string_view substitute) {
     if (IsAscii(utf8))
         return std::string(utf8);
-    return Utf8ToSjisConv().Run(utf8, [](char*& in, size_t& left, std::string& out) {
-        out += '?';
+    return Utf8ToSjisConv().Run(utf8, [substitute](char*& in, size_t& left, std::string& out) {
+        out += substitute;
         size_t n = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(in), left);
         if (n == 0)
             n = 1;

@@ -14,8 +14,9 @@ namespace mavo {
 // Shift_JIS bytes to UTF-8 for display; invalid bytes become U+FFFD.
 std::string SjisToUtf8(std::string_view sjis);
 // UTF-8 to Shift_JIS; characters Shift_JIS lacks become "?" (and invalid
-// UTF-8 bytes too).
+// UTF-8 bytes too), or `substitute` when one is given.
 std::string Utf8ToSjis(std::string_view utf8);
+std::string Utf8ToSjis(std::string_view utf8, std::string_view substitute);
 
 // A program path (Shift_JIS) as a file-system name (UTF-8). Bytes that are not
 // Shift_JIS pass through unchanged.
