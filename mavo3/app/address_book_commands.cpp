@@ -27,24 +27,23 @@ constexpr unsigned kMsgOfflineList = 197;
 constexpr unsigned kMsgClearList = 202;
 
 // The staff directory's search for the address book dialogs: dialog 112,
-// then the results as addresses (133 for the editing dialog, 134 for the
-// picker), each press handed to the dialog's `insert`.
-compose::DirectoryLookup Directory(MainFrame& frame, MavoApp& owner, int templateId) {
+// then the results as addresses (with `targets`: the editing dialog's one
+// button, or the picker's four), each press handed to the dialog's `insert`.
+compose::DirectoryLookup Directory(MainFrame& frame, MavoApp& owner,
+                                   std::vector<directory::AddressTarget> targets) {
     compose::DirectoryLookup d;
     MavoApp* app = &owner;
     d.loaded = app->StaffDirectory() != nullptr;
     if (!d.loaded)
         return d;
     QPointer<QWidget> list(frame.Panes().MailList());
-    d.search = [app, list, templateId](QWidget* dialog,
-                                       const std::function<void(uint32_t, std::string)>& insert) {
+    d.search = [app, list, targets = std::move(targets)](
+                   QWidget* dialog, const std::function<void(uint32_t, std::string)>& insert) {
         directory::Directory* staff = app->StaffDirectory();
         if (!staff)
             return;
         AppNotifier notifier;
-        const auto targets =
-            templateId == 133 ? directory::AddressBookTargets() : directory::ComposeTargets();
-        directory::RunAddressSearch(*staff, notifier, templateId, targets, insert,
+        directory::RunAddressSearch(*staff, notifier, targets, insert,
                                     list ? list->font() : dialog->font(), dialog);
     };
     return d;
@@ -92,8 +91,8 @@ void InstallComposeAddressCommands(MainFrame& frame, MavoApp& owner, compose::CM
     QPointer<compose::CMavoSend> window(&w);
     w.SetHandler(compose::cmd::kAddressBook, [window, &frame, &owner] {
         if (window)
-            compose::AddressPickerDialog::Open(window, owner.ProfileFile(),
-                                               Directory(frame, owner, 134));
+            compose::AddressPickerDialog::Open(
+                window, owner.ProfileFile(), Directory(frame, owner, directory::ComposeTargets()));
     });
     w.SetHandler(compose::cmd::kRecipientsShow,
                  [window, &owner] { ShowRecipients(window, owner); });
@@ -105,7 +104,8 @@ void RegisterAddressBookCommands(MainFrame& frame, MavoApp& owner,
                                  std::map<unsigned, std::function<void()>>& handlers) {
     handlers[cmd::kAddressBook] = [&frame, &owner] {
         compose::AddressBookDialog d(owner.ProfileFile(), &owner.Recipients(),
-                                     Directory(frame, owner, 133), &frame);
+                                     Directory(frame, owner, directory::AddressBookTargets()),
+                                     &frame);
         qt::ExecModal(d);
     };
     handlers[cmd::kMailToRecipients] = [&frame, &owner] {

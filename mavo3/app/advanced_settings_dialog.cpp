@@ -25,7 +25,7 @@ QLineEdit* NumberEdit(QWidget* parent, const char* name) {
 AdvancedSettingsDialog::AdvancedSettingsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("AdvancedSettingsDialog");
     setWindowTitle(QStringLiteral("詳細設定"));
-    setAccessibleName(windowTitle());
+    qt::NameControl(this, windowTitle());
     security_ = new SecuritySettingsGroup(this);
 
     auto* network = new QGroupBox(QStringLiteral("接続"), this);

@@ -86,7 +86,6 @@ CForderView::CForderView(MAVO_HWND mainWindow, QWidget* parent)
     setLineWidth(1);
     list_ = new FolderList(this);
     list_->setObjectName("folderList");
-    list_->setProperty("controlId", kControlId);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setFrameStyle(QFrame::NoFrame);
     list_->setUniformItemSizes(true);

@@ -17,8 +17,6 @@ namespace mavo {
 class CForderView : public QFrame {
     Q_OBJECT
   public:
-    static constexpr int kControlId = 1001;
-
     CForderView(MAVO_HWND mainWindow, QWidget* parent = nullptr);
 
     QListWidget* List() const { return list_; }

@@ -118,7 +118,6 @@ bool MainFrame::Create() {
 
     folderBox_ = new QComboBox;
     folderBox_->setObjectName("folderBox");
-    folderBox_->setProperty("controlId", kFolderBoxId);
     folderBox_->setEditable(true);
     folderBox_->setInsertPolicy(QComboBox::NoInsert);
     folderBox_->setFont(owner_.SmallListFont().font);

@@ -36,8 +36,6 @@ class ToolTipController;
 class MainFrame : public QMainWindow, public ReaderHost {
     Q_OBJECT
   public:
-    static constexpr int kFolderBoxId = 1093;
-
     MainFrame(MavoApp& owner, const ListFont& listFont);
     ~MainFrame() override;
 

@@ -13,9 +13,7 @@ namespace mavo {
 ReaderPanes::ReaderPanes(ReaderHost& host)
     : host_(host), list_(new CMListView), body_(new CMBodyView) {
     list_->setObjectName("mailList");
-    list_->setProperty("controlId", 1002);
     body_->setObjectName("mailBody");
-    body_->setProperty("controlId", 1003);
     reader_ = std::make_unique<MailReader>(host, *list_, *body_);
 }
 

@@ -12,6 +12,7 @@
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
 #include "platform/profile.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 #include "platform/qt/window_handle.h"
 #include "platform/ui.h"
@@ -20,20 +21,6 @@ namespace mavo::compose {
 namespace {
 
 constexpr unsigned kMsgFileOpenFailed = 201;
-
-QPushButton* MakeButton(const char* text, const char* name, int id) {
-    auto* b = new QPushButton(QString::fromUtf8(text));
-    b->setObjectName(QString::number(id));
-    b->setAccessibleName(QString::fromUtf8(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* MakeLabel(const char* text, QWidget* buddy) {
-    auto* l = new QLabel(QString::fromUtf8(text));
-    l->setBuddy(buddy);
-    return l;
-}
 
 std::string Limit(unsigned message) {
     if (message == kMsgAliasNameTooLong)
@@ -67,82 +54,70 @@ AddressBookDialog::AddressBookDialog(Profile& profile, RecipientsList* recipient
       profile_(profile),
       recipients_(recipients),
       directory_(std::move(directory)) {
-    setObjectName("106");
+    setObjectName("AddressBookDialog");
     setWindowTitle(QStringLiteral("ｱﾄﾞﾚｽﾌﾞｯｸ"));
     book_.Load(profile_);
 
     list_ = new QListWidget;
-    list_->setObjectName("1010");
-    list_->setAccessibleName(QStringLiteral("ｱﾄﾞﾚｽ名一覧"));
+    list_->setObjectName("aliases");
+    qt::NameControl(list_, QStringLiteral("ｱﾄﾞﾚｽ名一覧"));
     count_ = new QLabel;
-    count_->setObjectName("1046");
-    count_->setAccessibleName(QStringLiteral("登録ｱﾄﾞﾚｽ数"));
+    count_->setObjectName("aliasCount");
     name_ = new QLineEdit;
-    name_->setObjectName("1008");
-    name_->setAccessibleName(QStringLiteral("ｱﾄﾞﾚｽ名"));
+    name_->setObjectName("aliasName");
     addresses_ = new QLineEdit;
-    addresses_->setObjectName("1041");
-    addresses_->setAccessibleName(QStringLiteral("ﾒｰﾙｱﾄﾞﾚｽ"));
+    addresses_->setObjectName("addresses");
 
-    buttons_[1070] = MakeButton("上へ", "上へ", 1070);
-    buttons_[1071] = MakeButton("下へ", "下へ", 1071);
-    buttons_[1005] = MakeButton("削除(&D)", "削除", 1005);
-    buttons_[1006] = MakeButton("宛先登録(&S)", "宛先登録", 1006);
-    buttons_[1042] = MakeButton("読込(&R)...", "読込", 1042);
-    buttons_[1013] = MakeButton("検索(&F)", "検索", 1013);
-    buttons_[1012] = MakeButton("登録(&W)", "登録", 1012);
-    buttons_[2] = MakeButton("閉じる", "閉じる", 2);
+    QPushButton* up = qt::MakeButton(QStringLiteral("上へ"), "up");
+    QPushButton* down = qt::MakeButton(QStringLiteral("下へ"), "down");
+    QPushButton* remove = qt::MakeButton(QStringLiteral("削除(&D)"), "delete");
+    QPushButton* toRecipients = qt::MakeButton(QStringLiteral("宛先登録(&S)"), "toRecipients");
+    read_ = qt::MakeButton(QStringLiteral("読込(&R)..."), "readRecipients");
+    QPushButton* search = qt::MakeButton(QStringLiteral("検索(&F)"), "search");
+    QPushButton* add = qt::MakeButton(QStringLiteral("登録(&W)"), "register");
+    QPushButton* close = qt::MakeButton(QStringLiteral("閉じる"), "close");
 
     connect(list_, &QListWidget::currentRowChanged, this, [this](int r) { OnSelect(r); });
-    connect(buttons_[1070], &QPushButton::clicked, this, [this] { OnMove(true); });
-    connect(buttons_[1071], &QPushButton::clicked, this, [this] { OnMove(false); });
-    connect(buttons_[1005], &QPushButton::clicked, this, [this] { OnDelete(); });
-    connect(buttons_[1006], &QPushButton::clicked, this, [this] { OnToRecipients(); });
-    connect(buttons_[1042], &QPushButton::clicked, this, [this] { OnReadRecipients(); });
-    connect(buttons_[1013], &QPushButton::clicked, this, [this] {
+    connect(up, &QPushButton::clicked, this, [this] { OnMove(true); });
+    connect(down, &QPushButton::clicked, this, [this] { OnMove(false); });
+    connect(remove, &QPushButton::clicked, this, [this] { OnDelete(); });
+    connect(toRecipients, &QPushButton::clicked, this, [this] { OnToRecipients(); });
+    connect(read_, &QPushButton::clicked, this, [this] { OnReadRecipients(); });
+    connect(search, &QPushButton::clicked, this, [this] {
         if (directory_.search)
             directory_.search(this, [this](uint32_t, std::string text) { AppendAddress(text); });
     });
-    connect(buttons_[1012], &QPushButton::clicked, this, [this] { OnRegister(); });
-    connect(buttons_[2], &QPushButton::clicked, this, &QDialog::reject);
+    connect(add, &QPushButton::clicked, this, [this] { OnRegister(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(list_, 0, 0, 4, 1);
     auto* side = new QVBoxLayout;
-    side->addWidget(new QLabel(QStringLiteral("登録ｱﾄﾞﾚｽ数")));
+    side->addWidget(qt::LabelFor(count_, QStringLiteral("登録ｱﾄﾞﾚｽ数")));
     side->addWidget(count_);
-    for (int id : {1070, 1071, 1005, 1006})
-        side->addWidget(buttons_[id]);
+    for (QPushButton* b : {up, down, remove, toRecipients})
+        side->addWidget(b);
     side->addStretch();
-    side->addWidget(buttons_[2]);
+    side->addWidget(close);
     grid->addLayout(side, 0, 1, 4, 1);
-    grid->addWidget(MakeLabel("ｱﾄﾞﾚｽ名(&N):", name_), 4, 0);
+    grid->addWidget(qt::LabelFor(name_, QStringLiteral("ｱﾄﾞﾚｽ名(&N):")), 4, 0);
     grid->addWidget(name_, 5, 0);
-    grid->addWidget(buttons_[1012], 5, 1);
-    grid->addWidget(MakeLabel("ﾒｰﾙｱﾄﾞﾚｽ(&A):", addresses_), 6, 0);
+    grid->addWidget(add, 5, 1);
+    grid->addWidget(qt::LabelFor(addresses_, QStringLiteral("ﾒｰﾙｱﾄﾞﾚｽ(&A):")), 6, 0);
     grid->addWidget(addresses_, 7, 0);
     auto* fill = new QHBoxLayout;
-    fill->addWidget(buttons_[1042]);
-    fill->addWidget(buttons_[1013]);
+    fill->addWidget(read_);
+    fill->addWidget(search);
     grid->addLayout(fill, 7, 1);
 
-    buttons_[1006]->setEnabled(directory_.loaded);
-    buttons_[1013]->setEnabled(directory_.loaded);
+    toRecipients->setEnabled(directory_.loaded);
+    search->setEnabled(directory_.loaded);
     UpdateReadButton();
     Refresh(0);
 }
 
-QPushButton* AddressBookDialog::Button(int id) const {
-    auto it = buttons_.find(id);
-    return it == buttons_.end() ? nullptr : it->second;
-}
-
-int AddressBookDialog::Ask(const std::string& text, unsigned type) {
-    return ShowMessageBox(qt::HandleOf(this), text, std::string(), type);
-}
-
 void AddressBookDialog::UpdateReadButton() {
-    buttons_[1042]->setEnabled(directory_.loaded && recipients_ && !recipients_->Empty());
+    read_->setEnabled(directory_.loaded && recipients_ && !recipients_->Empty());
 }
 
 void AddressBookDialog::Refresh(int k) {
@@ -176,24 +151,22 @@ void AddressBookDialog::OnRegister() {
     const std::string name = qt::FromQ(name_->text());
     const std::string addresses = qt::FromQ(addresses_->text());
     if (const unsigned m = CheckAliasFields(name, addresses)) {
-        Ask(MessageText(m, Limit(m)), MB_OK | MB_ICONEXCLAMATION);
-        QLineEdit* e =
-            (m == kMsgAliasAddressTooLong || m == kMsgAliasAddressBlank) ? addresses_ : name_;
-        e->setFocus();
-        e->selectAll();
+        qt::RefuseField(
+            (m == kMsgAliasAddressTooLong || m == kMsgAliasAddressBlank) ? addresses_ : name_,
+            MessageText(m, Limit(m)));
         return;
     }
     const RegisterPlan plan = PlanRegister(book_, name);
     switch (plan.kind) {
         case RegisterPlan::Kind::Full:
-            Ask(BookFullMessage(), MB_OK | MB_ICONEXCLAMATION);
+            qt::ShowMessage(BookFullMessage(), MB_OK | MB_ICONEXCLAMATION);
             return;
         case RegisterPlan::Kind::Append:
             book_.Append({name, addresses});
             Refresh(static_cast<int>(book_.Count()) - 1);
             return;
         case RegisterPlan::Kind::Duplicate:
-            if (Ask(res::String(kMsgDuplicateAlias), MB_YESNO | MB_ICONQUESTION) == IDNO)
+            if (!qt::Ask(res::String(kMsgDuplicateAlias)))
                 return;
             book_.Replace(plan.index, {name, addresses});
             Refresh(static_cast<int>(plan.index));
@@ -205,7 +178,7 @@ void AddressBookDialog::OnDelete() {
     const int row = list_->currentRow();
     if (row < 0 || row >= static_cast<int>(book_.Count()))
         return;
-    if (Ask(DeleteQuestion(book_.Get(row).name), MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (!qt::Ask(DeleteQuestion(book_.Get(row).name)))
         return;
     book_.Remove(row);
     Refresh(std::min(row, static_cast<int>(book_.Count()) - 1));
@@ -227,7 +200,7 @@ void AddressBookDialog::OnToRecipients() {
     if (!recipients_ || row < 0 || row >= static_cast<int>(book_.Count()))
         return;
     if (recipients_->Add(RecipientsEntry(book_.Get(row))) == RecipientsList::AddResult::Full)
-        Ask(RecipientsList::FullMessage(), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(RecipientsList::FullMessage(), MB_OK | MB_ICONEXCLAMATION);
     UpdateReadButton();
 }
 
@@ -236,7 +209,7 @@ void AddressBookDialog::OnReadRecipients() {
         return;
     const RecipientsText r = AddressesFromRecipients(*recipients_);
     if (r.cut)
-        Ask(res::String(kMsgRecipientsTooLong), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(res::String(kMsgRecipientsTooLong), MB_OK | MB_ICONEXCLAMATION);
     addresses_->setText(qt::ToQ(r.text));
 }
 
@@ -290,45 +263,41 @@ AddressPickerDialog* AddressPickerDialog::Open(QWidget* owner, const Profile& pr
 AddressPickerDialog::AddressPickerDialog(QWidget* owner, const Profile& profile,
                                          DirectoryLookup directory)
     : QDialog(owner), owner_(owner), directory_(std::move(directory)) {
-    setObjectName("107");
+    setObjectName("AddressPickerDialog");
     setWindowTitle(QStringLiteral("ｱﾄﾞﾚｽﾌﾞｯｸ"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     book_.Load(profile);
 
     list_ = new QListWidget;
-    list_->setObjectName("1010");
-    list_->setAccessibleName(QStringLiteral("ｱﾄﾞﾚｽ名一覧"));
+    list_->setObjectName("aliases");
+    qt::NameControl(list_, QStringLiteral("ｱﾄﾞﾚｽ名一覧"));
     for (size_t i = 0; i < book_.Count(); ++i)
         list_->addItem(qt::ToQ(book_.Get(i).name));
     if (list_->count() > 0)
         list_->setCurrentRow(0);
     auto* count = new QLabel(qt::ToQ(book_.CountText()));
-    count->setObjectName("1046");
-    count->setAccessibleName(QStringLiteral("登録ｱﾄﾞﾚｽ数"));
+    count->setObjectName("aliasCount");
 
     struct InsertButton {
-        int id;
-        const char* text;
         const char* name;
+        const char* text;
         uint32_t message;
     };
-    const InsertButton inserts[] = {{1074, "宛先へ(&T)", "宛先へ", MSG_INSERT_TO},
-                                    {1073, "写しへ(&C)", "写しへ", MSG_INSERT_CC},
-                                    {1091, "Bccへ(&B)", "Bccへ", MSG_INSERT_BCC},
-                                    {1092, "返信先へ(&R)", "返信先へ", MSG_INSERT_REPLY_TO}};
+    const InsertButton inserts[] = {{"insertTo", "宛先へ(&T)", MSG_INSERT_TO},
+                                    {"insertCc", "写しへ(&C)", MSG_INSERT_CC},
+                                    {"insertBcc", "Bccへ(&B)", MSG_INSERT_BCC},
+                                    {"insertReplyTo", "返信先へ(&R)", MSG_INSERT_REPLY_TO}};
     auto* side = new QVBoxLayout;
-    side->addWidget(new QLabel(QStringLiteral("登録ｱﾄﾞﾚｽ数")));
+    side->addWidget(qt::LabelFor(count, QStringLiteral("登録ｱﾄﾞﾚｽ数")));
     side->addWidget(count);
     for (const InsertButton& i : inserts) {
-        QPushButton* b = MakeButton(i.text, i.name, i.id);
-        buttons_[i.id] = b;
+        QPushButton* b = qt::MakeButton(QString::fromUtf8(i.text), i.name);
         const uint32_t message = i.message;
         connect(b, &QPushButton::clicked, this, [this, message] { Insert(message); });
         side->addWidget(b);
     }
-    QPushButton* search = MakeButton("検索(&F)", "検索", 1013);
-    buttons_[1013] = search;
+    QPushButton* search = qt::MakeButton(QStringLiteral("検索(&F)"), "search");
     search->setEnabled(directory_.loaded);
     connect(search, &QPushButton::clicked, this, [this] {
         if (!directory_.search)
@@ -342,11 +311,6 @@ AddressPickerDialog::AddressPickerDialog(QWidget* owner, const Profile& profile,
     auto* row = new QHBoxLayout(this);
     row->addWidget(list_, 1);
     row->addLayout(side);
-}
-
-QPushButton* AddressPickerDialog::Button(int id) const {
-    auto it = buttons_.find(id);
-    return it == buttons_.end() ? nullptr : it->second;
 }
 
 void AddressPickerDialog::Insert(uint32_t message) {
@@ -366,14 +330,13 @@ void AddressPickerDialog::Deliver(uint32_t message, const std::string& text) {
 AddToAddressBookDialog::AddToAddressBookDialog(Profile& profile, const std::string& candidates,
                                                QWidget* parent)
     : QDialog(parent), profile_(profile) {
-    setObjectName("135");
+    setObjectName("AddToAddressBookDialog");
     setWindowTitle(QStringLiteral("ｱﾄﾞﾚｽﾌﾞｯｸに追加"));
     book_.Load(profile_);
     candidates_ = AddressCandidates(candidates);
 
     list_ = new QListWidget;
-    list_->setObjectName("1041");
-    list_->setAccessibleName(QStringLiteral("ﾒｰﾙｱﾄﾞﾚｽ候補（複数選択可）"));
+    list_->setObjectName("candidates");
     list_->setSelectionMode(QAbstractItemView::MultiSelection);
     int widest = 0;
     const QFontMetrics fm(list_->font());
@@ -383,38 +346,22 @@ AddToAddressBookDialog::AddToAddressBookDialog(Profile& profile, const std::stri
     }
     list_->setMinimumWidth(std::min(600, widest + fm.averageCharWidth() + 8));
     name_ = new QLineEdit;
-    name_->setObjectName("1008");
-    name_->setAccessibleName(QStringLiteral("ｱﾄﾞﾚｽ名"));
-    QPushButton* ok = MakeButton("OK", "OK", 1);
-    ok->setDefault(true);
-    QPushButton* cancel = MakeButton("ｷｬﾝｾﾙ", "ｷｬﾝｾﾙ", 2);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    name_->setObjectName("aliasName");
 
     auto* column = new QVBoxLayout(this);
-    column->addWidget(MakeLabel("ﾒｰﾙｱﾄﾞﾚｽ候補（複数選択可）", list_));
+    column->addWidget(qt::LabelFor(list_, QStringLiteral("ﾒｰﾙｱﾄﾞﾚｽ候補（複数選択可）")));
     column->addWidget(list_, 1);
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(MakeLabel("ｱﾄﾞﾚｽ名(&N):", name_));
+    nameRow->addWidget(qt::LabelFor(name_, QStringLiteral("ｱﾄﾞﾚｽ名(&N):")));
     nameRow->addWidget(name_, 1);
     column->addLayout(nameRow);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    column->addLayout(buttons);
-}
-
-int AddToAddressBookDialog::Ask(const std::string& text, unsigned type) {
-    return ShowMessageBox(qt::HandleOf(this), text, std::string(), type);
+    column->addLayout(qt::OkCancel(*this).layout);
 }
 
 void AddToAddressBookDialog::accept() {
     const std::string name = qt::FromQ(name_->text());
     if (const unsigned m = CheckAliasName(name)) {
-        Ask(MessageText(m, Limit(m)), MB_OK | MB_ICONEXCLAMATION);
-        name_->setFocus();
-        name_->selectAll();
+        qt::RefuseField(name_, MessageText(m, Limit(m)));
         return;
     }
     std::vector<std::string> selected;
@@ -424,25 +371,25 @@ void AddToAddressBookDialog::accept() {
     }
     std::string joined;
     if (const unsigned m = JoinCandidates(selected, joined)) {
-        Ask(res::String(m), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(res::String(m), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     const RegisterPlan plan = PlanRegister(book_, name);
     switch (plan.kind) {
         case RegisterPlan::Kind::Full:
-            Ask(BookFullMessage(), MB_OK | MB_ICONEXCLAMATION);
+            qt::ShowMessage(BookFullMessage(), MB_OK | MB_ICONEXCLAMATION);
             return;
         case RegisterPlan::Kind::Append:
             book_.Append({name, joined});
             break;
         case RegisterPlan::Kind::Duplicate:
-            if (Ask(res::String(kMsgDuplicateAlias), MB_YESNO | MB_ICONQUESTION) == IDNO)
+            if (!qt::Ask(res::String(kMsgDuplicateAlias)))
                 return;
             book_.Replace(plan.index, {name, joined});
             break;
     }
     if (!book_.Save(profile_)) {
-        Ask(res::String(kMsgFileOpenFailed), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(res::String(kMsgFileOpenFailed), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     QDialog::accept();

@@ -44,7 +44,6 @@ class AddressBookDialog : public QDialog {
     QListWidget* List() const { return list_; }
     QLineEdit* NameEdit() const { return name_; }
     QLineEdit* AddressEdit() const { return addresses_; }
-    QPushButton* Button(int id) const;
 
     // MSG_ABOOK_REFRESH: the list refilled, the fields emptied, entry k selected.
     void Refresh(int k);
@@ -61,7 +60,6 @@ class AddressBookDialog : public QDialog {
     bool event(QEvent* e) override;
 
   private:
-    int Ask(const std::string& text, unsigned type);
     void OnSelect(int row);
     void UpdateReadButton();
     Profile& profile_;
@@ -72,7 +70,7 @@ class AddressBookDialog : public QDialog {
     QLabel* count_;
     QLineEdit* name_;
     QLineEdit* addresses_;
-    std::map<int, QPushButton*> buttons_;
+    QPushButton* read_;
 };
 
 // Dialog 107, the modeless picker owned by the compose window. Its inserts
@@ -88,7 +86,6 @@ class AddressPickerDialog : public QDialog {
 
     AddressPickerDialog(QWidget* owner, const Profile& profile, DirectoryLookup directory);
     QListWidget* List() const { return list_; }
-    QPushButton* Button(int id) const;
     void Insert(uint32_t message);
 
   private:
@@ -97,7 +94,6 @@ class AddressPickerDialog : public QDialog {
     DirectoryLookup directory_;
     AliasBook book_;
     QListWidget* list_;
-    std::map<int, QPushButton*> buttons_;
 };
 
 // Dialog 135 "ｱﾄﾞﾚｽﾌﾞｯｸに追加": the candidates of a message, several
@@ -112,7 +108,6 @@ class AddToAddressBookDialog : public QDialog {
     void accept() override;
 
   private:
-    int Ask(const std::string& text, unsigned type);
     Profile& profile_;
     AliasBook book_;
     std::vector<std::string> candidates_;

@@ -17,6 +17,7 @@
 #include "mavo3/res/text_ids.h"
 #include "platform/file.h"
 #include "platform/qt/column_font.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 #include "platform/qt/window_handle.h"
 #include "platform/ui.h"
@@ -133,16 +134,16 @@ bool CMavoSend::Create() {
     setCentralWidget(central);
 
     status_ = new QLabel(qt::ToQ(res::String(kStrReady)));
-    status_->setObjectName("status0");
-    status_->setAccessibleName(QStringLiteral("状態"));
+    status_->setObjectName("messagePane");
+    qt::NameControl(status_, QStringLiteral("状態"));
     indicator_ = new QLabel;
-    indicator_->setObjectName("status2");
-    indicator_->setAccessibleName(QStringLiteral("接続状態"));
+    indicator_->setObjectName("connectionIndicator");
+    qt::NameControl(indicator_, QStringLiteral("接続状態"));
     statusBar()->addWidget(status_, 1);
     statusBar()->addPermanentWidget(indicator_);
     for (const char* key : {"CAPS", "NUM", "SCRL"}) {
         auto* l = new QLabel(QString::fromLatin1(key));
-        l->setAccessibleName(l->text());
+        qt::NameControl(l, l->text());
         l->setEnabled(false);
         statusBar()->addPermanentWidget(l);
     }
@@ -273,11 +274,10 @@ void CMavoSend::BuildToolbar() {
         }
         QAction* a = Action(id);
         toolbar_->addAction(a);
-        if (QWidget* w = toolbar_->widgetForAction(a)) {
-            w->setAccessibleName(a->toolTip());
+        if (QWidget* w = toolbar_->widgetForAction(a))
             w->setObjectName(QString::number(id));
-        }
     }
+    qt::NameToolButtons(*toolbar_);
     SetToolbarType(host_.Get(ComposeInt::SendToolBarType));
 }
 

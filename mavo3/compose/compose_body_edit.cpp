@@ -11,6 +11,7 @@
 #include "mavo3/compose/text_find.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 
 namespace mavo::compose {
@@ -62,8 +63,8 @@ QFont WithoutShaping(QFont f) {
 }  // namespace
 
 ComposeBodyEdit::ComposeBodyEdit(QWidget* parent) : QPlainTextEdit(parent) {
-    setObjectName(QString::number(kControlId));
-    setAccessibleName(QStringLiteral("電文"));
+    setObjectName("body");
+    qt::NameControl(this, QStringLiteral("電文"));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

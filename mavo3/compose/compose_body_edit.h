@@ -17,7 +17,6 @@ namespace mavo::compose {
 class ComposeBodyEdit : public QPlainTextEdit {
     Q_OBJECT
   public:
-    static constexpr int kControlId = 1003;
     static constexpr int kSideInset = 5;  // formatting rectangle, left and right
 
     explicit ComposeBodyEdit(QWidget* parent = nullptr);

@@ -4,23 +4,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 
 namespace mavo::compose {
 namespace {
 
-// A label's text as a screen reader says it: without "&" and the colon.
-QString SpokenName(QString label) {
-    label.remove('&');
-    if (label.endsWith(':'))
-        label.chop(1);
-    return label;
-}
-
-QLineEdit* MakeField(int id, const QString& label) {
+QLineEdit* MakeField(const char* name) {
     auto* e = new QLineEdit;
-    e->setObjectName(QString::number(id));
-    e->setAccessibleName(SpokenName(label));
+    e->setObjectName(name);
     e->setAttribute(Qt::WA_InputMethodEnabled, true);
     return e;
 }
@@ -29,61 +21,57 @@ QLineEdit* MakeField(int id, const QString& label) {
 
 ComposeHeaderBar::ComposeHeaderBar(bool listMode, QWidget* parent)
     : QWidget(parent), listMode_(listMode) {
-    setObjectName(listMode ? "1552" : "1546");
+    setObjectName(listMode ? "ListHeaderBar" : "ComposeHeaderBar");
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 2);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(2);
     int row = 0;
-    auto addRow = [&](HeaderField f, int id, const QString& label) {
-        QLineEdit* e = MakeField(id, label);
-        auto* l = new QLabel(label);
-        l->setBuddy(e);
-        grid->addWidget(l, row, 0);
+    auto addRow = [&](HeaderField f, const char* name, const QString& label) {
+        QLineEdit* e = MakeField(name);
+        grid->addWidget(qt::LabelFor(e, label), row, 0);
         grid->addWidget(e, row, 1, 1, 3);
         fields_[static_cast<int>(f)] = e;
         ++row;
     };
-    addRow(HeaderField::To, 1051, QStringLiteral("宛先:"));
+    addRow(HeaderField::To, "to", QStringLiteral("宛先:"));
     if (listMode) {
         QLineEdit* to = Field(HeaderField::To);
         to->setReadOnly(true);
         to->setText(QStringLiteral("宛先ﾘｽﾄ登録者"));
         perPerson_ = new QRadioButton(QStringLiteral("個人別に送信する"));
-        perPerson_->setObjectName("1020");
-        perPerson_->setAccessibleName(perPerson_->text());
+        perPerson_->setObjectName("perPerson");
+        qt::NameControl(perPerson_, perPerson_->text());
         combined_ = new QRadioButton(QStringLiteral("可能であればまとめて送信する"));
-        combined_->setObjectName("1021");
-        combined_->setAccessibleName(combined_->text());
+        combined_->setObjectName("combined");
+        qt::NameControl(combined_, combined_->text());
         auto* radios = new QHBoxLayout;
         radios->addWidget(perPerson_);
         radios->addWidget(combined_);
         radios->addStretch();
         grid->addLayout(radios, row++, 1, 1, 3);
     } else {
-        addRow(HeaderField::Cc, 1050, QStringLiteral("写し:"));
+        addRow(HeaderField::Cc, "cc", QStringLiteral("写し:"));
     }
-    addRow(HeaderField::Subject, 1032, QStringLiteral("題名:"));
+    addRow(HeaderField::Subject, "subject", QStringLiteral("題名:"));
     if (!listMode) {
-        addRow(HeaderField::Bcc, 1091, QStringLiteral("Bcc:"));
-        addRow(HeaderField::ReplyTo, 1092, QStringLiteral("返信先:"));
+        addRow(HeaderField::Bcc, "bcc", QStringLiteral("Bcc:"));
+        addRow(HeaderField::ReplyTo, "replyTo", QStringLiteral("返信先:"));
     }
 
     signatureBox_ = new QCheckBox(QStringLiteral("ｼｸﾞﾈｰﾁｬの自動付加"));
-    signatureBox_->setObjectName("1031");
-    signatureBox_->setAccessibleName(signatureBox_->text());
+    signatureBox_->setObjectName("addSignature");
+    qt::NameControl(signatureBox_, signatureBox_->text());
     signatureList_ = new QComboBox;
-    signatureList_->setObjectName("1028");
-    signatureList_->setAccessibleName(QStringLiteral("ｼｸﾞﾈｰﾁｬ"));
+    signatureList_->setObjectName("signature");
+    qt::NameControl(signatureList_, QStringLiteral("ｼｸﾞﾈｰﾁｬ"));
     saveBox_ = new QCheckBox(QStringLiteral("保管ﾄﾚｲへのｾｰﾌﾞ"));
-    saveBox_->setObjectName("1029");
-    saveBox_->setAccessibleName(saveBox_->text());
+    saveBox_->setObjectName("saveCopy");
+    qt::NameControl(saveBox_, saveBox_->text());
     kanjiCode_ = new QComboBox;
-    kanjiCode_->setObjectName("1078");
+    kanjiCode_->setObjectName("kanjiCode");
     kanjiCode_->addItems({"EUC", "JIS", "SJIS"});
-    auto* codeLabel = new QLabel(QStringLiteral("漢字ｺｰﾄﾞ:"));
-    codeLabel->setBuddy(kanjiCode_);
-    kanjiCode_->setAccessibleName(SpokenName(codeLabel->text()));
+    QLabel* codeLabel = qt::LabelFor(kanjiCode_, QStringLiteral("漢字ｺｰﾄﾞ:"));
     auto* options = new QHBoxLayout;
     options->addWidget(signatureBox_);
     options->addWidget(signatureList_);
@@ -93,11 +81,9 @@ ComposeHeaderBar::ComposeHeaderBar(bool listMode, QWidget* parent)
     options->addStretch();
     grid->addLayout(options, row++, 0, 1, 4);
 
-    attachments_ = MakeField(1034, QStringLiteral("添付ﾌｧｲﾙ:"));
+    attachments_ = MakeField("attachments");
     attachments_->setReadOnly(true);
-    auto* attachLabel = new QLabel(QStringLiteral("添付ﾌｧｲﾙ:"));
-    attachLabel->setBuddy(attachments_);
-    grid->addWidget(attachLabel, row, 0);
+    grid->addWidget(qt::LabelFor(attachments_, QStringLiteral("添付ﾌｧｲﾙ:")), row, 0);
     grid->addWidget(attachments_, row, 1, 1, 3);
     grid->setColumnStretch(1, 1);
 }

@@ -21,6 +21,7 @@
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/qt/common_dialogs.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 #include "platform/qt/window_handle.h"
@@ -215,11 +216,11 @@ OutgoingMail CMavoSend::MailOfWindow() const {
 
 void CMavoSend::OnAttach() {
     QDialog dialog(this);
-    dialog.setObjectName("1550");
+    dialog.setObjectName("AttachmentsDialog");
     dialog.setWindowTitle(QStringLiteral("添付ﾌｧｲﾙ"));
     auto* list = new QListWidget;
-    list->setObjectName("1081");
-    list->setAccessibleName(QStringLiteral("添付ﾌｧｲﾙ"));
+    list->setObjectName("attachments");
+    qt::NameControl(list, QStringLiteral("添付ﾌｧｲﾙ"));
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     std::vector<std::string> entries = SplitAttachments(qt::FromQ(header_->Attachments()->text()));
     auto refresh = [&] {
@@ -233,16 +234,9 @@ void CMavoSend::OnAttach() {
         list->setMinimumWidth(std::min(600, widest + fm.averageCharWidth() + 8));
     };
     refresh();
-    auto button = [](const QString& text, const QString& name, int id) {
-        auto* b = new QPushButton(text);
-        b->setObjectName(QString::number(id));
-        b->setAccessibleName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    QPushButton* browse = button(QStringLiteral("参照(&B)..."), QStringLiteral("参照"), 1075);
-    QPushButton* remove = button(QStringLiteral("削除(&D)"), QStringLiteral("削除"), 1005);
-    QPushButton* close = button(QStringLiteral("閉じる"), QStringLiteral("閉じる"), 2);
+    QPushButton* browse = qt::MakeButton(QStringLiteral("参照(&B)..."), "browse");
+    QPushButton* remove = qt::MakeButton(QStringLiteral("削除(&D)"), "delete");
+    QPushButton* close = qt::MakeButton(QStringLiteral("閉じる"), "close");
     connect(browse, &QPushButton::clicked, &dialog, [&] {
         qt::CommonDialogs::FileRequest r;
         r.owner = qt::HandleOf(&dialog);

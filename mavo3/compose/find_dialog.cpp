@@ -10,54 +10,39 @@
 
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/text_ids.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 
 namespace mavo::compose {
-namespace {
-
-QPushButton* Button(const QString& text, const QString& name, int id) {
-    auto* b = new QPushButton(text);
-    b->setObjectName(QString::number(id));
-    b->setAccessibleName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-}  // namespace
 
 FindDialog::FindDialog(FindSettings::Kind kind, const FindSettings& start, Report report,
                        QWidget* parent)
     : QDialog(parent), kind_(kind), report_(std::move(report)) {
     const bool replace = kind == FindSettings::Kind::Replace;
-    setObjectName(replace ? "1549" : "1548");
+    setObjectName(replace ? "ReplaceDialog" : "FindDialog");
     setWindowTitle(replace ? QStringLiteral("置換") : QStringLiteral("検索"));
     setModal(false);
     auto* grid = new QGridLayout;
     find_ = new QLineEdit(qt::ToQ(start.findText));
-    find_->setObjectName("1152");
-    find_->setAccessibleName(QStringLiteral("検索する文字列"));
-    grid->addWidget(new QLabel(QStringLiteral("検索する文字列(&N):")), 0, 0);
+    find_->setObjectName("findText");
+    grid->addWidget(qt::LabelFor(find_, QStringLiteral("検索する文字列(&N):")), 0, 0);
     grid->addWidget(find_, 0, 1);
     if (replace) {
         replace_ = new QLineEdit(qt::ToQ(start.replaceText));
-        replace_->setObjectName("1153");
-        replace_->setAccessibleName(QStringLiteral("置換後の文字列"));
-        grid->addWidget(new QLabel(QStringLiteral("置換後の文字列(&P):")), 1, 0);
+        replace_->setObjectName("replaceText");
+        grid->addWidget(qt::LabelFor(replace_, QStringLiteral("置換後の文字列(&P):")), 1, 0);
         grid->addWidget(replace_, 1, 1);
     }
     matchCase_ = new QCheckBox(QStringLiteral("大文字と小文字を区別(&C)"));
-    matchCase_->setObjectName("1041");
-    matchCase_->setAccessibleName(QStringLiteral("大文字と小文字を区別"));
+    matchCase_->setObjectName("matchCase");
     matchCase_->setChecked(start.matchCase);
     grid->addWidget(matchCase_, 2, 0, 1, 2);
     if (!replace) {
         auto* dir = new QGroupBox(QStringLiteral("方向"));
         up_ = new QRadioButton(QStringLiteral("上へ(&U)"));
-        up_->setObjectName("1056");
-        up_->setAccessibleName(QStringLiteral("上へ"));
+        up_->setObjectName("up");
         down_ = new QRadioButton(QStringLiteral("下へ(&D)"));
-        down_->setObjectName("1057");
-        down_->setAccessibleName(QStringLiteral("下へ"));
+        down_->setObjectName("down");
         (start.down ? down_ : up_)->setChecked(true);
         auto* h = new QHBoxLayout(dir);
         h->addWidget(up_);
@@ -65,26 +50,25 @@ FindDialog::FindDialog(FindSettings::Kind kind, const FindSettings& start, Repor
         grid->addWidget(dir, 3, 0, 1, 2);
     }
     auto* buttons = new QVBoxLayout;
-    QPushButton* next = Button(QStringLiteral("次を検索(&F)"), QStringLiteral("次を検索"), 1);
+    QPushButton* next = qt::MakeButton(QStringLiteral("次を検索(&F)"), "findNext");
     buttons->addWidget(next);
     connect(next, &QPushButton::clicked, this, [this] { Press(1); });
     if (replace) {
-        QPushButton* one =
-            Button(QStringLiteral("置換して次に(&R)"), QStringLiteral("置換して次に"), 1024);
-        QPushButton* all =
-            Button(QStringLiteral("すべて置換(&A)"), QStringLiteral("すべて置換"), 1025);
+        QPushButton* one = qt::MakeButton(QStringLiteral("置換して次に(&R)"), "replaceNext");
+        QPushButton* all = qt::MakeButton(QStringLiteral("すべて置換(&A)"), "replaceAll");
         connect(one, &QPushButton::clicked, this, [this] { Press(1024); });
         connect(all, &QPushButton::clicked, this, [this] { Press(1025); });
         buttons->addWidget(one);
         buttons->addWidget(all);
     }
-    QPushButton* cancel = Button(QStringLiteral("ｷｬﾝｾﾙ"), QStringLiteral("ｷｬﾝｾﾙ"), 2);
+    QPushButton* cancel = qt::MakeButton(QStringLiteral("ｷｬﾝｾﾙ"), "cancel");
     connect(cancel, &QPushButton::clicked, this, [this] { Press(2); });
     buttons->addWidget(cancel);
     buttons->addStretch();
     auto* row = new QHBoxLayout(this);
     row->addLayout(grid, 1);
     row->addLayout(buttons);
+    qt::NameControls(*this);
 }
 
 void FindDialog::Store(FindSettings& s) const {

@@ -7,32 +7,21 @@
 #include "mavo3/compose/compose_fields.h"
 #include "mavo3/compose/recipients_list.h"
 #include "mavo3/res/strings.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
-#include "platform/qt/window_handle.h"
 #include "platform/ui.h"
 
 namespace mavo::compose {
-namespace {
-
-QPushButton* MakeButton(const char* text, const char* name, int id) {
-    auto* b = new QPushButton(QString::fromUtf8(text));
-    b->setObjectName(QString::number(id));
-    b->setAccessibleName(QString::fromUtf8(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-}  // namespace
 
 RecipientsListDialog::RecipientsListDialog(RecipientsList& list, QWidget* parent)
     : QDialog(parent), list_(list) {
-    setObjectName("120");
+    setObjectName("RecipientsListDialog");
     view_ = new QListWidget;
-    view_->setObjectName("1006");
-    view_->setAccessibleName(QStringLiteral("宛先ﾘｽﾄ"));
+    view_->setObjectName("recipients");
+    qt::NameControl(view_, QStringLiteral("宛先ﾘｽﾄ"));
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    QPushButton* del = MakeButton("削除(&D)", "削除", 1005);
-    QPushButton* close = MakeButton("閉じる", "閉じる", 2);
+    QPushButton* del = qt::MakeButton(QStringLiteral("削除(&D)"), "delete");
+    QPushButton* close = qt::MakeButton(QStringLiteral("閉じる"), "close");
     connect(del, &QPushButton::clicked, this, [this] { OnDelete(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QVBoxLayout;
@@ -67,53 +56,36 @@ void RecipientsListDialog::OnDelete() {
 
 AddressInputDialog::AddressInputDialog(RecipientsList& list, QWidget* parent)
     : QDialog(parent), list_(list) {
-    setObjectName("117");
+    setObjectName("AddressInputDialog");
     setWindowTitle(QStringLiteral("ﾒｰﾙｱﾄﾞﾚｽ入力"));
-    auto* prompt = new QLabel(QStringLiteral("宛先ﾘｽﾄへ追加するﾒｰﾙｱﾄﾞﾚｽを入力してください。"));
     field_ = new QLineEdit;
-    field_->setObjectName("1020");
-    field_->setAccessibleName(prompt->text());
-    prompt->setBuddy(field_);
-    QPushButton* ok = MakeButton("OK", "OK", 1);
-    ok->setDefault(true);
-    QPushButton* cancel = MakeButton("ｷｬﾝｾﾙ", "ｷｬﾝｾﾙ", 2);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    field_->setObjectName("address");
     auto* column = new QVBoxLayout(this);
-    column->addWidget(prompt);
+    column->addWidget(
+        qt::LabelFor(field_, QStringLiteral("宛先ﾘｽﾄへ追加するﾒｰﾙｱﾄﾞﾚｽを入力してください。")));
     column->addWidget(field_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    column->addLayout(buttons);
-}
-
-int AddressInputDialog::Ask(const std::string& text, unsigned type) {
-    return ShowMessageBox(qt::HandleOf(this), text, std::string(), type);
+    column->addLayout(qt::OkCancel(*this).layout);
 }
 
 void AddressInputDialog::accept() {
     const std::string typed = qt::FromQ(field_->text());
     if (const unsigned m = CheckTypedAddress(typed)) {
-        Ask(MessageText(m, std::to_string(kTypedAddressLimit)), MB_OK | MB_ICONEXCLAMATION);
-        field_->setFocus();
-        field_->selectAll();
+        qt::RefuseField(field_, MessageText(m, std::to_string(kTypedAddressLimit)));
         return;
     }
     if (list_.Add(TypedEntry(typed)) == RecipientsList::AddResult::Full)
-        Ask(RecipientsList::FullMessage(), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(RecipientsList::FullMessage(), MB_OK | MB_ICONEXCLAMATION);
     QDialog::accept();
 }
 
 SendProgressDialog::SendProgressDialog(QWidget* parent) : QDialog(parent) {
-    setObjectName("119");
+    setObjectName("SendProgressDialog");
     setWindowTitle(QStringLiteral("ﾒｰﾙ送信中..."));
     text_ = new QLabel;
-    text_->setObjectName("1039");
-    text_->setAccessibleName(QStringLiteral("送信先"));
+    text_->setObjectName("recipient");
+    qt::NameControl(text_, QStringLiteral("送信先"));
     text_->setMinimumWidth(240);
-    stop_ = MakeButton("中断(&S)", "中断", 2);
+    stop_ = qt::MakeButton(QStringLiteral("中断(&S)"), "stop");
     connect(stop_, &QPushButton::clicked, this, &QDialog::reject);
     auto* column = new QVBoxLayout(this);
     column->addWidget(text_);

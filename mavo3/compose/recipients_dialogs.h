@@ -37,7 +37,6 @@ class AddressInputDialog : public QDialog {
     void accept() override;
 
   private:
-    int Ask(const std::string& text, unsigned type);
     RecipientsList& list_;
     QLineEdit* field_;
 };

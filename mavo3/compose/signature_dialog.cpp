@@ -8,42 +8,29 @@
 #include "mavo3/compose/compose_fields.h"
 #include "mavo3/compose/signature_files.h"
 #include "mavo3/res/strings.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
-#include "platform/qt/window_handle.h"
 #include "platform/ui.h"
 
 namespace mavo::compose {
-namespace {
-
-QPushButton* Button(const QString& text, const QString& name, int id) {
-    auto* b = new QPushButton(text);
-    b->setObjectName(QString::number(id));
-    b->setAccessibleName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-}  // namespace
 
 SignatureDialog::SignatureDialog(std::string home, const QFont& textFont, QWidget* parent)
     : QDialog(parent), home_(std::move(home)) {
-    setObjectName("145");
+    setObjectName("SignatureDialog");
     setWindowTitle(QStringLiteral("ｼｸﾞﾈｰﾁｬ編集"));
     list_ = new QListWidget;
-    list_->setObjectName("1083");
-    list_->setAccessibleName(QStringLiteral("ｼｸﾞﾈｰﾁｬ一覧"));
+    list_->setObjectName("signatures");
+    qt::NameControl(list_, QStringLiteral("ｼｸﾞﾈｰﾁｬ一覧"));
     names_ = ListSignatures(home_);
     for (const std::string& n : names_)
         list_->addItem(qt::ToQ(n));
     list_->setCurrentRow(-1);
     name_ = new QLineEdit;
-    name_->setObjectName("1084");
-    name_->setAccessibleName(QStringLiteral("ｼｸﾞﾈｰﾁｬ名"));
-    auto* nameLabel = new QLabel(QStringLiteral("ｼｸﾞﾈｰﾁｬ名:"));
-    nameLabel->setBuddy(name_);
+    name_->setObjectName("signatureName");
+    QLabel* nameLabel = qt::LabelFor(name_, QStringLiteral("ｼｸﾞﾈｰﾁｬ名:"));
     text_ = new QPlainTextEdit;
-    text_->setObjectName("1082");
-    text_->setAccessibleName(QStringLiteral("ｼｸﾞﾈｰﾁｬ"));
+    text_->setObjectName("signatureText");
+    qt::NameControl(text_, QStringLiteral("ｼｸﾞﾈｰﾁｬ"));
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text_->setFont(textFont);
     connect(text_, &QPlainTextEdit::textChanged, this, [this] {
@@ -52,9 +39,9 @@ SignatureDialog::SignatureDialog(std::string home, const QFont& textFont, QWidge
     });
     connect(list_, &QListWidget::currentRowChanged, this, &SignatureDialog::OnSelect);
 
-    QPushButton* save = Button(QStringLiteral("保存(&S)"), QStringLiteral("保存"), 1080);
-    QPushButton* del = Button(QStringLiteral("削除(&D)"), QStringLiteral("削除"), 1005);
-    QPushButton* close = Button(QStringLiteral("閉じる"), QStringLiteral("閉じる"), 2);
+    QPushButton* save = qt::MakeButton(QStringLiteral("保存(&S)"), "save");
+    QPushButton* del = qt::MakeButton(QStringLiteral("削除(&D)"), "delete");
+    QPushButton* close = qt::MakeButton(QStringLiteral("閉じる"), "close");
     connect(save, &QPushButton::clicked, this, &SignatureDialog::OnSave);
     connect(del, &QPushButton::clicked, this, &SignatureDialog::OnDelete);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -79,14 +66,10 @@ SignatureDialog::SignatureDialog(std::string home, const QFont& textFont, QWidge
     name_->setFocus();
 }
 
-int SignatureDialog::Ask(const std::string& text, unsigned type) {
-    return ShowMessageBox(qt::HandleOf(this), text, std::string(), type);
-}
-
 void SignatureDialog::OnSelect(int row) {
     if (row < 0 || row >= static_cast<int>(names_.size()))
         return;
-    if (changed_ && Ask(res::String(kMsgSignatureChanged), MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (changed_ && !qt::Ask(res::String(kMsgSignatureChanged)))
         return;
     std::string text;
     loading_ = true;
@@ -94,7 +77,7 @@ void SignatureDialog::OnSelect(int row) {
         text_->clear();
         loading_ = false;
         changed_ = false;
-        Ask(res::String(kMsgFileOpenFailed), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(res::String(kMsgFileOpenFailed), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     // The editor holds lines without the "\r\n" ends the file's text has.
@@ -114,13 +97,12 @@ void SignatureDialog::OnSelect(int row) {
 void SignatureDialog::OnSave() {
     const std::string name = qt::FromQ(name_->text());
     if (const unsigned m = CheckSignatureName(name)) {
-        Ask(MessageText(m, std::to_string(kSignatureNameLimit)), MB_OK | MB_ICONEXCLAMATION);
-        name_->setFocus();
+        qt::RefuseField(name_, MessageText(m, std::to_string(kSignatureNameLimit)));
         return;
     }
     const std::string file = name + ".sig";
     const std::optional<size_t> existing = FindSignature(names_, file);
-    if (existing && Ask(res::String(kMsgSignatureExists), MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (existing && !qt::Ask(res::String(kMsgSignatureExists)))
         return;
     bool ok;
     {
@@ -128,7 +110,7 @@ void SignatureDialog::OnSave() {
         ok = SaveSignature(SignaturePath(home_, file), qt::FromQ(text_->toPlainText()));
     }
     if (!ok) {
-        Ask(res::String(kMsgFileOpenFailed), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(res::String(kMsgFileOpenFailed), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     changed_ = false;
@@ -146,7 +128,7 @@ void SignatureDialog::OnDelete() {
         return;
     const std::string ask =
         res::Sjis("ｼｸﾞﾈｰﾁｬ(") + names_[row] + res::Sjis(")を削除します。\nよろしいですか。");
-    if (Ask(ask, MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (!qt::Ask(ask))
         return;
     DeleteSignature(SignaturePath(home_, names_[row]));
     loading_ = true;
@@ -161,7 +143,7 @@ void SignatureDialog::OnDelete() {
 }
 
 void SignatureDialog::done(int r) {
-    if (changed_ && Ask(res::String(kMsgSignatureChanged), MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (changed_ && !qt::Ask(res::String(kMsgSignatureChanged)))
         return;
     QDialog::done(r);
 }

@@ -28,7 +28,6 @@ class SignatureDialog : public QDialog {
     void done(int r) override;
 
   private:
-    int Ask(const std::string& text, unsigned type);
     std::string home_;
     std::vector<std::string> names_;
     QListWidget* list_;

@@ -8,9 +8,8 @@
 #include <QVBoxLayout>
 
 #include "mavo3/compose/compose_fields.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
-#include "platform/qt/window_handle.h"
-#include "platform/ui.h"
 
 namespace mavo::compose {
 namespace {
@@ -38,48 +37,44 @@ std::string Stored(const QString& shown) {
 
 TemplateDialog::TemplateDialog(MessageTemplates& templates, QWidget* parent)
     : QDialog(parent), templates_(templates) {
-    setObjectName("1541");
+    setObjectName("TemplateDialog");
     setWindowTitle(QStringLiteral("ﾒｯｾｰｼﾞ編集"));
     struct Group {
         TemplateKind kind;
         const char* title;
-        int offId, textId;
+        const char* offName;
+        const char* textName;
     };
-    const Group groups[] = {{TemplateKind::Reply, "返信ﾒｯｾｰｼﾞ", 1069, 1064},
-                            {TemplateKind::Forward, "転送ﾒｯｾｰｼﾞ", 1068, 1067},
-                            {TemplateKind::Generic, "一般ﾒｯｾｰｼﾞ", 1070, 1071}};
+    const Group groups[] = {{TemplateKind::Reply, "返信ﾒｯｾｰｼﾞ", "replyOff", "replyText"},
+                            {TemplateKind::Forward, "転送ﾒｯｾｰｼﾞ", "forwardOff", "forwardText"},
+                            {TemplateKind::Generic, "一般ﾒｯｾｰｼﾞ", "genericOff", "genericText"}};
     auto* column = new QVBoxLayout(this);
     quote_ = new QLineEdit(qt::ToQ(templates_.quoteString));
-    quote_->setObjectName("1065");
-    quote_->setAccessibleName(QStringLiteral("引用符"));
+    quote_->setObjectName("quote");
     name_ = new QCheckBox(QStringLiteral("引用符に名前を付ける"));
-    name_->setObjectName("1066");
-    name_->setAccessibleName(name_->text());
+    name_->setObjectName("nameInQuote");
     name_->setChecked(templates_.nameInQuotePrefix);
     notOnReadFile_ = new QCheckBox(QStringLiteral("ﾌｧｲﾙ読込時は使わない"));
-    notOnReadFile_->setObjectName("1072");
-    notOnReadFile_->setAccessibleName(notOnReadFile_->text());
+    notOnReadFile_->setObjectName("notOnReadFile");
     notOnReadFile_->setChecked(templates_.notUseReadFile);
     for (const Group& g : groups) {
         const int k = static_cast<int>(g.kind);
         auto* box = new QGroupBox(QString::fromUtf8(g.title));
         auto* layout = new QVBoxLayout(box);
         off_[k] = new QCheckBox(QStringLiteral("使用しない"));
-        off_[k]->setObjectName(QString::number(g.offId));
-        off_[k]->setAccessibleName(QString::fromUtf8(g.title) + QStringLiteral(" 使用しない"));
+        off_[k]->setObjectName(g.offName);
+        qt::NameControl(off_[k], QString::fromUtf8(g.title) + QStringLiteral(" 使用しない"));
         off_[k]->setChecked(templates_.off[k]);
         text_[k] = new QPlainTextEdit(Shown(templates_.text[k]));
-        text_[k]->setObjectName(QString::number(g.textId));
-        text_[k]->setAccessibleName(QString::fromUtf8(g.title));
+        text_[k]->setObjectName(g.textName);
+        qt::NameControl(text_[k], QString::fromUtf8(g.title));
         text_[k]->setMinimumHeight(60);
         connect(off_[k], &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
         auto* top = new QHBoxLayout;
         top->addWidget(off_[k]);
         top->addStretch();
         if (g.kind == TemplateKind::Reply) {
-            auto* l = new QLabel(QStringLiteral("引用符:"));
-            l->setBuddy(quote_);
-            top->addWidget(l);
+            top->addWidget(qt::LabelFor(quote_, QStringLiteral("引用符:")));
             top->addWidget(quote_);
             top->addWidget(name_);
         }
@@ -98,20 +93,8 @@ TemplateDialog::TemplateDialog(MessageTemplates& templates, QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("$N:本名\n$A:ﾒｰﾙｱﾄﾞﾚｽ")), 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("$T:日付と時間")), 1, 2);
     column->addWidget(macros);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"));
-    ok->setObjectName("1");
-    ok->setAccessibleName(QStringLiteral("OK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"));
-    cancel->setObjectName("2");
-    cancel->setAccessibleName(QStringLiteral("ｷｬﾝｾﾙ"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    column->addLayout(buttons);
+    column->addLayout(qt::OkCancel(*this).layout);
+    qt::NameControls(*this);
     UpdateEnabled();
 }
 
@@ -124,11 +107,7 @@ void TemplateDialog::UpdateEnabled() {
 void TemplateDialog::accept() {
     const std::string quote = qt::FromQ(quote_->text());
     if (quote.size() > kQuoteStringLimit) {
-        ShowMessageBox(qt::HandleOf(this),
-                       MessageText(kMsgQuoteTooLong, std::to_string(kQuoteStringLimit)),
-                       std::string(), MB_OK | MB_ICONEXCLAMATION);
-        quote_->setFocus();
-        quote_->selectAll();
+        qt::RefuseField(quote_, MessageText(kMsgQuoteTooLong, std::to_string(kQuoteStringLimit)));
         return;
     }
     for (int k = 0; k < 3; ++k) {

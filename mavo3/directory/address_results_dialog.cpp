@@ -10,6 +10,7 @@
 #include "mavo3/directory/directory.h"
 #include "mavo3/directory/search_dialog.h"
 #include "mavo3/res/private_messages.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
@@ -23,25 +24,24 @@ constexpr unsigned kNoHits = 186;
 }  // namespace
 
 std::vector<AddressTarget> AddressBookTargets() {
-    return {{QStringLiteral("登録(&S)"), QStringLiteral("登録"), 1012, MSG_ABOOK_APPEND_ADDRESS}};
+    return {{QStringLiteral("登録(&S)"), "register", MSG_ABOOK_APPEND_ADDRESS}};
 }
 
 std::vector<AddressTarget> ComposeTargets() {
-    return {
-        {QStringLiteral("宛先へ(&T)"), QStringLiteral("宛先へ"), 1051, MSG_INSERT_TO},
-        {QStringLiteral("写しへ(&C)"), QStringLiteral("写しへ"), 1050, MSG_INSERT_CC},
-        {QStringLiteral("Bccへ(&B)"), QStringLiteral("Bccへ"), 1091, MSG_INSERT_BCC},
-        {QStringLiteral("返信先へ(&R)"), QStringLiteral("返信先へ"), 1092, MSG_INSERT_REPLY_TO}};
+    return {{QStringLiteral("宛先へ(&T)"), "insertTo", MSG_INSERT_TO},
+            {QStringLiteral("写しへ(&C)"), "insertCc", MSG_INSERT_CC},
+            {QStringLiteral("Bccへ(&B)"), "insertBcc", MSG_INSERT_BCC},
+            {QStringLiteral("返信先へ(&R)"), "insertReplyTo", MSG_INSERT_REPLY_TO}};
 }
 
-AddressResultsDialog::AddressResultsDialog(Directory& directory, Notifier& notifier, int templateId,
+AddressResultsDialog::AddressResultsDialog(Directory& directory, Notifier& notifier,
                                            std::vector<AddressTarget> targets, AddressInsert insert,
                                            const QFont& listFont, QWidget* parent)
     : QDialog(parent), directory_(directory), notifier_(notifier), insert_(std::move(insert)) {
-    setObjectName(QString::number(templateId));
+    setObjectName("AddressResultsDialog");
     list_ = new QListWidget;
-    list_->setObjectName("1013");
-    list_->setAccessibleName(QStringLiteral("検索結果"));
+    list_->setObjectName("results");
+    qt::NameControl(list_, QStringLiteral("検索結果"));
     list_->setSelectionMode(QAbstractItemView::MultiSelection);
     list_->setFont(listFont);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -50,19 +50,12 @@ AddressResultsDialog::AddressResultsDialog(Directory& directory, Notifier& notif
 
     auto* row = new QHBoxLayout;
     for (const AddressTarget& t : targets) {
-        auto* b = new QPushButton(t.text);
-        b->setObjectName(QString::number(t.id));
-        b->setAccessibleName(t.name);
-        b->setAutoDefault(false);
+        QPushButton* b = qt::MakeButton(t.text, t.name);
         const uint32_t message = t.message;
         connect(b, &QPushButton::clicked, this, [this, message] { Take(message); });
-        buttons_.push_back(b);
         row->addWidget(b);
     }
-    auto* close = new QPushButton(QStringLiteral("閉じる"));
-    close->setObjectName("2");
-    close->setAccessibleName(QStringLiteral("閉じる"));
-    close->setAutoDefault(false);
+    QPushButton* close = qt::MakeButton(QStringLiteral("閉じる"), "close");
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(close);
 
@@ -70,13 +63,6 @@ AddressResultsDialog::AddressResultsDialog(Directory& directory, Notifier& notif
     layout->addWidget(list_);
     layout->addLayout(row);
     UpdateCaption();
-}
-
-QPushButton* AddressResultsDialog::Button(int id) const {
-    for (QPushButton* b : buttons_)
-        if (b->objectName() == QString::number(id))
-            return b;
-    return nullptr;
 }
 
 void AddressResultsDialog::UpdateCaption() {
@@ -112,7 +98,7 @@ void AddressResultsDialog::Take(uint32_t message) {
         insert_(message, std::move(joined));
 }
 
-void RunAddressSearch(Directory& directory, Notifier& notifier, int templateId,
+void RunAddressSearch(Directory& directory, Notifier& notifier,
                       const std::vector<AddressTarget>& targets, const AddressInsert& insert,
                       const QFont& listFont, QWidget* parent) {
     SearchDialog search(directory.Definition(), notifier, parent);
@@ -122,8 +108,7 @@ void RunAddressSearch(Directory& directory, Notifier& notifier, int templateId,
         notifier.ShowId(kNoHits, MB_OK);
         return;
     }
-    AddressResultsDialog results(directory, notifier, templateId, targets, insert, listFont,
-                                 parent);
+    AddressResultsDialog results(directory, notifier, targets, insert, listFont, parent);
     qt::ExecModal(results);
     directory.ClearHits();
 }

@@ -25,9 +25,8 @@ class Directory;
 
 // One button of the results dialog and the insert message it sends.
 struct AddressTarget {
-    QString text;  // label with its mnemonic
-    QString name;  // accessible name
-    int id = 0;
+    QString text;      // label with its mnemonic
+    const char* name;  // object name
     uint32_t message = 0;
 };
 
@@ -45,13 +44,11 @@ inline constexpr int kMaxTakenHits = 250;
 class AddressResultsDialog : public QDialog {
     Q_OBJECT
   public:
-    // `templateId` 133 or 134 names the dialog.
-    AddressResultsDialog(Directory& directory, Notifier& notifier, int templateId,
+    AddressResultsDialog(Directory& directory, Notifier& notifier,
                          std::vector<AddressTarget> targets, AddressInsert insert,
                          const QFont& listFont, QWidget* parent = nullptr);
 
     QListWidget* List() const { return list_; }
-    QPushButton* Button(int id) const;
     // The press of the button sending `message`.
     void Take(uint32_t message);
 
@@ -62,13 +59,12 @@ class AddressResultsDialog : public QDialog {
     Notifier& notifier_;
     AddressInsert insert_;
     QListWidget* list_;
-    std::vector<QPushButton*> buttons_;
 };
 
-// Dialog 112, the search, then the results dialog `templateId` with
-// `targets`; the result set is discarded when it closes. Messages 185
-// (from dialog 112) and 186 as for command 124.
-void RunAddressSearch(Directory& directory, Notifier& notifier, int templateId,
+// Dialog 112, the search, then the results dialog with `targets`; the result
+// set is discarded when it closes. Messages 185 (from dialog 112) and 186 as
+// for command 124.
+void RunAddressSearch(Directory& directory, Notifier& notifier,
                       const std::vector<AddressTarget>& targets, const AddressInsert& insert,
                       const QFont& listFont, QWidget* parent);
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <utility>
 
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
 
@@ -15,45 +16,30 @@ namespace {
 constexpr unsigned kNothingToMove = 246;
 constexpr unsigned kNeedOneArea = 247;
 
-QPushButton* Button(const QString& text, const QString& name, int id) {
-    auto* b = new QPushButton(text);
-    b->setObjectName(QString::number(id));
-    b->setAccessibleName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 DisplayOptionsDialog::DisplayOptionsDialog(const SearchDefinition& def, DisplayOptions options,
                                            Notifier& notifier, QWidget* parent)
     : QDialog(parent), def_(def), options_(std::move(options)), notifier_(notifier) {
-    setObjectName("110");
+    setObjectName("DisplayOptionsDialog");
     setWindowTitle(QStringLiteral("検索結果表示項目設定"));
     shown_ = new QListWidget;
-    shown_->setObjectName("1066");
-    shown_->setAccessibleName(QStringLiteral("表示"));
+    shown_->setObjectName("shown");
     hidden_ = new QListWidget;
-    hidden_->setObjectName("1067");
-    hidden_->setAccessibleName(QStringLiteral("非表示"));
-    auto* shownLabel = new QLabel(QStringLiteral("表示"));
-    shownLabel->setBuddy(shown_);
-    auto* hiddenLabel = new QLabel(QStringLiteral("非表示"));
-    hiddenLabel->setBuddy(hidden_);
+    hidden_->setObjectName("hidden");
+    QLabel* shownLabel = qt::LabelFor(shown_, QStringLiteral("表示"));
+    QLabel* hiddenLabel = qt::LabelFor(hidden_, QStringLiteral("非表示"));
 
-    QPushButton* up = Button(QStringLiteral("上へ(&U)"), QStringLiteral("上へ"), 1070);
-    QPushButton* down = Button(QStringLiteral("下へ(&D)"), QStringLiteral("下へ"), 1071);
-    QPushButton* hide = Button(QStringLiteral(">>>"), QStringLiteral("非表示へ移動"), 1068);
-    QPushButton* show = Button(QStringLiteral("<<<"), QStringLiteral("表示へ移動"), 1069);
-    QPushButton* ok = Button(QStringLiteral("OK"), QStringLiteral("OK"), 1);
-    ok->setDefault(true);
-    QPushButton* cancel = Button(QStringLiteral("ｷｬﾝｾﾙ"), QStringLiteral("ｷｬﾝｾﾙ"), 2);
+    QPushButton* up = qt::MakeButton(QStringLiteral("上へ(&U)"), "up");
+    QPushButton* down = qt::MakeButton(QStringLiteral("下へ(&D)"), "down");
+    QPushButton* hide = qt::MakeButton(QStringLiteral(">>>"), "hide");
+    qt::NameControl(hide, QStringLiteral("非表示へ移動"));
+    QPushButton* show = qt::MakeButton(QStringLiteral("<<<"), "show");
+    qt::NameControl(show, QStringLiteral("表示へ移動"));
     connect(up, &QPushButton::clicked, this, &DisplayOptionsDialog::MoveUp);
     connect(down, &QPushButton::clicked, this, &DisplayOptionsDialog::MoveDown);
     connect(hide, &QPushButton::clicked, this, &DisplayOptionsDialog::Hide);
     connect(show, &QPushButton::clicked, this, &DisplayOptionsDialog::Show);
-    connect(ok, &QPushButton::clicked, this, &DisplayOptionsDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &DisplayOptionsDialog::reject);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(shownLabel, 0, 0);
@@ -64,8 +50,7 @@ DisplayOptionsDialog::DisplayOptionsDialog(const SearchDefinition& def, DisplayO
     grid->addWidget(down, 2, 1);
     grid->addWidget(hide, 3, 1);
     grid->addWidget(show, 4, 1);
-    grid->addWidget(ok, 1, 3);
-    grid->addWidget(cancel, 2, 3);
+    grid->addLayout(qt::OkCancel(*this, {}, Qt::Vertical).layout, 1, 3, 4, 1);
     Fill();
 }
 

@@ -12,6 +12,7 @@
 #include "mavo3/directory/directory.h"
 #include "mavo3/directory/registration.h"
 #include "mavo3/directory/search_dialog.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
@@ -22,34 +23,25 @@ namespace {
 constexpr unsigned kNothingSelected = 239;
 constexpr unsigned kNoHits = 186;
 
-QPushButton* Button(const QString& text, const QString& name, int id) {
-    auto* b = new QPushButton(text);
-    b->setObjectName(QString::number(id));
-    b->setAccessibleName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 ResultsDialog::ResultsDialog(Directory& directory, Notifier& notifier, ResultsHooks hooks,
                              QWidget* parent)
     : QDialog(parent), directory_(directory), notifier_(notifier), hooks_(std::move(hooks)) {
-    setObjectName("127");
+    setObjectName("ResultsDialog");
     list_ = new QListWidget;
-    list_->setObjectName("1013");
-    list_->setAccessibleName(QStringLiteral("検索結果"));
+    list_->setObjectName("results");
+    qt::NameControl(list_, QStringLiteral("検索結果"));
     list_->setSelectionMode(QAbstractItemView::MultiSelection);
     list_->setFont(hooks_.listFont);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     for (const std::string& line : directory_.DisplayLines())
         list_->addItem(qt::ToQ(line));
 
-    register_ = Button(QStringLiteral("登録(&S)"), QStringLiteral("登録"), 1012);
-    print_ = Button(QStringLiteral("印刷(&P)"), QStringLiteral("印刷"), 1015);
-    QPushButton* clip =
-        Button(QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ(&C)"), QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ"), 1016);
-    QPushButton* close = Button(QStringLiteral("閉じる"), QStringLiteral("閉じる"), 2);
+    register_ = qt::MakeButton(QStringLiteral("登録(&S)"), "register");
+    print_ = qt::MakeButton(QStringLiteral("印刷(&P)"), "print");
+    QPushButton* clip = qt::MakeButton(QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ(&C)"), "clipboard");
+    QPushButton* close = qt::MakeButton(QStringLiteral("閉じる"), "close");
     connect(register_, &QPushButton::clicked, this, &ResultsDialog::Register);
     connect(print_, &QPushButton::clicked, this, &ResultsDialog::Print);
     connect(clip, &QPushButton::clicked, this, &ResultsDialog::CopyToClipboard);

@@ -1,13 +1,13 @@
 #include "mavo3/directory/search_dialog.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
 
@@ -19,46 +19,30 @@ constexpr unsigned kNoParameters = 185;
 
 SearchDialog::SearchDialog(const SearchDefinition& def, Notifier& notifier, QWidget* parent)
     : QDialog(parent), notifier_(notifier) {
-    setObjectName("112");
+    setObjectName("SearchDialog");
     setWindowTitle(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽの検索"));
     auto* form = new QFormLayout;
     keywordEdit_ = new QLineEdit;
-    keywordEdit_->setObjectName("1000");
-    auto* keywordLabel = new QLabel(QStringLiteral("キーワード(&K):"));
-    keywordLabel->setBuddy(keywordEdit_);
-    keywordEdit_->setAccessibleName(QStringLiteral("キーワード"));
-    form->addRow(keywordLabel, keywordEdit_);
+    keywordEdit_->setObjectName("keyword");
+    form->addRow(qt::LabelFor(keywordEdit_, QStringLiteral("キーワード(&K):")), keywordEdit_);
     for (int k = 0; k < kKeyCount; ++k) {
         const SelectionKey& key = def.keys[k];
-        auto* label = new QLabel(qt::ToQ(key.title));
-        label->setObjectName(QString::number(1009 + k));
         auto* list = new QComboBox;
-        list->setObjectName(QString::number(1001 + k));
+        list->setObjectName(QStringLiteral("key%1").arg(k + 1));
         for (const KeyChoice& c : key.choices)
             list->addItem(qt::ToQ(c.shown));
         list->addItem(QStringLiteral("(なし)"));
         list->setCurrentIndex(list->count() - 1);
         list->setEnabled(key.InUse());
-        list->setAccessibleName(key.title.empty() ? QStringLiteral("検索キー%1").arg(k + 1)
-                                                  : qt::ToQ(key.title));
-        label->setBuddy(list);
+        auto* label = qt::LabelFor(list, qt::ToQ(key.title));
+        if (key.title.empty())
+            qt::NameControl(list, QStringLiteral("検索キー%1").arg(k + 1));
         form->addRow(label, list);
         lists_[k] = list;
     }
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* search =
-        buttons->addButton(QStringLiteral("検索開始(&G)"), QDialogButtonBox::AcceptRole);
-    search->setObjectName("1");
-    search->setAccessibleName(QStringLiteral("検索開始"));
-    search->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName("2");
-    cancel->setAccessibleName(QStringLiteral("ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &SearchDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &SearchDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(buttons);
+    layout->addLayout(qt::ActionCancel(*this, QStringLiteral("検索開始(&G)"), "search").layout);
 }
 
 void SearchDialog::accept() {

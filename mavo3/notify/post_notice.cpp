@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 
 namespace mavo::notify {
@@ -13,19 +14,15 @@ PostNotice::PostNotice(const std::string& name, int newMail, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), name_(name) {
     setObjectName("PostNotice");
     setWindowTitle(QStringLiteral("Mavo3ﾎﾟｽﾄからのお知らせ"));
-    setAccessibleName(windowTitle());
+    qt::NameControl(this, windowTitle());
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose, false);
     message_ = new QLabel(this);
-    message_->setObjectName("text1094");
+    message_->setObjectName("message");
     totalText_ = new QLabel(this);
-    totalText_->setObjectName("text1104");
-    read_ = new QPushButton(QStringLiteral("読込(&R)"), this);
-    read_->setObjectName("read");
-    read_->setAccessibleName(QStringLiteral("読込"));
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName("ok");
-    ok_->setAccessibleName(QStringLiteral("OK"));
+    totalText_->setObjectName("total");
+    read_ = qt::MakeButton(QStringLiteral("読込(&R)"), "read", this);
+    ok_ = qt::MakeButton(QStringLiteral("OK"), "ok", this);
     ok_->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
@@ -60,7 +57,7 @@ void PostNotice::Update(int newMail) {
 
 void PostNotice::Fill(int newMail) {
     message_->setText(qt::ToQ(NoticeMessage(name_, newMail)));
-    message_->setAccessibleName(message_->text());
+    message_->setAccessibleName(message_->text());  // a value, not a label
     totalText_->setText(qt::ToQ(NoticeTotal(total_.Total())));
     totalText_->setAccessibleName(totalText_->text());
 }

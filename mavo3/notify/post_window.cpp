@@ -10,6 +10,7 @@
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
 #include "mavo3/res/text_ids.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 #include "platform/qt/window_handle.h"
 #include "platform/ui.h"
@@ -38,7 +39,7 @@ PostWindow::PostWindow(PostHost& host, Options options)
     (void)res::ImagesPresent();
     setObjectName("MavoPost");
     setWindowTitle(qt::ToQ(PostBaseTitle()));
-    setAccessibleName(windowTitle());
+    qt::NameControl(this, windowTitle());
     setAttribute(Qt::WA_DeleteOnClose, false);
     // The program ends with its main window, whatever this window does.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -240,7 +241,7 @@ void PostWindow::SetIcon(PostIcon icon) {
 
 void PostWindow::UpdateTitle() {
     setWindowTitle(qt::ToQ(PostTitle(PostBaseTitle(), check_.Known())));
-    setAccessibleName(windowTitle());
+    qt::NameControl(this, windowTitle());
     if (tray_)
         tray_->setToolTip(windowTitle());
 }

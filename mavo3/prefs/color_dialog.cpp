@@ -55,13 +55,6 @@ ColorDialog::ColorDialog(QWidget* parent, Rgb current) : QDialog(parent), choice
     buttons_[static_cast<size_t>(first_)]->setFocus();
 }
 
-QPushButton* ColorDialog::Button(int id) const {
-    for (size_t i = 0; i < ColorPalette().size(); ++i)
-        if (ColorPalette()[i].id == id)
-            return buttons_[i];
-    return nullptr;
-}
-
 QPushButton* ColorDialog::FirstFocus() const {
     return buttons_[static_cast<size_t>(first_)];
 }

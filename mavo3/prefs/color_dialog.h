@@ -20,8 +20,6 @@ class ColorDialog : public QDialog {
     static std::optional<Rgb> Run(QWidget* parent, Rgb current);
 
     Rgb Choice() const { return choice_; }
-    // The palette button with control id `id` (1087 to 1102), nullptr if none.
-    QPushButton* Button(int id) const;
     // The button the dialog opened with the focus on.
     QPushButton* FirstFocus() const;
 

@@ -10,63 +10,48 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 
 namespace mavo {
-namespace {
-
-QString Plain(const QString& label) {
-    QString s = label;
-    s.remove('&');
-    const int paren = s.indexOf('(');
-    return paren > 0 ? s.left(paren) : s;
-}
-
-template <class W>
-W* Named(W* w) {
-    w->setAccessibleName(Plain(w->text()));
-    return w;
-}
-
-}  // namespace
 
 FolderSearchDialog::FolderSearchDialog(const FolderSearchState& remembered, ReportFn report,
                                        QWidget* parent)
     : QDialog(parent), report_(std::move(report)) {
-    setObjectName("folderSearchDialog");
-    setProperty("dialogId", 1540);
-    setWindowTitle(qt::ToQ("ﾌｫﾙﾀﾞの検索"));
+    setObjectName("FolderSearchDialog");
+    setWindowTitle(QStringLiteral("ﾌｫﾙﾀﾞの検索"));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* outer = new QVBoxLayout(this);
     auto* textRow = new QHBoxLayout;
-    auto* label = new QLabel(qt::ToQ("検索する文字列(&N):"), this);
     text_ = new QLineEdit(qt::ToQ(remembered.text), this);
-    label->setBuddy(text_);
-    text_->setAccessibleName(Plain(label->text()));
-    textRow->addWidget(label);
+    text_->setObjectName("searchText");
+    textRow->addWidget(qt::LabelFor(text_, QStringLiteral("検索する文字列(&N):"), this));
     textRow->addWidget(text_);
     outer->addLayout(textRow);
 
-    auto* direction = new QGroupBox(qt::ToQ("検索する方向"), this);
-    direction->setAccessibleName(direction->title());
+    auto* direction = new QGroupBox(QStringLiteral("検索する方向"), this);
     auto* dirRow = new QHBoxLayout(direction);
-    up_ = Named(new QRadioButton(qt::ToQ("上へ(&U)"), direction));
-    down_ = Named(new QRadioButton(qt::ToQ("下へ(&D)"), direction));
+    up_ = new QRadioButton(QStringLiteral("上へ(&U)"), direction);
+    up_->setObjectName("up");
+    down_ = new QRadioButton(QStringLiteral("下へ(&D)"), direction);
+    down_->setObjectName("down");
     dirRow->addWidget(up_);
     dirRow->addWidget(down_);
     (remembered.downward ? down_ : up_)->setChecked(true);
     outer->addWidget(direction);
 
-    auto* method = new QGroupBox(qt::ToQ("検索方法"), this);
-    method->setAccessibleName(method->title());
+    auto* method = new QGroupBox(QStringLiteral("検索方法"), this);
     auto* methodCol = new QVBoxLayout(method);
     auto* methodGroup = new QButtonGroup(this);
-    const char* names[3] = {"該当ﾒｰﾙを含むﾌｫﾙﾀﾞを探す", "表示ﾌｫﾙﾀﾞからﾒｰﾙを探す",
-                            "表示ﾒｰﾙから探す"};
+    const QString labels[3] = {QStringLiteral("該当ﾒｰﾙを含むﾌｫﾙﾀﾞを探す"),
+                               QStringLiteral("表示ﾌｫﾙﾀﾞからﾒｰﾙを探す"),
+                               QStringLiteral("表示ﾒｰﾙから探す")};
+    const char* names[3] = {"folderWithMail", "mailInFolder", "textInMail"};
     for (int i = 0; i < 3; ++i) {
-        methods_[i] = Named(new QRadioButton(qt::ToQ(names[i]), method));
+        methods_[i] = new QRadioButton(labels[i], method);
+        methods_[i]->setObjectName(names[i]);
         methodGroup->addButton(methods_[i], i);
         methodCol->addWidget(methods_[i]);
     }
@@ -74,14 +59,15 @@ FolderSearchDialog::FolderSearchDialog(const FolderSearchState& remembered, Repo
     methods_[m]->setChecked(true);
     outer->addWidget(method);
 
-    matchCase_ = Named(new QCheckBox(qt::ToQ("大文字と小文字を区別(&C)"), this));
+    matchCase_ = new QCheckBox(QStringLiteral("大文字と小文字を区別(&C)"), this);
+    matchCase_->setObjectName("matchCase");
     matchCase_->setChecked(remembered.matchCase);
     outer->addWidget(matchCase_);
 
     auto* buttons = new QHBoxLayout;
-    auto* next = Named(new QPushButton(qt::ToQ("次を検索(&F)"), this));
+    QPushButton* next = qt::MakeButton(QStringLiteral("次を検索(&F)"), "findNext", this);
     next->setDefault(true);
-    auto* cancel = Named(new QPushButton(qt::ToQ("ｷｬﾝｾﾙ"), this));
+    QPushButton* cancel = qt::MakeButton(QStringLiteral("ｷｬﾝｾﾙ"), "cancel", this);
     buttons->addWidget(next);
     buttons->addWidget(cancel);
     outer->addLayout(buttons);
@@ -89,6 +75,7 @@ FolderSearchDialog::FolderSearchDialog(const FolderSearchState& remembered, Repo
     connect(next, &QPushButton::clicked, this, &FolderSearchDialog::FindNext);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(methodGroup, &QButtonGroup::idClicked, this, [this] { UpdateDirection(); });
+    qt::NameControls(*this);
     UpdateDirection();
 }
 

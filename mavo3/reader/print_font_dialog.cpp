@@ -1,6 +1,5 @@
 #include "mavo3/reader/print_font_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
@@ -10,55 +9,42 @@
 
 #include "mavo3/reader/fixed_font.h"
 #include "mavo3/reader/print_job.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 
 namespace mavo {
-namespace {
-
-QLabel* BuddyLabel(const char* sjisText, QWidget* buddy, QWidget* parent) {
-    auto* label = new QLabel(qt::ToQ(sjisText), parent);
-    label->setBuddy(buddy);
-    QString name = label->text();
-    name.remove('&');
-    const int paren = name.indexOf('(');
-    buddy->setAccessibleName(paren > 0 ? name.left(paren) : name);
-    return label;
-}
-
-}  // namespace
 
 PrintFontDialog::PrintFontDialog(QPrinter& printer, const PrintFont& font,
                                  std::function<void()> setup, QWidget* parent)
     : QDialog(parent), printer_(printer), setup_(std::move(setup)) {
-    setObjectName("printFontDialog");
-    setProperty("dialogId", 1554);
-    setWindowTitle(qt::ToQ("印刷"));
+    setObjectName("PrintFontDialog");
+    setWindowTitle(QStringLiteral("印刷"));
     auto* grid = new QGridLayout(this);
 
     device_ = new QLabel(this);
-    device_->setProperty("controlId", 1093);
-    grid->addWidget(BuddyLabel("ﾌﾟﾘﾝﾀ機種名:", device_, this), 0, 0);
+    device_->setObjectName("printer");
+    grid->addWidget(qt::LabelFor(device_, QStringLiteral("ﾌﾟﾘﾝﾀ機種名:"), this), 0, 0);
     grid->addWidget(device_, 0, 1, 1, 2);
 
     faces_ = new QListWidget(this);
-    faces_->setProperty("controlId", 1136);
+    faces_->setObjectName("faces");
     sizes_ = new QListWidget(this);
-    sizes_->setProperty("controlId", 1138);
-    grid->addWidget(BuddyLabel("ﾌｫﾝﾄ(&F):", faces_, this), 1, 0);
-    grid->addWidget(BuddyLabel("ｻｲｽﾞ(&S):", sizes_, this), 1, 2);
+    sizes_->setObjectName("sizes");
+    grid->addWidget(qt::LabelFor(faces_, QStringLiteral("ﾌｫﾝﾄ(&F):"), this), 1, 0);
+    grid->addWidget(qt::LabelFor(sizes_, QStringLiteral("ｻｲｽﾞ(&S):"), this), 1, 2);
     grid->addWidget(faces_, 2, 0, 1, 2);
     grid->addWidget(sizes_, 2, 2);
 
     sample_ = new QLabel("AaBbYyZz", this);
-    sample_->setProperty("controlId", 1092);
+    sample_->setObjectName("sample");
     sample_->setMinimumHeight(48);
     sample_->setAlignment(Qt::AlignCenter);
-    grid->addWidget(BuddyLabel("ﾌｫﾝﾄのｻﾝﾌﾟﾙ", sample_, this), 3, 0);
+    grid->addWidget(qt::LabelFor(sample_, QStringLiteral("ﾌｫﾝﾄのｻﾝﾌﾟﾙ"), this), 3, 0);
     grid->addWidget(sample_, 4, 0, 1, 3);
 
     // Fixed-pitch faces only: the program's own face first.
     const QString current = qt::ToQ(font.face);
-    QStringList faces{qt::ToQ("ＭＳ ゴシック")};
+    QStringList faces{QStringLiteral("ＭＳ ゴシック")};
     if (!current.isEmpty() && !faces.contains(current))
         faces << current;
     for (const QString& f : QFontDatabase::families()) {
@@ -78,20 +64,10 @@ PrintFontDialog::PrintFontDialog(QPrinter& printer, const PrintFont& font,
         sizes_->addItem(QString::number(p));
     sizes_->setCurrentRow(static_cast<int>(points.indexOf(currentPoints)));
 
-    auto* setupButton = new QPushButton(qt::ToQ("ﾌﾟﾘﾝﾀの設定(&R)..."), this);
-    setupButton->setProperty("controlId", 1080);
-    setupButton->setAccessibleName(qt::ToQ("ﾌﾟﾘﾝﾀの設定"));
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    ok->setAccessibleName("OK");
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(qt::ToQ("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-    cancel->setAccessibleName(cancel->text());
-    buttons->addButton(setupButton, QDialogButtonBox::ActionRole);
-    grid->addWidget(buttons, 5, 0, 1, 3);
+    QPushButton* setupButton =
+        qt::MakeButton(QStringLiteral("ﾌﾟﾘﾝﾀの設定(&R)..."), "printerSetup", this);
+    grid->addLayout(qt::OkCancel(*this, {setupButton}).layout, 5, 0, 1, 3);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(setupButton, &QPushButton::clicked, this, &PrintFontDialog::Setup);
     connect(faces_, &QListWidget::currentRowChanged, this, &PrintFontDialog::UpdateSample);
     connect(sizes_, &QListWidget::currentRowChanged, this, &PrintFontDialog::UpdateSample);

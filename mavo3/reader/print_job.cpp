@@ -15,21 +15,21 @@
 
 #include "mavo3/reader/print_layout.h"
 #include "mavo3/reader/print_submit.h"
+#include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 
 namespace mavo {
 
 AbortBox::AbortBox(QWidget* owner) : QDialog(owner) {
-    setObjectName("printAbortBox");
-    setProperty("dialogId", 118);
-    setWindowTitle(qt::ToQ("Mavo3の印刷"));
+    setObjectName("AbortBox");
+    setWindowTitle(QStringLiteral("Mavo3の印刷"));
     setModal(false);
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(qt::ToQ("印刷中..."), this);
-    label->setAccessibleName(label->text());
+    auto* label = new QLabel(QStringLiteral("印刷中..."), this);
+    label->setObjectName("printing");
+    qt::NameControl(label, label->text());
     layout->addWidget(label);
-    button_ = new QPushButton(qt::ToQ("中断(&S)"), this);
-    button_->setAccessibleName(qt::ToQ("中断"));
+    button_ = qt::MakeButton(QStringLiteral("中断(&S)"), "abort", this);
     layout->addWidget(button_, 0, Qt::AlignHCenter);
     connect(button_, &QPushButton::clicked, this, [this] {
         aborted_ = true;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "platform/ui.h"
 
@@ -104,10 +105,15 @@ QPushButton* MakeButton(const QString& label, const char* name, QWidget* parent)
 
 namespace {
 
-DialogButtons ConfirmRow(QDialog& dialog, const QString& label, const char* name) {
+DialogButtons ConfirmRow(QDialog& dialog, const QString& label, const char* name,
+                         Qt::Orientation orientation) {
     DialogButtons row;
-    row.layout = new QHBoxLayout;
-    row.layout->addStretch();
+    if (orientation == Qt::Horizontal) {
+        row.layout = new QHBoxLayout;
+        row.layout->addStretch();
+    } else {
+        row.layout = new QVBoxLayout;
+    }
     row.ok = MakeButton(label, name, &dialog);
     row.ok->setDefault(true);
     row.layout->addWidget(row.ok);
@@ -118,21 +124,24 @@ DialogButtons ConfirmRow(QDialog& dialog, const QString& label, const char* name
 }  // namespace
 
 DialogButtons OkOnly(QDialog& dialog) {
-    return ConfirmRow(dialog, QStringLiteral("OK"), "ok");
+    return ConfirmRow(dialog, QStringLiteral("OK"), "ok", Qt::Horizontal);
 }
 
-DialogButtons OkCancel(QDialog& dialog, std::initializer_list<QPushButton*> extra) {
-    return ActionCancel(dialog, QStringLiteral("OK"), "ok", extra);
+DialogButtons OkCancel(QDialog& dialog, std::initializer_list<QPushButton*> extra,
+                       Qt::Orientation orientation) {
+    return ActionCancel(dialog, QStringLiteral("OK"), "ok", extra, orientation);
 }
 
 DialogButtons ActionCancel(QDialog& dialog, const QString& label, const char* name,
-                           std::initializer_list<QPushButton*> extra) {
-    DialogButtons row = ConfirmRow(dialog, label, name);
+                           std::initializer_list<QPushButton*> extra, Qt::Orientation orientation) {
+    DialogButtons row = ConfirmRow(dialog, label, name, orientation);
     row.cancel = MakeButton(QStringLiteral("ｷｬﾝｾﾙ"), "cancel", &dialog);
     row.layout->addWidget(row.cancel);
     for (QPushButton* b : extra)
         row.layout->addWidget(b);
     QObject::connect(row.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    if (orientation == Qt::Vertical)
+        row.layout->addStretch();
     return row;
 }
 

@@ -6,16 +6,19 @@
 // the mnemonic ("削除(&D)" and "&Delete" read "削除" and "Delete"), the
 // trailing ":" and the trailing "..."; a toolbar button's name is its tip.
 // Object names say what a control holds, in lower camel case ("password",
-// "folderName"); the OK and Cancel buttons are "ok" and "cancel" everywhere.
+// "folderName"); the OK and Cancel buttons are "ok" and "cancel" everywhere;
+// a dialog is named after its class ("ConnectDialog"), and a window's
+// actions and tool buttons after the number of their command.
 #pragma once
 
 #include <QString>
+#include <Qt>
 #include <functional>
 #include <initializer_list>
 #include <string_view>
 
+class QBoxLayout;
 class QDialog;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolBar;
@@ -45,20 +48,23 @@ QLabel* LabelFor(QWidget* field, const QString& label, QWidget* parent = nullptr
 // it is not a default button unless made one.
 QPushButton* MakeButton(const QString& label, const char* name, QWidget* parent = nullptr);
 
-// The row of "OK" and "ｷｬﾝｾﾙ" that ends a dialog: right-aligned, OK the
-// default button and connected to accept(), ｷｬﾝｾﾙ to reject(). `extra`
-// buttons follow ｷｬﾝｾﾙ in the row. OkOnly is the row of a box with OK alone.
+// The row of "OK" and "ｷｬﾝｾﾙ" that ends a dialog: right-aligned (or, as a
+// column beside the controls, at the top), OK the default button and
+// connected to accept(), ｷｬﾝｾﾙ to reject(). `extra` buttons follow ｷｬﾝｾﾙ.
+// OkOnly is the row of a box with OK alone.
 struct DialogButtons {
-    QHBoxLayout* layout = nullptr;
+    QBoxLayout* layout = nullptr;
     QPushButton* ok = nullptr;
     QPushButton* cancel = nullptr;  // none in OkOnly's row
 };
-DialogButtons OkCancel(QDialog& dialog, std::initializer_list<QPushButton*> extra = {});
+DialogButtons OkCancel(QDialog& dialog, std::initializer_list<QPushButton*> extra = {},
+                       Qt::Orientation orientation = Qt::Horizontal);
 DialogButtons OkOnly(QDialog& dialog);
 // The same row where the confirming button does more than OK says
 // ("送信(&G)"): it shows `label` and has the object name `name`.
 DialogButtons ActionCancel(QDialog& dialog, const QString& label, const char* name,
-                           std::initializer_list<QPushButton*> extra = {});
+                           std::initializer_list<QPushButton*> extra = {},
+                           Qt::Orientation orientation = Qt::Horizontal);
 
 // The program's message-box routine as the dialogs reach it: shows `text`
 // (Shift_JIS) with the MB_ type bits and returns the ID* of the button

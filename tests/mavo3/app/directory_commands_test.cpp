@@ -83,12 +83,12 @@ TEST_F(DirectoryCommandsTest, LocalDirectoryLoadsAndTheSenderIsFound) {
     SelectMessage(f, inbox.PositionOf(1));
     std::vector<std::string> shown;
     script_.Then([&](QDialog& d) {
-        EXPECT_EQ(d.objectName(), "127");
-        auto* list = d.findChild<QListWidget*>("1013");
+        EXPECT_EQ(d.objectName(), "ResultsDialog");
+        auto* list = d.findChild<QListWidget*>("results");
         for (int i = 0; list && i < list->count(); ++i)
             shown.push_back(list->item(i)->text().toStdString());
         // Offline: no registering.
-        EXPECT_FALSE(d.findChild<QPushButton*>("1012")->isEnabled());
+        EXPECT_FALSE(d.findChild<QPushButton*>("register")->isEnabled());
         return int(QDialog::Rejected);
     });
     f.ExecuteCommand(kSenderDbSearch);
@@ -115,8 +115,8 @@ TEST_F(DirectoryCommandsTest, AMissingLocalFileSaysSoAndLeavesNothingLoaded) {
 // Dialog 112 searching for `keyword`.
 DialogScript::Step SearchFor(const char* keyword) {
     return [keyword](QDialog& d) {
-        EXPECT_EQ(d.objectName(), "112");
-        d.findChild<QLineEdit*>("1000")->setText(QString::fromUtf8(keyword));
+        EXPECT_EQ(d.objectName(), "SearchDialog");
+        d.findChild<QLineEdit*>("keyword")->setText(QString::fromUtf8(keyword));
         d.accept();
         return d.result();
     };
@@ -124,7 +124,7 @@ DialogScript::Step SearchFor(const char* keyword) {
 
 // Selects the result rows `rows` and presses `button`.
 void Take(QDialog& d, std::vector<int> rows, const char* button) {
-    auto* list = d.findChild<QListWidget*>("1013");
+    auto* list = d.findChild<QListWidget*>("results");
     ASSERT_TRUE(list);
     list->clearSelection();
     for (int r : rows)
@@ -144,22 +144,23 @@ TEST_F(DirectoryCommandsTest, ResultsGoIntoTheComposeFieldsThroughThePicker) {
     w->ExecuteCommand(compose::cmd::kAddressBook);
     compose::AddressPickerDialog* picker = compose::AddressPickerDialog::OpenFor(w);
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(picker->Button(1013)->isEnabled());
+    QPushButton* search = picker->findChild<QPushButton*>("search");
+    ASSERT_TRUE(search->isEnabled());
 
     std::string title;
     script_.Then(SearchFor("example")).Then([&](QDialog& d) {
-        EXPECT_EQ(d.objectName(), "134");
-        for (const char* b : {"1051", "1050", "1091", "1092"})
+        EXPECT_EQ(d.objectName(), "AddressResultsDialog");
+        for (const char* b : {"insertTo", "insertCc", "insertBcc", "insertReplyTo"})
             EXPECT_FALSE(d.findChild<QPushButton*>(b)->accessibleName().isEmpty()) << b;
         ScriptedMessageBox box;
         box.Expect(S("ﾃﾞｰﾀが選択されていません。"));
-        Take(d, {}, "1092");
-        Take(d, {1}, "1051");
+        Take(d, {}, "insertReplyTo");
+        Take(d, {1}, "insertTo");
         title = d.windowTitle().toStdString();
-        Take(d, {0}, "1091");
+        Take(d, {0}, "insertBcc");
         return int(QDialog::Rejected);
     });
-    picker->Button(1013)->click();
+    search->click();
     EXPECT_EQ(script_.Pending(), 0u);
     EXPECT_EQ(title, "検索結果 - 1名");
     EXPECT_TRUE(picker->isEnabled());
@@ -172,7 +173,7 @@ TEST_F(DirectoryCommandsTest, ResultsGoIntoTheComposeFieldsThroughThePicker) {
     script_.Then(SearchFor("nobody"));
     ScriptedMessageBox box;
     box.Expect(S("該当ﾃﾞｰﾀがありません。"));
-    picker->Button(1013)->click();
+    search->click();
     w->CloseByProgram();
     Pump();
 }
@@ -185,16 +186,16 @@ TEST_F(DirectoryCommandsTest, ResultsFillTheAliasBeingEdited) {
     script_
         .Then([&](QDialog& d) {
             auto& book = static_cast<compose::AddressBookDialog&>(d);
-            EXPECT_EQ(d.objectName(), "106");
+            EXPECT_EQ(d.objectName(), "AddressBookDialog");
             book.AddressEdit()->setText("first@example.com");
-            book.Button(1013)->click();
+            d.findChild<QPushButton*>("search")->click();
             addresses = qt::FromQ(book.AddressEdit()->text());
             return int(QDialog::Rejected);
         })
         .Then(SearchFor("example"))
         .Then([](QDialog& d) {
-            EXPECT_EQ(d.objectName(), "133");
-            Take(d, {0, 1}, "1012");
+            EXPECT_EQ(d.objectName(), "AddressResultsDialog");
+            Take(d, {0, 1}, "register");
             EXPECT_EQ(d.windowTitle(), QStringLiteral("検索結果 - 0名"));
             return int(QDialog::Rejected);
         });
@@ -205,7 +206,7 @@ TEST_F(DirectoryCommandsTest, ResultsFillTheAliasBeingEdited) {
 TEST_F(DirectoryCommandsTest, FolderSearchFindsFoldersThenStartsOver) {
     MainFrame& f = StartWithDirectory(0, "");
     f.ExecuteCommand(kFolderSearch);
-    auto* d = f.findChild<FolderSearchDialog*>("folderSearchDialog");
+    auto* d = f.findChild<FolderSearchDialog*>("FolderSearchDialog");
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(d->isVisible());
     // Opening again while it is open does nothing.
@@ -250,7 +251,7 @@ TEST_F(DirectoryCommandsTest, FolderSearchFindsFoldersThenStartsOver) {
     d->reject();
     Pump();
     f.ExecuteCommand(kFolderSearch);
-    EXPECT_NE(f.findChild<FolderSearchDialog*>("folderSearchDialog"), nullptr);
+    EXPECT_NE(f.findChild<FolderSearchDialog*>("FolderSearchDialog"), nullptr);
 }
 
 std::string PdfText(const std::string& path) {
@@ -273,7 +274,7 @@ TEST_F(DirectoryCommandsTest, PrintStartsAtTheFromLineAndStoresTheFont) {
     const std::string pdf = dir_.File("message.pdf");
     printer.setOutputFileName(QString::fromStdString(pdf));
     script_.Then([](QDialog& d) {
-        EXPECT_EQ(d.objectName(), "printFontDialog");
+        EXPECT_EQ(d.objectName(), "PrintFontDialog");
         auto* sizes = d.findChildren<QListWidget*>()[1];
         const auto found = sizes->findItems("12", Qt::MatchExactly);
         if (!found.isEmpty())

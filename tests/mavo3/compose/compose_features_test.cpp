@@ -91,7 +91,7 @@ TEST_F(ComposeFeaturesTest, PerPersonSendingStopsAtTheRefusedRecipient) {
     boxes.AllowAny();  // the send question (OK) and MAILNET's refusal
     mavo::testing::DialogScript dialogs;
     dialogs.Then([](QDialog& d) {
-        EXPECT_EQ(d.objectName(), "119");
+        EXPECT_EQ(d.objectName(), "SendProgressDialog");
         return d.exec();
     });
     window_->ExecuteCommand(cmd::kSend);
@@ -164,10 +164,11 @@ TEST_F(ComposeFeaturesTest, PickerInsertsWithTheCommaRuleAndOpensOnce) {
     AddressPickerDialog* picker = AddressPickerDialog::Open(window_, profile, {});
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(AddressPickerDialog::Open(window_, profile, {}), picker);
-    EXPECT_FALSE(picker->Button(1013)->isEnabled());
-    picker->Button(1074)->click();
-    picker->Button(1074)->click();
-    picker->Button(1091)->click();
+    auto button = [picker](const char* name) { return picker->findChild<QPushButton*>(name); };
+    EXPECT_FALSE(button("search")->isEnabled());
+    button("insertTo")->click();
+    button("insertTo")->click();
+    button("insertBcc")->click();
     EXPECT_EQ(window_->HeaderBar()->Text(HeaderField::To), "a@x.jp,b@x.jp,a@x.jp,b@x.jp");
     EXPECT_EQ(window_->HeaderBar()->Text(HeaderField::Bcc), "a@x.jp,b@x.jp");
     picker->close();

@@ -33,9 +33,9 @@ QApplication& App() {
 }
 
 template <typename T>
-T* Child(QWidget& w, const char* id) {
-    T* c = w.findChild<T*>(id);
-    EXPECT_TRUE(c) << id;
+T* Child(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(name);
+    EXPECT_TRUE(c) << name;
     return c;
 }
 
@@ -68,12 +68,12 @@ class DirectoryDialogsTest : public ::testing::Test {
 
 TEST_F(DirectoryDialogsTest, SearchDialogChecksItsEntriesAndGivesTheConditions) {
     SearchDialog d(directory_->Definition(), notifier_);
-    auto* keyword = Child<QLineEdit>(d, "1000");
-    auto* key1 = Child<QComboBox>(d, "1001");
+    auto* keyword = Child<QLineEdit>(d, "keyword");
+    auto* key1 = Child<QComboBox>(d, "key1");
     ASSERT_TRUE(keyword && key1);
     EXPECT_EQ(key1->count(), 3);
     EXPECT_EQ(key1->itemText(2), QStringLiteral("(なし)"));
-    EXPECT_FALSE(Child<QComboBox>(d, "1003")->isEnabled());
+    EXPECT_FALSE(Child<QComboBox>(d, "key3")->isEnabled());
     for (QWidget* w : d.findChildren<QWidget*>()) {
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
             qobject_cast<QPushButton*>(w)) {
@@ -107,9 +107,9 @@ TEST_F(DirectoryDialogsTest, ResultsDialogRegistersCopiesAndCountsInItsCaption) 
     hooks.canRegister = [&] { return online; };
     ResultsDialog d(*directory_, notifier_, hooks);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("検索結果 - 4名"));
-    auto* rows = Child<QListWidget>(d, "1013");
-    EXPECT_FALSE(Child<QPushButton>(d, "1012")->isEnabled());
-    EXPECT_FALSE(Child<QPushButton>(d, "1015")->isEnabled()) << "no printer hook";
+    auto* rows = Child<QListWidget>(d, "results");
+    EXPECT_FALSE(Child<QPushButton>(d, "register")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(d, "print")->isEnabled()) << "no printer hook";
 
     d.CopyToClipboard();
     EXPECT_EQ(qt::FromQ(QApplication::clipboard()->text()),
@@ -131,8 +131,8 @@ TEST_F(DirectoryDialogsTest, ResultsDialogRegistersCopiesAndCountsInItsCaption) 
 
 TEST_F(DirectoryDialogsTest, DisplayOptionsDialogMovesAreasAndNeedsOneShown) {
     DisplayOptionsDialog d(directory_->Definition(), DisplayOptions{{1, 2}, {3, 4}}, notifier_);
-    auto* shown = Child<QListWidget>(d, "1066");
-    auto* hidden = Child<QListWidget>(d, "1067");
+    auto* shown = Child<QListWidget>(d, "shown");
+    auto* hidden = Child<QListWidget>(d, "hidden");
     boxes_.Expect(S("移動対象が選択されていません。"));
     d.MoveUp();
     shown->setCurrentRow(1);
