@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 namespace mavo {
 
@@ -32,6 +34,49 @@ QString MapJapaneseFonts() {
         }
     }
     return chosen;
+}
+
+QString PreferJapaneseGlyphs() {
+    static const QString face = [] {
+        // Proportional faces first: these draw menus, labels and buttons.
+        const QStringList candidates = {
+            "Noto Sans CJK JP", "IPAPGothic",           "IPAexGothic", "VL PGothic",
+            "TakaoPGothic",     "Source Han Sans JP",   "IPAGothic",   "VL Gothic",
+            "TakaoGothic",      "Noto Sans Mono CJK JP"};
+        const QStringList families = QFontDatabase::families();
+        for (const QString& c : candidates) {
+            if (families.contains(c, Qt::CaseInsensitive))
+                return c;
+        }
+        return QString();
+    }();
+    if (face.isEmpty())
+        return face;
+    auto withJapanese = [](QFont f) {
+        QStringList list = f.families();
+        if (list.isEmpty())
+            list << f.family();
+        if (!list.contains(face))
+            list << face;
+        f.setFamilies(list);
+        return f;
+    };
+    // The fonts the desktop sets for kinds of widgets: setting the default
+    // font forgets them, so they are read first and set again after it.
+    const QFont general = QApplication::font();
+    std::vector<std::pair<const char*, QFont>> kinds;
+    for (const char* kind :
+         {"QMenu", "QMenuBar", "QMessageBox", "QLabel", "QTipLabel", "QStatusBar", "QPushButton",
+          "QCheckBox", "QRadioButton", "QToolButton", "QAbstractItemView", "QListView",
+          "QHeaderView", "QComboBox", "QLineEdit", "QGroupBox", "QTabBar",
+          "QMdiSubWindowTitleBar"}) {
+        if (const QFont f = QApplication::font(kind); f != general)
+            kinds.emplace_back(kind, f);
+    }
+    QApplication::setFont(withJapanese(general));
+    for (const auto& [kind, f] : kinds)
+        QApplication::setFont(withJapanese(f), kind);
+    return face;
 }
 
 ListFont MakeListFont(int pixelHeight) {

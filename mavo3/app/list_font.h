@@ -13,6 +13,14 @@ namespace mavo {
 // the known fonts is installed).
 QString MapJapaneseFonts();
 
+// Puts an installed Japanese face after the desktop's own in the program's
+// fonts, so that kanji and kana come from it before any face the desktop's
+// language would choose: a Chinese face draws many kanji in other forms,
+// and a desktop that is not set to Japanese prefers one where it is
+// installed. Returns the face added ("" when none of the known ones is
+// installed).
+QString PreferJapaneseGlyphs();
+
 // The face the settings name for the program's fixed-pitch text.
 QString DefaultJapaneseFace();
 

@@ -77,6 +77,7 @@ MavoApp::Start MavoApp::Startup() {
     // library.
     SetDialogColours();
     MapJapaneseFonts();
+    PreferJapaneseGlyphs();
     QApplication::setDesktopFileName("mavo3");
 
     try {
