@@ -13,7 +13,7 @@ std::string VersionText(std::string_view program) {
     std::string text(program);
     text += " (Mavo3) ";
     text += PackageVersion();
-    text += "\nCopyright (C) the Mavo3 developers.\n";
+    text += "\nCopyright (C) 2026 the Mavo3 developers.\n";
     return text;
 }
 
