@@ -133,7 +133,9 @@ std::string ToUtf8(std::string_view bytes, Charset charset) {
 
 std::string ToUtf8(std::string_view bytes, std::string_view charsetName) {
     Charset charset = CharsetFromName(charsetName);
-    if (charset != Charset::kOther || !HasNonAscii(bytes))
+    // A charset of iconv's is converted even when every byte is 7-bit: UTF-7
+    // and ISO-2022-KR text is.
+    if (charset != Charset::kOther)
         return ToUtf8(bytes, charset);
     std::string name = IconvName(charsetName);
     if (PlausibleName(name)) {

@@ -36,7 +36,8 @@ Charset GuessCharset(std::string_view bytes);
 // bytes and kOther are guessed; ill-formed bytes become U+FFFD.
 std::string ToUtf8(std::string_view bytes, Charset charset);
 // The same for a declared charset name; a name we do not convert ourselves
-// goes through iconv, and is guessed when iconv does not know it either.
+// goes through iconv (7-bit charsets such as UTF-7 and ISO-2022-KR too), and
+// is guessed when iconv does not know it either (CanConvertCharset false).
 std::string ToUtf8(std::string_view bytes, std::string_view charsetName);
 
 // True when ToUtf8 can convert text declared with this name: one of ours, or

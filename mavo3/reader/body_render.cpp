@@ -301,6 +301,8 @@ void BuildMimeBodyText(store::MailStore& store, int32_t m, const store::StoredMe
             }
             shown.AddAttachmentTag(tag, p.contentType);
         } else {
+            if (!p.charsetName.empty() && !mailtext::CanConvertCharset(p.charsetName))
+                shown.NoteUnknownCharset(p.charsetName);  // its bytes are shown as guessed
             block = mailtext::Quoted(
                 mailtext::PartText(text, p, mailtext::TextOrigin::kStored, true), p.nested);
         }

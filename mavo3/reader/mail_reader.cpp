@@ -99,6 +99,7 @@ void MailReader::ShowMail(int position) {
         Render(body_, m, store, shown_, host_.Filter(), host_.IsMinimised());
         list_.setFocus();
     }
+    NoteCharset();
     const std::string subject = position >= 0 ? store.ListSubject(position) : std::string();
     host_.SetTitle(TitleWithSubject(host_.Title(), subject, folderTitle_));
 }
@@ -158,6 +159,18 @@ void MailReader::ShowAgain() {
     Render(body_, caret >= 0 ? store.MessageAt(caret) : -1, store, shown_, host_.Filter(),
            host_.IsMinimised());
     list_.setFocus();
+    NoteCharset();
+}
+
+void MailReader::NoteCharset() {
+    const std::string& charset = shown_.UnknownCharset(host_.Store());
+    if (!charset.empty()) {
+        host_.SetStatusText(reader_texts::UnknownCharsetNotice(charset));
+        charsetNoted_ = true;
+    } else if (charsetNoted_) {
+        host_.SetStatusText(reader_texts::Ready());
+        charsetNoted_ = false;
+    }
 }
 
 void MailReader::PostShowMail(int position) {

@@ -59,6 +59,9 @@ class MailReader {
 
   private:
     void PostShowMail(int position);
+    // The status bar names a charset of the shown text that could not be
+    // converted, and is ready again after the next message.
+    void NoteCharset();
 
     ReaderHost& host_;
     CMListView& list_;
@@ -66,6 +69,7 @@ class MailReader {
     QMetaObject::Connection selection_;
     std::string folderTitle_;  // the title MSG_LIST_LOADED set
     ShownMessage shown_;
+    bool charsetNoted_ = false;
 };
 
 // The list position carried in wParam of MSG_SHOW_MAIL and MSG_LIST_LOADED

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace mavo::reader_texts {
 
@@ -16,6 +17,10 @@ inline constexpr const char* kTitleSubjectSeparator = " : ";
 const std::string& Ready();
 // Stands in the body for the encoded data of an attachment.
 inline constexpr const char* kAttachmentMarker = "//----- Attachment File Data -----//\r\n\r\n\r\n";
+// The status bar's note on a shown text in a charset that cannot be
+// converted (its bytes are shown as they are): the charset named as declared,
+// printable ASCII only, at most 40 characters.
+std::string UnknownCharsetNotice(std::string_view charset);
 // Ends a body cut short because it is too large to show.
 const std::string& SizeNotice();
 // The whole body when no text could be shown for lack of memory.

@@ -5,7 +5,7 @@
 namespace mavo {
 
 namespace {
-const std::string kNoTags;
+const std::string kNoTags;  // and no charset
 const std::vector<std::string> kNoTypes;
 }  // namespace
 
@@ -27,6 +27,10 @@ const std::string& ShownMessage::AttachmentTags(const store::MailStore& store) c
 
 const std::vector<std::string>& ShownMessage::AttachmentTypes(const store::MailStore& store) const {
     return Current(store) ? attachmentTypes_ : kNoTypes;
+}
+
+const std::string& ShownMessage::UnknownCharset(const store::MailStore& store) const {
+    return Current(store) ? unknownCharset_ : kNoTags;
 }
 
 bool ShownMessage::HasHtml(const store::MailStore& store) const {
@@ -56,6 +60,7 @@ void ShownMessage::ClearAttachments() {
     attachmentTags_.clear();
     attachmentTypes_.clear();
     html_ = false;
+    unknownCharset_.clear();
 }
 
 }  // namespace mavo

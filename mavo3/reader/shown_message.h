@@ -31,6 +31,9 @@ class ShownMessage {
     const std::vector<std::string>& AttachmentTypes(const store::MailStore& store) const;
     // The message on show has an HTML form (see store::HtmlFormUtf8).
     bool HasHtml(const store::MailStore& store) const;
+    // The first charset of the shown text that could not be converted, as
+    // declared; "" when there is none.
+    const std::string& UnknownCharset(const store::MailStore& store) const;
 
     // Message m of `store` is now on show, with no attachment tags yet.
     void Show(const store::MailStore& store, int32_t m);
@@ -40,6 +43,10 @@ class ShownMessage {
     void AddAttachmentTag(std::string_view tag, std::string_view contentType = {});
     void ClearAttachments();
     void MarkHtml() { html_ = true; }
+    void NoteUnknownCharset(std::string_view name) {
+        if (unknownCharset_.empty())
+            unknownCharset_ = name;
+    }
 
   private:
     bool Current(const store::MailStore& store) const;
@@ -51,6 +58,7 @@ class ShownMessage {
     std::string attachmentTags_;
     std::vector<std::string> attachmentTypes_;
     bool html_ = false;
+    std::string unknownCharset_;
 };
 
 }  // namespace mavo

@@ -49,6 +49,10 @@ TEST(TextConvert, ToUtf8ByCharset) {
     EXPECT_EQ(ToUtf8("a\xff", Charset::kUtf8), "a\xEF\xBF\xBD");
     EXPECT_EQ(ToUtf8("\xf0\x9f\x98\x80", "utf-8"), "😀");
     EXPECT_EQ(ToUtf8("\xc1\xc1", "koi8-r"), "аа");  // through iconv
+    // 7-bit charsets of iconv's.
+    EXPECT_EQ(ToUtf8("Hi Mom -+Jjo--!", "UTF-7"), "Hi Mom -☺-!");
+    EXPECT_EQ(ToUtf8("\x1b$)C\x0e>H3g\x0f.", "ISO-2022-KR"), "안녕.");
+    EXPECT_EQ(ToUtf8("plain", "x-no-such-set"), "plain");
     // Guessed when undeclared or mislabelled.
     EXPECT_EQ(ToUtf8("\x93\xfa\x96\x7b", Charset::kUnknown), "日本");
     EXPECT_EQ(ToUtf8("\xc6\xfc\xcb\xdc", Charset::kUsAscii), "日本");

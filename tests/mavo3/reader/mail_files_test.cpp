@@ -146,6 +146,8 @@ const Row kRows[] = {
          Marker() + "--same--\r\n",
      {}},
     {"image_only.eml", Marker(), {"image.png"}},
+    {"utf7.eml", "Grüße aus 東京 — 2+2=4\r\n", {}},
+    {"iso2022kr.eml", "안녕하세요. 회의는 목요일입니다.\r\n", {}},
 };
 
 class MailFilesTest : public ::testing::Test {
@@ -226,6 +228,12 @@ TEST_F(MailFilesTest, ShownTextTagsAndFilesAgreeWithPython) {
             EXPECT_EQ(Extracted(m, tags[k]), f.data) << name;
         }
     }
+}
+
+TEST_F(MailFilesTest, HeaderWordsInSevenBitCharsetsDecode) {
+    filter_.SetHideAll(false);
+    EXPECT_NE(Shown(7).find("Subject: Grüße\r\n"), std::string::npos) << Shown(7);
+    EXPECT_NE(Shown(8).find("Subject: 회의\r\n"), std::string::npos) << Shown(8);
 }
 
 TEST_F(MailFilesTest, FilesOfAttachedMessagesAndWholeMessagesAreDeletedWithTheirParts) {

@@ -346,6 +346,21 @@ TEST_F(MailReaderTest, ShowAgainUsesTheNewFilter) {
     EXPECT_EQ(w.body->Text(), "From: a@b\r\n\r\ntext\r\n");
 }
 
+TEST_F(MailReaderTest, AnUnconvertibleCharsetIsNamedInTheStatusBarUntilTheNextMessage) {
+    home.WriteFolder(
+        "f",
+        {Message({"From: a@b", "Content-Type: text/plain; charset=x-mystery-8", "", "caf\xe9"}),
+         Message({"From: c@d", "", "plain"})});
+    ReaderWindow w(home.Home(), {"f"});
+    w.Open(0, 0);
+    EXPECT_EQ(w.host.status,
+              Utf8ToSjis("文字ｺｰﾄﾞ x-mystery-8 には対応していないため、変換せずに表示しています"));
+    EXPECT_NE(w.body->Text().find("caf"), std::string::npos);
+    w.Click(1);
+    w.Pump();
+    EXPECT_EQ(w.host.status, reader_texts::Ready());
+}
+
 TEST_F(MailReaderTest, PanesUseFixedPitchFontsAndTheBodyStyle) {
     home.WriteFolder("f", Numbered(2));
     ReaderWindow w(home.Home(), {"f"});
