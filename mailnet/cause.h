@@ -26,6 +26,7 @@ enum class Cause : uint8_t {
     kBadArgument,       // a text that is missing or would break the command line
     kReplyDeadline,     // a reply did not end within the time-out from its first byte
     kReplyTooLong,      // a reply of more lines than any server sends
+    kLiteralTooLarge,   // an IMAP literal larger than what can be kept
 
     // Securing a connection and logging in to SMTP.
     kNoStartTls,       // STARTTLS or STLS is not offered or is refused
@@ -71,6 +72,16 @@ enum class Step : uint8_t {
     kFtpTransfer,      // receiving the data and the reply after it
     kFtpConvert,       // reading the transfer back for conversion
     kFtpStore,         // writing the local file
+
+    kImapLogin,    // CAPABILITY and the login after connecting
+    kImapSelect,   // SELECT or EXAMINE of a folder
+    kImapFetch,    // UIDs, flags and messages
+    kImapStore,    // setting flags
+    kImapExpunge,  // removing messages
+    kImapCopy,     // MOVE, or COPY and the removal
+    kImapAppend,   // adding a message
+    kImapList,     // the server's folders
+    kImapIdle,     // waiting for new mail
 };
 
 struct Failure {

@@ -22,6 +22,8 @@ std::optional<Notice> LostNotice(const NoticeContext& c) {
         return Box(text::Pop3ConnectionLost());
     if (c.service == "ftp")
         return Box(text::FtpConnectionLost());
+    if (c.service == "imap")
+        return Box(text::ImapConnectionLost());
     return Box(text::Format(text::SmtpConnectionLost(), {c.host}));
 }
 
@@ -122,6 +124,39 @@ std::optional<Notice> FtpNotice(Failure f) {
     }
 }
 
+// IMAP: the cause decides, the step names the folder where one was refused.
+std::optional<Notice> ImapNotice(Failure f, const NoticeContext& c) {
+    switch (f.cause) {
+        case Cause::kSendFailed:
+        case Cause::kConnectionClosed:
+        case Cause::kConnectionLost:
+            return Box(text::ImapConnectionLost());
+        case Cause::kTimedOut:
+        case Cause::kReplyDeadline:
+            return Box(text::Format(text::ImapTimedOut(), {c.host}));
+        case Cause::kReplyTooLong:
+            return Box(text::Format(text::ImapReplyTooLong(), {c.host}));
+        case Cause::kLiteralTooLarge:
+            return Box(text::Format(text::ImapTooLarge(), {c.host}));
+        case Cause::kBadReply:
+            return Box(text::Format(text::ImapBadReply(), {c.host}));
+        case Cause::kAuthRefused:
+            return Box(text::BadLoginOrPassword());
+        case Cause::kAuthUnavailable:
+            return Box(text::Format(text::ImapAuthUnavailable(), {c.host}));
+        case Cause::kBadArgument:
+            if (f.step == Step::kImapLogin)
+                return Box(text::BadLoginOrPassword());
+            return Box(text::Format(text::ImapRefused(), {c.host, c.detail}));
+        case Cause::kServerRefused:
+            if (f.step == Step::kImapSelect)
+                return Box(text::Format(text::ImapFolderRefused(), {c.host, c.folder, c.detail}));
+            return Box(text::Format(text::ImapRefused(), {c.host, c.detail}));
+        default:
+            return Box(text::MailReadFailed());
+    }
+}
+
 }  // namespace
 
 std::optional<Notice> NoticeFor(Failure f, const NoticeContext& c) {
@@ -158,6 +193,16 @@ std::optional<Notice> NoticeFor(Failure f, const NoticeContext& c) {
         case Step::kFtpConvert:
         case Step::kFtpStore:
             return FtpNotice(f);
+        case Step::kImapLogin:
+        case Step::kImapSelect:
+        case Step::kImapFetch:
+        case Step::kImapStore:
+        case Step::kImapExpunge:
+        case Step::kImapCopy:
+        case Step::kImapAppend:
+        case Step::kImapList:
+        case Step::kImapIdle:
+            return ImapNotice(f, c);
     }
     return std::nullopt;
 }

@@ -18,11 +18,13 @@ struct NoticeContext {
                   std::string_view to = {}, uint16_t port = 0, std::string_view fingerprint = {})
         : service(service), host(host), to(to), port(port), fingerprint(fingerprint) {}
 
-    std::string_view service;      // "smtp", "pop3" or "ftp"
+    std::string_view service;      // "smtp", "pop3", "ftp" or "imap"
     std::string_view host;         // the slot's host
     std::string_view to;           // the To text of the message being sent
     uint16_t port = 0;             // the port connected to
     std::string_view fingerprint;  // the server certificate's SHA-256
+    std::string_view folder;       // IMAP: the folder a command was about
+    std::string_view detail;       // IMAP: the server's words when it refused
 };
 
 // A warning box (Shift_JIS text). Boxes are owned by the caller's window and

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mailnet/cause_messages.h"
+#include "mailnet/imap_link.h"
 #include "mailnet/line_io.h"
 #include "mailnet/notice.h"
 #include "mailnet/pop3_login.h"
@@ -85,6 +86,14 @@ Cause ReadGreeting(SockControl& s, Greeting kind) {
     ReplyScope scope(s);
     if (Cause why = RecvReplyLine(s, s.greeting); why != Cause::kNone)
         return why;
+    if (kind == Greeting::kImapOk) {
+        // "* OK ..." or "* PREAUTH ..."; "* BYE ..." turns the client away.
+        std::string_view g(s.greeting);
+        auto word = [&](std::string_view w) {
+            return g.size() >= w.size() && ImapEqualNoCase(g.substr(0, w.size()), w);
+        };
+        return word("* OK") || word("* PREAUTH") ? Cause::kNone : Cause::kServerRefused;
+    }
     return !s.greeting.empty() && s.greeting[0] == '+' ? Cause::kNone : Cause::kServerRefused;
 }
 
@@ -94,7 +103,8 @@ Failure Open(SockControl& s, std::string_view service, MAVO_HWND owner) {
     return OpenWith(s, service, SecurityOf(service), owner);
 }
 
-Failure OpenWith(SockControl& s, std::string_view service, Security security, MAVO_HWND owner) {
+Failure OpenWith(SockControl& s, std::string_view service, Security security, MAVO_HWND owner,
+                 uint16_t port) {
     if (!s.inUse)
         return {Step::kConnect, Cause::kSlotNotInUse};
     // A connection left open by an earlier call is not carried over.
@@ -104,7 +114,9 @@ Failure OpenWith(SockControl& s, std::string_view service, Security security, MA
     auto svc = FindService(service);
     if (!svc)
         return {Step::kConnect, Cause::kUnknownService};
-    std::vector<Address> addresses = Resolve(s.host, svc->port);
+    if (port == 0)
+        port = svc->port;
+    std::vector<Address> addresses = Resolve(s.host, port);
     if (addresses.empty())
         return {Step::kConnect, Cause::kHostNotFound};
     StreamSocket sock;
@@ -112,7 +124,7 @@ Failure OpenWith(SockControl& s, std::string_view service, Security security, MA
         return {Step::kConnect, why};
     sock.ApplyOptions(TimeoutMs());
     s.control = std::move(sock);
-    s.port = svc->port;
+    s.port = port;
 
     auto fail = [&](Failure f) {
         CloseSockets(s);
@@ -124,7 +136,9 @@ Failure OpenWith(SockControl& s, std::string_view service, Security security, MA
     if (Cause greeting = ReadGreeting(s, svc->greeting); greeting != Cause::kNone)
         return fail({Step::kGreeting, greeting});
     if (security == Security::kStartTls) {
-        Failure f = service == "pop3" ? Pop3StartTls(s, owner) : SmtpStartTls(s, owner);
+        Failure f = service == "pop3"   ? Pop3StartTls(s, owner)
+                    : service == "imap" ? ImapStartTls(s, owner)
+                                        : SmtpStartTls(s, owner);
         if (f.cause != Cause::kNone)
             return fail(f);
     }

@@ -20,9 +20,10 @@ namespace mailnet {
 // family. On a failure both sockets are closed and the step (kConnect,
 // kGreeting or kSecure) and the cause are returned.
 Failure Open(SockControl& s, std::string_view service, MAVO_HWND owner = nullptr);
-// Open() with the given security in place of the service's setting.
+// Open() with the given security in place of the service's setting, and
+// `port` (when not 0) in place of the service's port.
 Failure OpenWith(SockControl& s, std::string_view service, Security security,
-                 MAVO_HWND owner = nullptr);
+                 MAVO_HWND owner = nullptr, uint16_t port = 0);
 
 // Open(), then the failure told to the owner: 0 on success; -1 after telling
 // the owner why (nothing is shown when the owner is nullptr or the slot is

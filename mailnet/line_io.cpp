@@ -152,6 +152,28 @@ Cause RecvReplyLine(SockControl& s, std::string& line) {
     return Cause::kNone;
 }
 
+Cause RecvSome(SockControl& s, std::string& out, size_t n) {
+    out.clear();
+    if (n == 0)
+        return Cause::kNone;
+    if (s.readPos >= s.endPos)
+        if (Cause why = Fill(s); why != Cause::kNone)
+            return why;
+    size_t take = std::min(n, s.endPos - s.readPos);
+    out.assign(s.received.data() + s.readPos, take);
+    s.readPos += take;
+    return Cause::kNone;
+}
+
+Cause WaitForInput(SockControl& s, int waitMs) {
+    if (s.readPos < s.endPos)
+        return Cause::kNone;
+    s.ResetReceive();
+    StreamSocket::Received r = s.control.Receive(s.received.data(), s.received.size(), waitMs);
+    s.endPos = r.count;
+    return r.cause;
+}
+
 void Drain(SockControl& s) {
     bool open = s.replyOpen;
     auto deadline = s.replyDeadline;

@@ -79,6 +79,14 @@ Cause RecvRawLine(SockControl& s, std::string& unit, size_t n);
 // the next read starts at the next line.
 Cause RecvReplyLine(SockControl& s, std::string& line);
 
+// Up to n bytes (at least one), those already received first; waits for
+// more only when none are waiting, within the reply's deadline.
+Cause RecvSome(SockControl& s, std::string& out, size_t n);
+
+// Waits at most `waitMs` for bytes when none are waiting; they stay waiting
+// for the next read. kNone, kTimedOut, or why the connection ended.
+Cause WaitForInput(SockControl& s, int waitMs);
+
 // Reads and drops bytes until the peer closes, an error or a time-out, for
 // one time-out at most.
 void Drain(SockControl& s);

@@ -26,8 +26,6 @@ namespace {
 
 // Message lines arrive in units of at most this many bytes.
 constexpr size_t kUnit = 256;
-// Messages are copied to the spool in pieces of at most this many bytes.
-constexpr size_t kPiece = 4991;
 // The arrival plan sees whole lines (a line cut in the middle of a character
 // could look like another kanji code), up to this many bytes at a time.
 constexpr size_t kObservedLine = 64 * 1024;
@@ -160,7 +158,7 @@ class Fetch {
         plan_.Finish();
 
         bool wanted = !(readMark && readMode_ != kFetchAll);
-        if (wanted && !Copy(temp.Path()))
+        if (wanted && !AppendSpoolForm(spool_, temp.Path(), plan_))
             return Cause::kLocalFile;
         temp.Remove();
         if (wanted && UsesIds() && (!spool_.Flush(false) || !uidl_->NoteTaken(i)))
@@ -224,32 +222,6 @@ class Fetch {
             atLineStart = lineEnds;
         }
         return (!out || out->Close()) && stored ? Cause::kNone : Cause::kLocalFile;
-    }
-
-    // Appends the message in its spool form to the spool. A failed write
-    // takes the partial message out again.
-    bool Copy(const std::string& path) {
-        mavo::File in;
-        if (!in.OpenFs(path, mavo::File::kReadText))
-            return false;
-        int64_t start = spool_.Tell();
-        SpoolLines lines(plan_);
-        std::string piece;
-        bool ok = true;
-        while (ok && !lines.Ended()) {
-            piece.clear();
-            if (!in.ReadPiece(piece, kPiece))
-                break;
-            ok = spool_.Write(lines.Piece(piece));
-        }
-        if (in.HasError() || !lines.Ended())
-            ok = false;
-        // A spool that cannot take the message fails here, before its DELE.
-        if (ok && !spool_.Flush())
-            ok = false;
-        if (!ok)
-            spool_.Truncate(start);
-        return ok;
     }
 
     SockControl& s_;

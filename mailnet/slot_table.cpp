@@ -19,6 +19,7 @@ ServiceEntry gServices[] = {
     {"smtp", 25, Greeting::kNumeric220},
     {"pop3", 110, Greeting::kPlus},
     {"ftp", 21, Greeting::kNumeric220},
+    {"imap", 143, Greeting::kImapOk},
 };
 bool FitsField(const char* s) {
     return s != nullptr && strnlen(s, kFieldLimit + 1) <= kFieldLimit;

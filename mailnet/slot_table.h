@@ -90,7 +90,7 @@ class SlotTable {
 SlotTable& Slots();
 
 // The service table: name, port and the greeting each service sends.
-enum class Greeting { kNumeric220, kPlus };
+enum class Greeting { kNumeric220, kPlus, kImapOk };
 struct Service {
     const char* name;
     uint16_t port;

@@ -25,6 +25,14 @@ bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
+void Wipe(std::string& s) {
+    if (!s.empty())
+        explicit_bzero(s.data(), s.size());
+    s.clear();
+}
+
+}  // namespace
+
 std::string Base64(std::string_view in) {
     std::string out(4 * ((in.size() + 2) / 3) + 1, '\0');
     int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
@@ -34,7 +42,6 @@ std::string Base64(std::string_view in) {
     return out;
 }
 
-// Decodes a challenge; false when it is not Base64.
 bool Unbase64(std::string_view in, std::string& out) {
     while (!in.empty() && (in.back() == ' ' || in.back() == '\t'))
         in.remove_suffix(1);
@@ -53,11 +60,7 @@ bool Unbase64(std::string_view in, std::string& out) {
     return true;
 }
 
-void Wipe(std::string& s) {
-    if (!s.empty())
-        explicit_bzero(s.data(), s.size());
-    s.clear();
-}
+namespace {
 
 // Sends a line that holds a secret and wipes it.
 Cause SendSecret(SockControl& s, std::string& line) {

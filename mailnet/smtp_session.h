@@ -38,6 +38,11 @@ AuthMechanism ChooseMechanism(std::string_view offered, bool tls, SmtpAuth mode)
 // sent), kAuthRefused or the cause of a failed exchange.
 Cause SmtpAuthenticate(SockControl& s);
 
+// Base64 of the bytes, and back (false when the text is not Base64); for
+// the SASL exchanges of SMTP and IMAP.
+std::string Base64(std::string_view in);
+bool Unbase64(std::string_view in, std::string& out);
+
 // The CRAM-MD5 answer before Base64: "<user> <hex HMAC-MD5 of the challenge>".
 std::string CramMd5Answer(std::string_view user, std::string_view password,
                           std::string_view challenge);

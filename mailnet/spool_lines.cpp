@@ -1,6 +1,12 @@
 #include "mailnet/spool_lines.h"
 
 namespace mailnet {
+namespace {
+
+// Messages are copied to the spool in pieces of at most this many bytes.
+constexpr size_t kPiece = 4991;
+
+}  // namespace
 
 std::string SpoolLines::Piece(std::string_view piece) {
     if (piece.empty() || ended_)
@@ -22,6 +28,31 @@ std::string SpoolLines::Piece(std::string_view piece) {
     atLineStart_ = piece.back() == '\n';
     lineEmpty_ = atLineStart_ || (lineEmpty_ && converted.empty());
     return out;
+}
+
+bool AppendSpoolForm(mavo::File& spool, const std::string& wirePath, mailtext::ArrivalPlan& plan) {
+    mavo::File in;
+    if (!in.OpenFs(wirePath, mavo::File::kReadText))
+        return false;
+    int64_t start = spool.Tell();
+    SpoolLines lines(plan);
+    std::string piece;
+    bool ok = true;
+    while (ok && !lines.Ended()) {
+        piece.clear();
+        if (!in.ReadPiece(piece, kPiece))
+            break;
+        ok = spool.Write(lines.Piece(piece));
+    }
+    if (in.HasError() || !lines.Ended())
+        ok = false;
+    // A spool that cannot take the message fails here, before anything
+    // that depends on it.
+    if (ok && !spool.Flush())
+        ok = false;
+    if (!ok)
+        spool.Truncate(start);
+    return ok;
 }
 
 }  // namespace mailnet

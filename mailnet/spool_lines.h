@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "jcodec/mailtext/arrival_plan.h"
+#include "platform/file.h"
 
 namespace mailnet {
 
@@ -32,5 +33,13 @@ class SpoolLines {
     bool lineEmpty_ = true;    // nothing of the current line stored yet
     bool ended_ = false;
 };
+
+// Appends a message in its wire form (the file at `wirePath`, a file-system
+// path: the lines as POP3 sends them, "."-stuffed, ended by the "." line) to
+// the open spool in its spool form; `plan` has observed the message. The
+// message is read back in pieces of at most 4,991 bytes. A failed write takes
+// the partial message out of the spool again; false then, or when the file
+// cannot be read or does not end with its "." line.
+bool AppendSpoolForm(mavo::File& spool, const std::string& wirePath, mailtext::ArrivalPlan& plan);
 
 }  // namespace mailnet

@@ -41,6 +41,18 @@ MAILNET_TEXT(DataReadFailed, "ﾃﾞｰﾀの読み取りに失敗しました�
 MAILNET_TEXT(FileCreateFailed, "ﾌｧｲﾙの作成に失敗しました。")
 MAILNET_TEXT(TempOpenFailed, "ﾃﾝﾎﾟﾗﾘﾌｧｲﾙのｵｰﾌﾟﾝに失敗しました。")
 
+MAILNET_TEXT(ImapConnectionLost, "imapｻｰﾊﾞｰとの接続が切れました。")
+MAILNET_TEXT(ImapAuthUnavailable,
+             "imapｻｰﾊﾞｰ(%s)では、暗号化された接続で使える認証方式がないため、"
+             "ﾛｸﾞｲﾝできません。")
+MAILNET_TEXT(ImapTooLarge,
+             "imapｻｰﾊﾞｰ(%s)から受け取れない大きさのﾃﾞｰﾀが送られてきたため、接続を切りました。")
+MAILNET_TEXT(ImapReplyTooLong, "imapｻｰﾊﾞｰ(%s)の応答が終わらないため、接続を切りました。")
+MAILNET_TEXT(ImapBadReply, "imapｻｰﾊﾞｰ(%s)から不正な応答が届いたため、接続を切りました。")
+MAILNET_TEXT(ImapTimedOut, "imapｻｰﾊﾞｰ(%s)の応答が時間内に届かないため、接続を切りました。")
+MAILNET_TEXT(ImapFolderRefused, "imapｻｰﾊﾞｰ(%s)のﾌｫﾙﾀﾞ(%s)を開けませんでした。\n%s")
+MAILNET_TEXT(ImapRefused, "imapｻｰﾊﾞｰ(%s)が要求を受け付けませんでした。\n%s")
+
 MAILNET_TEXT(NoStartTls,
              "%sｻｰﾊﾞｰ(%s)は暗号化通信(STARTTLS)に対応していません。接続を中止しました。")
 MAILNET_TEXT(TlsFailed, "%sｻｰﾊﾞｰ(%s)と暗号化通信を開始できませんでした。")

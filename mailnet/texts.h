@@ -35,6 +35,16 @@ const std::string& DataReadFailed();
 const std::string& FileCreateFailed();
 const std::string& TempOpenFailed();
 
+// IMAP.
+const std::string& ImapConnectionLost();
+const std::string& ImapAuthUnavailable();  // "%s" host
+const std::string& ImapTooLarge();         // "%s" host
+const std::string& ImapReplyTooLong();     // "%s" host
+const std::string& ImapBadReply();         // "%s" host
+const std::string& ImapTimedOut();         // "%s" host
+const std::string& ImapFolderRefused();    // host, folder, the server's words
+const std::string& ImapRefused();          // host, the server's words
+
 // Securing the connection and logging in.
 const std::string& NoStartTls();       // "%s" service, "%s" host
 const std::string& TlsFailed();        // "%s" service, "%s" host

@@ -71,12 +71,27 @@ void Pop3Server::Seed(const std::string& user, const std::vector<std::string>& m
 
 bool Pop3Server::Start() {
     port_ = mavo::testing::FreeLoopbackPort();
+    const bool tls = !cert_.empty();
+    auto another = [&] {
+        uint16_t p;
+        do
+            p = mavo::testing::FreeLoopbackPort();
+        while (p == port_ || p == tlsPort_ || p == imapPort_);
+        return p;
+    };
+    if (tls)
+        tlsPort_ = another();
+    if (imap_)
+        imapPort_ = another();
+    if (imap_ && tls)
+        imapTlsPort_ = another();
+    return Restart();
+}
+
+bool Pop3Server::Restart() {
+    process_.Stop();
     const std::string& d = dir_.Path();
     const bool tls = !cert_.empty();
-    if (tls)
-        do
-            tlsPort_ = mavo::testing::FreeLoopbackPort();
-        while (tlsPort_ == port_);
     const std::string addresses = ipv6_ ? "127.0.0.1, ::1" : "127.0.0.1";
     fs::create_directories(d + "/run");
     fs::create_directories(d + "/state");
@@ -90,7 +105,7 @@ bool Pop3Server::Start() {
     conf << "base_dir = " << d << "/run\n"
          << "state_dir = " << d << "/state\n"
          << "log_path = " << d << "/dovecot.log\n"
-         << "protocols = pop3\n"
+         << "protocols = pop3" << (imap_ ? " imap" : "") << "\n"
          << "listen = " << addresses << "\n";
     if (tls)
         conf << "ssl = required\n"
@@ -117,9 +132,28 @@ bool Pop3Server::Start() {
              << "\n    port = " << tlsPort_ << "\n    ssl = yes\n  }\n";
     conf << "}\n"
          << "service anvil {\n  chroot =\n}\n";
+    if (imap_) {
+        conf << "service imap-login {\n  inet_listener imap {\n    address = " << addresses
+             << "\n    port = " << imapPort_ << "\n  }\n";
+        if (tls)
+            conf << "  inet_listener imaps {\n    address = " << addresses
+                 << "\n    port = " << imapTlsPort_ << "\n    ssl = yes\n  }\n";
+        conf << "}\n"
+             << "namespace inbox {\n  inbox = yes\n  separator = /\n"
+             << "  mailbox Trash {\n    auto = create\n    special_use = \\Trash\n  }\n"
+             << "  mailbox Sent {\n    auto = create\n    special_use = \\Sent\n  }\n}\n"
+             // New mail reaches IDLE at once (inotify), else within a second.
+             << "mailbox_idle_check_interval = 1 secs\n";
+        if (!imapCapabilities_.empty())
+            conf << "imap_capability = " << imapCapabilities_ << "\n";
+    }
     conf.close();
     return process_.Start({"dovecot", "-F", "-c", d + "/dovecot.conf"}, port_, {}, 15000,
                           d + "/stdout.log");
+}
+
+std::string Pop3Server::MaildirOf(const std::string& user) const {
+    return dir_.Path() + "/mail/" + user + "/Maildir";
 }
 
 std::string Pop3Server::Log() const {

@@ -1,6 +1,6 @@
-// A real POP3 server for the tests: dovecot in the foreground, configured in
-// a temporary directory (POP3 only, plaintext login, no TLS, one static
-// password for every user, a maildir per user).
+// A real mail server for the tests: dovecot in the foreground, configured in
+// a temporary directory (POP3, and IMAP when asked; plaintext login, no TLS
+// unless asked, one static password for every user, a maildir per user).
 #pragma once
 
 #include <cstdint>
@@ -30,10 +30,24 @@ class Pop3Server {
     }
     // Before Start(): listens on ::1 as well.
     void AlsoIpv6() { ipv6_ = true; }
+    // Before Start(): serves IMAP too, on ImapPort() (and IMAPS on
+    // ImapTlsPort() with UseTls), with the folders "Trash" (\Trash) and
+    // "Sent" (\Sent). `capabilities`, when given, is what the server
+    // announces instead of its own list.
+    void AlsoImap(std::string capabilities = {}) {
+        imap_ = true;
+        imapCapabilities_ = std::move(capabilities);
+    }
     // Starts dovecot; false (with the log in Log()) when it does not listen.
     bool Start();
     uint16_t Port() const { return port_; }
     uint16_t TlsPort() const { return tlsPort_; }
+    uint16_t ImapPort() const { return imapPort_; }
+    uint16_t ImapTlsPort() const { return imapTlsPort_; }
+    // Stops the server and starts it again on the same ports and mail.
+    bool Restart();
+    // The path of the user's maildir (its "cur", "new" and folders).
+    std::string MaildirOf(const std::string& user) const;
     std::string Log() const;
     // The numbers (1-based, in seeded order) of the user's messages still in
     // the maildir.
@@ -47,6 +61,10 @@ class Pop3Server {
     uint16_t tlsPort_ = 0;
     std::string cert_, key_;
     bool ipv6_ = false;
+    bool imap_ = false;
+    std::string imapCapabilities_;
+    uint16_t imapPort_ = 0;
+    uint16_t imapTlsPort_ = 0;
     unsigned mailUid_ = 0;
     unsigned mailGid_ = 0;
 };

@@ -1,0 +1,44 @@
+// The body of a message arriving in an IMAP FETCH, on its way to the spool:
+// written as POP3 would have sent it ("."-stuffed lines, CR LF, ended by the
+// "." line) to a temporary file and shown to the message's arrival plan, so
+// that it reaches the spool by the very steps a POP3 message takes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "jcodec/mailtext/arrival_plan.h"
+#include "mailnet/imap_reader.h"
+#include "platform/file.h"
+#include "platform/tempfile.h"
+
+namespace mailnet {
+
+class ImapSpoolSink : public ImapBodySink {
+  public:
+    bool Begin(uint64_t size) override;
+    bool Write(std::string_view bytes) override;
+
+    // A body arrived whole and is waiting for AppendTo or Drop.
+    bool Pending() const { return pending_; }
+    // False when a byte of the waiting body could not be kept.
+    bool Kept() const { return !failed_; }
+    // Ends the waiting body and appends it to the spool in its spool form.
+    bool AppendTo(mavo::File& spool);
+    void Drop();
+
+  private:
+    void Put(std::string_view bytes);
+    void ObserveLine(bool force);
+
+    mavo::TempFile temp_;
+    mavo::File out_;
+    mailtext::ArrivalPlan plan_;
+    std::string line_;  // the current line as stuffed, for the plan
+    bool atLineStart_ = true;
+    bool pending_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace mailnet
