@@ -25,8 +25,8 @@ void IdleWatch::Start(int16_t slot, const Options& options, std::string folder,
                       std::function<void(uint32_t exists)> onChange) {
     Stop();
     stop_ = false;
-    thread_ = std::thread(&IdleWatch::Run, this, slot, options, std::move(folder),
-                          std::move(onChange));
+    thread_ =
+        std::thread(&IdleWatch::Run, this, slot, options, std::move(folder), std::move(onChange));
 }
 
 void IdleWatch::Stop() {
@@ -50,8 +50,8 @@ void IdleWatch::Run(int16_t slot, Options options, std::string folder,
         if (f.cause == Cause::kSlotNotInUse)
             return;
         FolderState state;
-        if (f.cause == Cause::kNone && session.Select(folder, state, nullptr, true).cause ==
-                                           Cause::kNone) {
+        if (f.cause == Cause::kNone &&
+            session.Select(folder, state, nullptr, true).cause == Cause::kNone) {
             // Without IDLE the periodic check is all there is.
             if (!session.Has("IDLE"))
                 return session.Logout();

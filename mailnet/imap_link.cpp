@@ -429,8 +429,8 @@ Failure ImapLink::Open(const std::string& user, const std::string& password,
     Failure f = OpenWith(socket_, "imap", security, owner, port);
     if (f.cause != Cause::kNone)
         return f;
-    const bool preauth = ImapEqualNoCase(std::string_view(socket_.greeting).substr(0, 9),
-                                         "* PREAUTH");
+    const bool preauth =
+        ImapEqualNoCase(std::string_view(socket_.greeting).substr(0, 9), "* PREAUTH");
     if (Cause why = Capability(); why != Cause::kNone)
         return {Step::kImapLogin, Fail(why)};
     if (!preauth) {

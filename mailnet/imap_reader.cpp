@@ -38,8 +38,8 @@ Announced LiteralAt(std::string_view line) {
     std::string_view digits = line.substr(open + 1, line.size() - open - 2);
     if (!digits.empty() && digits.back() == '+')
         digits.remove_suffix(1);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
-                                       [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return a;
     a.present = true;
     a.open = open;
@@ -82,8 +82,7 @@ bool IsBodyLiteral(std::string_view line, size_t open) {
 
 class ResponseReader {
   public:
-    ResponseReader(SockControl& s, ImapRawResponse& out, ImapBodySink* sink,
-                   ImapDeadline& command)
+    ResponseReader(SockControl& s, ImapRawResponse& out, ImapBodySink* sink, ImapDeadline& command)
         : s_(s), out_(out), sink_(sink), command_(command) {}
 
     ImapReadResult Run() {
@@ -101,9 +100,9 @@ class ResponseReader {
                 return {Cause::kNone, sinkFailed_};
             if (out_.literals.size() >= kImapMaxLiterals)
                 return {Cause::kReplyTooLong, sinkFailed_};
-            const bool body = sink_ && StartsFetch(out_.text) &&
-                              IsBodyLiteral(std::string_view(out_.text).substr(lineStart),
-                                            lit.open);
+            const bool body =
+                sink_ && StartsFetch(out_.text) &&
+                IsBodyLiteral(std::string_view(out_.text).substr(lineStart), lit.open);
             if (Cause why = Literal(lit, body); why != Cause::kNone)
                 return {why, sinkFailed_};
             out_.text.push_back('\n');
@@ -211,8 +210,7 @@ ImapReadResult ReadImapResponse(SockControl& s, ImapRawResponse& out, ImapBodySi
             if (byDeadline)
                 wait = static_cast<int>(left.count()) + 1;
             if (Cause why = WaitForInput(s, wait); why != Cause::kNone)
-                return {why == Cause::kTimedOut && byDeadline ? Cause::kReplyDeadline : why,
-                        false};
+                return {why == Cause::kTimedOut && byDeadline ? Cause::kReplyDeadline : why, false};
         } else if (Cause why = WaitForInput(s, wait); why != Cause::kNone) {
             return {why, false};
         }

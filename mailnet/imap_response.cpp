@@ -178,8 +178,8 @@ class Tokens {
             size_t index = 0;
             if (!Literal(index))
                 return false;
-            const bool streamed = std::find(raw_.streamed.begin(), raw_.streamed.end(), index) !=
-                                  raw_.streamed.end();
+            const bool streamed =
+                std::find(raw_.streamed.begin(), raw_.streamed.end(), index) != raw_.streamed.end();
             v.kind = streamed ? ImapValue::Kind::kBody : ImapValue::Kind::kString;
             v.text = raw_.literals[index];
             return true;

@@ -69,8 +69,7 @@ struct ImapResponse {
     std::string text;
 
     bool IsStatus() const {
-        return name == "OK" || name == "NO" || name == "BAD" || name == "BYE" ||
-               name == "PREAUTH";
+        return name == "OK" || name == "NO" || name == "BAD" || name == "BYE" || name == "PREAUTH";
     }
 };
 

@@ -1,5 +1,6 @@
 // The IMAP session: each operation is one command (or a few) on the link.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "mailnet/cause_messages.h"
@@ -89,9 +90,15 @@ bool ReadCopyUid(const ImapResponse& r, std::vector<CopiedUid>* copied, uint32_t
 
 uint32_t FolderAttrs(const ImapValue& list) {
     static const std::pair<const char*, uint32_t> kNames[] = {
-        {"\\Noselect", kNoSelect}, {"\\NonExistent", kNoSelect}, {"\\HasChildren", kHasChildren},
-        {"\\Trash", kTrash},       {"\\Sent", kSent},            {"\\Drafts", kDrafts},
-        {"\\Junk", kJunk},         {"\\Archive", kArchive},      {"\\All", kAll},
+        {"\\Noselect", kNoSelect},
+        {"\\NonExistent", kNoSelect},
+        {"\\HasChildren", kHasChildren},
+        {"\\Trash", kTrash},
+        {"\\Sent", kSent},
+        {"\\Drafts", kDrafts},
+        {"\\Junk", kJunk},
+        {"\\Archive", kArchive},
+        {"\\All", kAll},
         {"\\Flagged", kFlaggedFolder},
     };
     uint32_t bits = 0;
@@ -112,6 +119,13 @@ class Session::Impl {
   public:
     ImapLink link;
     MAVO_HWND owner = nullptr;
+
+    // A response in form as IMAP goes but not as the command wants: the
+    // server is not trusted further.
+    Cause OutOfForm() {
+        link.Close();
+        return Cause::kBadReply;
+    }
 };
 
 Session::Session() : impl_(std::make_unique<Impl>()) {}
@@ -194,7 +208,7 @@ Failure Session::Select(std::string_view folder, FolderState& out, const Resync*
     out.exists = link.Exists();
     out.readOnly = link.Completion().code == "READ-ONLY";
     if (bad || out.uidValidity == 0)
-        return {Step::kImapSelect, Cause::kBadReply};
+        return {Step::kImapSelect, impl_->OutOfForm()};
     return {Step::kImapSelect, Cause::kNone};
 }
 
@@ -217,6 +231,7 @@ Failure Session::FetchInfo(std::string_view uids, std::vector<MessageInfo>& out,
         c.Raw(m + ")");
     }
     bool bad = false;
+    std::map<uint32_t, size_t> index;
     Cause why = link.Run(c, [&](const ImapResponse& r) {
         if (r.name == "VANISHED") {
             if (vanished)
@@ -231,13 +246,19 @@ Failure Session::FetchInfo(std::string_view uids, std::vector<MessageInfo>& out,
             return;
         }
         // A FETCH without UID is news of another change (a flag set
-        // elsewhere); the caller learns of it by UID in its own time.
-        if (f.uid && f.hasFlags)
+        // elsewhere); the caller learns of it by UID in its own time. News
+        // of a message also listed counts once, the later one winning.
+        if (!f.uid || !f.hasFlags)
+            return;
+        auto [at, added] = index.emplace(*f.uid, out.size());
+        if (added)
             out.push_back(InfoOf(f));
+        else
+            out[at->second] = InfoOf(f);
     });
     if (why != Cause::kNone)
         return {Step::kImapFetch, why};
-    return {Step::kImapFetch, bad ? Cause::kBadReply : Cause::kNone};
+    return {Step::kImapFetch, bad ? impl_->OutOfForm() : Cause::kNone};
 }
 
 Failure Session::FetchToSpool(std::string_view uids, const std::string& spoolPath,
@@ -285,9 +306,11 @@ Failure Session::FetchToSpool(std::string_view uids, const std::string& spoolPat
     const bool closed = spool.Close();
     if (why != Cause::kNone)
         return {Step::kImapFetch, why};
+    if (bad)
+        return {Step::kImapFetch, impl_->OutOfForm()};
     if (local || !synced || !closed)
         return {Step::kImapFetch, Cause::kLocalFile};
-    return {Step::kImapFetch, bad ? Cause::kBadReply : Cause::kNone};
+    return {Step::kImapFetch, Cause::kNone};
 }
 
 Failure Session::Store(std::string_view uids, bool add, uint32_t flags) {
@@ -387,7 +410,7 @@ Failure Session::List(std::vector<Folder>& out) {
     });
     if (why != Cause::kNone)
         return {Step::kImapList, why};
-    return {Step::kImapList, bad ? Cause::kBadReply : Cause::kNone};
+    return {Step::kImapList, bad ? impl_->OutOfForm() : Cause::kNone};
 }
 
 Failure Session::Noop() {
@@ -401,9 +424,13 @@ Failure Session::Idle(int maxMs, const std::atomic<bool>& stop, uint32_t& exists
         return {Step::kImapIdle, Cause::kServerRefused};
     const uint32_t before = link.Exists();
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-    Cause why = link.Idle({}, [&] {
-        return !stop.load() && link.Exists() == before && std::chrono::steady_clock::now() < end;
-    }, 250);
+    Cause why = link.Idle(
+        {},
+        [&] {
+            return !stop.load() && link.Exists() == before &&
+                   std::chrono::steady_clock::now() < end;
+        },
+        250);
     exists = link.Exists();
     return {Step::kImapIdle, why};
 }

@@ -14,12 +14,14 @@ struct ServiceEntry {
     const char* name;
     std::atomic<uint16_t> port;
     Greeting greeting;
+    bool settable;  // its port can be changed (the services of the C functions)
 };
 ServiceEntry gServices[] = {
-    {"smtp", 25, Greeting::kNumeric220},
-    {"pop3", 110, Greeting::kPlus},
-    {"ftp", 21, Greeting::kNumeric220},
-    {"imap", 143, Greeting::kImapOk},
+    {"smtp", 25, Greeting::kNumeric220, true},
+    {"pop3", 110, Greeting::kPlus, true},
+    {"ftp", 21, Greeting::kNumeric220, true},
+    // IMAP sessions name their port themselves.
+    {"imap", 143, Greeting::kImapOk, false},
 };
 bool FitsField(const char* s) {
     return s != nullptr && strnlen(s, kFieldLimit + 1) <= kFieldLimit;
@@ -109,7 +111,7 @@ std::optional<Service> FindService(std::string_view name) {
 
 bool SetServicePort(std::string_view name, uint16_t port) {
     for (ServiceEntry& e : gServices) {
-        if (name == e.name) {
+        if (name == e.name && e.settable) {
             e.port.store(port);
             return true;
         }

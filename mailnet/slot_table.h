@@ -98,7 +98,7 @@ struct Service {
 };
 // The service named exactly `name` (case-sensitive).
 std::optional<Service> FindService(std::string_view name);
-// Changes the port of a known service; false for an unknown one.
+// Changes the port of "smtp", "pop3" or "ftp"; false for any other name.
 bool SetServicePort(std::string_view name, uint16_t port);
 
 // Time-out of connecting, sending and receiving.

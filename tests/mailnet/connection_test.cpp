@@ -32,7 +32,7 @@ TEST(Connection, UnknownServiceHasNoPort) {
     boxes.Expect(Msg("ﾌﾟﾛﾄｺﾙに対応するﾎﾟｰﾄがありません。"));
     int slot = mailnet::Slots().Allocate("u", "p", "127.0.0.1");
     ASSERT_GE(slot, 0);
-    EXPECT_EQ(mailnet::Connect(*mailnet::Slots().InUse(slot), TestOwner(), "imap"), -1);
+    EXPECT_EQ(mailnet::Connect(*mailnet::Slots().InUse(slot), TestOwner(), "nntp"), -1);
     mailnet::Slots().Free(slot);
 }
 
@@ -63,7 +63,7 @@ TEST(Connection, OpenTellsTheStepAndCause) {
     };
     const Row rows[] = {
         {"greeted", "smtp", Greets("220 ok\r\n"), Step::kGreeting, Cause::kNone},
-        {"unknown service", "imap", nullptr, Step::kConnect, Cause::kUnknownService},
+        {"unknown service", "nntp", nullptr, Step::kConnect, Cause::kUnknownService},
         {"nobody listens", "smtp", nullptr, Step::kConnect, Cause::kConnectFailed},
         {"refusing greeting", "smtp", Greets("554 no\r\n"), Step::kGreeting, Cause::kServerRefused},
         {"negative pop3 greeting", "pop3", Greets("-ERR busy\r\n"), Step::kGreeting,

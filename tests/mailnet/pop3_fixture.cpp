@@ -148,8 +148,10 @@ bool Pop3Server::Restart() {
             conf << "imap_capability = " << imapCapabilities_ << "\n";
     }
     conf.close();
-    return process_.Start({"dovecot", "-F", "-c", d + "/dovecot.conf"}, port_, {}, 15000,
-                          d + "/stdout.log");
+    if (!process_.Start({"dovecot", "-F", "-c", d + "/dovecot.conf"}, port_, {}, 15000,
+                        d + "/stdout.log"))
+        return false;
+    return !imap_ || mavo::testing::WaitForPort(imapPort_, 15000);
 }
 
 std::string Pop3Server::MaildirOf(const std::string& user) const {

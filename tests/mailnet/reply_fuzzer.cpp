@@ -1,4 +1,4 @@
-// Any bytes a server may send go through the line and reply readers without
+// Any bytes a server may send go through the line, reply and IMAP readers without
 // a fault, and every reader stops at the end of the input; header folding
 // keeps every address and the line limit for any text.
 #include <sys/socket.h>
@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "mailnet/imap.h"
+#include "mailnet/imap_reader.h"
+#include "mailnet/imap_response.h"
 #include "mailnet/kanji.h"
 #include "mailnet/line_io.h"
 #include "mailnet/replies.h"
@@ -78,6 +82,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Feed(s, data, size))
         while (mailnet::ExpectOk(s) == mailnet::Cause::kNone || s.readPos < s.endPos) {
         }
+    // IMAP responses: read within their bounds, parsed, and FETCH items read.
+    if (Feed(s, data, size)) {
+        for (;;) {
+            mailnet::ImapRawResponse raw;
+            mailnet::ImapDeadline deadline = mailnet::ImapDeadline::FromNow();
+            if (mailnet::ReadImapResponse(s, raw, nullptr, deadline).cause != mailnet::Cause::kNone)
+                break;
+            if (raw.text.size() > mailnet::kImapMaxResponseText + raw.literals.size())
+                std::abort();
+            mailnet::ImapResponse r;
+            mailnet::ImapFetch f;
+            if (mailnet::ParseImapResponse(raw, r))
+                mailnet::ReadFetch(r, f);
+        }
+    }
+    std::vector<uint32_t> uids;
+    mailnet::imap::ParseUidSet(std::string_view(reinterpret_cast<const char*>(data), size), uids,
+                               4096);
+    if (uids.size() > 4096)
+        std::abort();
+    mailnet::imap::FolderNameToUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
     s.Clear();
 
     std::string_view view(reinterpret_cast<const char*>(data), size);

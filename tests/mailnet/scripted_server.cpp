@@ -51,6 +51,25 @@ void ScriptedConnection::Send(const std::string& bytes) {
     }
 }
 
+bool ScriptedConnection::TrySend(const std::string& bytes) {
+    if (fd_ < 0)
+        return false;
+    if (ssl_) {
+        size_t put = 0;
+        return SSL_write_ex(ssl_, bytes.data(), bytes.size(), &put) == 1;
+    }
+    size_t off = 0;
+    while (off < bytes.size()) {
+        ssize_t w = ::send(fd_, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        off += static_cast<size_t>(w);
+    }
+    return true;
+}
+
 void ScriptedConnection::Reset() {
     if (fd_ < 0)
         return;

@@ -25,6 +25,9 @@ class ScriptedConnection {
     ScriptedConnection& operator=(const ScriptedConnection&) = delete;
 
     void Send(const std::string& bytes);
+    // Send() that tells whether the client took the bytes (false once it has
+    // gone), for servers that send until it stops them.
+    bool TrySend(const std::string& bytes);
     // Plays a TLS server from here on with the certificate and key (PEM
     // files); false when the handshake fails. Bytes read but not yet taken
     // as lines are dropped.
