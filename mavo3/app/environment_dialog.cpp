@@ -13,10 +13,10 @@
 #include "mavo3/app/field_check.h"
 #include "mavo3/app/first_start_security.h"
 #include "mavo3/app/message_box.h"
-#include "mavo3/app/network_call.h"
 #include "mavo3/res/text_ids.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/off_gui_thread.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
 
@@ -191,7 +191,7 @@ static void ProbeAtFirstServer(QWidget* parent, SettingsStore& settings,
     if (parent)
         parent->setEnabled(false);
     ProbeSecurityAtFirstServer(settings, serverBefore, [](const std::function<int16_t()>& call) {
-        return RunNetworkCall(call);
+        return qt::RunOffGuiThread(call);
     });
     if (parent)
         parent->setEnabled(true);

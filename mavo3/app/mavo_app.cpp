@@ -12,13 +12,13 @@
 #include "mavo3/app/key_commands.h"
 #include "mavo3/app/launch_compose.h"
 #include "mavo3/app/main_frame.h"
-#include "mavo3/app/network_call.h"
 #include "mavo3/app/single_instance.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/text_ids.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/off_gui_thread.h"
 #include "platform/qt/qt_services.h"
 #include "platform/ui.h"
 
@@ -214,7 +214,7 @@ bool MavoApp::BusyAsk() {
 bool MavoApp::QueryClose() {
     if (!BusyAsk())
         return false;
-    if (NetworkCallRunning()) {
+    if (qt::WaitingOffGuiThread()) {
         // The call ends first (at most the time-out); the window closes then.
         closeAfterCall_ = true;
         return false;

@@ -16,7 +16,6 @@
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
 #include "mavo3/app/message_box.h"
-#include "mavo3/app/network_call.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
@@ -25,6 +24,7 @@
 #include "mavo3/store/home_layout.h"
 #include "mavo3/store/mail_store.h"
 #include "mavo3/store/receive_session.h"
+#include "platform/qt/off_gui_thread.h"
 #include "platform/qt/text.h"
 
 namespace mavo {
@@ -151,7 +151,7 @@ void MavoApp::Connect(const ConnectValues& values) {
     SetNetworkBusy(true, Text("ﾎｽﾄに接続中..."));
     const MAVO_HWND owner = frame_->Handle();
     const int16_t n =
-        RunNetworkCall([slot, owner] { return POPREAD(slot, owner, nullptr, 0, 0, nullptr); });
+        qt::RunOffGuiThread([slot, owner] { return POPREAD(slot, owner, nullptr, 0, 0, nullptr); });
     SetNetworkBusy(false, idle);
     if (n < 0 || endSlotAfterCall_) {
         endSlotAfterCall_ = false;
@@ -220,7 +220,7 @@ void MavoApp::Receive(bool deleteRead) {
     const int16_t readMode =
         deleteRead ? int16_t{2} : static_cast<int16_t>(settings_->Get(IntSetting::MailRead));
     int16_t left = 0;
-    const int16_t n = RunNetworkCall(
+    const int16_t n = qt::RunOffGuiThread(
         [&] { return POPREAD(slot, owner, spool.c_str(), deleteFlag ? 1 : 0, readMode, &left); });
     SETPROGRESSCALLBACK(nullptr, nullptr);
     // The progress texts still queued land before this one.
@@ -257,7 +257,7 @@ void MavoApp::Disconnect() {
     settings_->SetConnectionState(kOffline);
     if (homeChanged)
         frame_->ReopenAfterHomeChange();
-    if (NetworkCallRunning()) {
+    if (qt::WaitingOffGuiThread()) {
         // The slot is in use by the call: it is freed when the call returns.
         endSlotAfterCall_ = true;
     } else {

@@ -8,7 +8,6 @@
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
 #include "mavo3/app/message_box.h"
-#include "mavo3/app/network_call.h"
 #include "mavo3/app/outbox_view_pause.h"
 #include "mavo3/app/send_file_dialog.h"
 #include "mavo3/app/settings_store.h"
@@ -22,6 +21,7 @@
 #include "mavo3/store/mail_store.h"
 #include "platform/encoding.h"
 #include "platform/qt/common_dialogs.h"
+#include "platform/qt/off_gui_thread.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
 
@@ -161,7 +161,7 @@ void SendOutboxCommand(MainFrame& frame, MavoApp& owner) {
                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
         };
         const int16_t slot = owner.MainSlot();
-        RunNetworkCall([&]() -> int16_t {
+        qt::RunOffGuiThread([&]() -> int16_t {
             compose::MailnetSmtp smtp(slot, window);
             result = compose::SendAll(smtp, options, hooks);
             return 0;
@@ -214,7 +214,7 @@ void SendFileCommand(MainFrame& frame, MavoApp& owner) {
         SendingScope sending(frame);
         const MAVO_HWND window = frame.Handle();
         const int16_t slot = owner.MainSlot();
-        RunNetworkCall([&]() -> int16_t {
+        qt::RunOffGuiThread([&]() -> int16_t {
             compose::MailnetSmtp smtp(slot, window);
             sent = compose::SendFileNow(smtp, *fields, sender, scratch);
             return 0;

@@ -4,11 +4,11 @@
 
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
-#include "mavo3/app/network_call.h"
 #include "mavo3/directory/notifier.h"
 #include "mavo3/res/strings.h"
 #include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
+#include "platform/qt/off_gui_thread.h"
 
 namespace mavo {
 
@@ -40,7 +40,7 @@ bool MavoApp::LoadStaffDirectory() {
     directory::PlatformNotifier notifier(request.owner);
     std::unique_ptr<directory::Directory> loaded;
     Profile& profile = *profile_;
-    RunNetworkCall([&] {
+    qt::RunOffGuiThread([&] {
         loaded = directory::LoadDirectory(request, profile, notifier);
         return int16_t{0};
     });

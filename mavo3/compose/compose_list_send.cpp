@@ -7,7 +7,6 @@
 
 #include "mailnet/mailnet.h"
 #include "mavo3/compose/cmavo_send.h"
-#include "mavo3/compose/off_gui_thread.h"
 #include "mavo3/compose/outbox_file.h"
 #include "mavo3/compose/outgoing_mail.h"
 #include "mavo3/compose/recipients_dialogs.h"
@@ -18,6 +17,7 @@
 #include "mavo3/res/text_ids.h"
 #include "platform/file.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/off_gui_thread.h"
 #include "platform/qt/text.h"
 #include "platform/tempfile.h"
 #include "platform/ui.h"
@@ -42,10 +42,12 @@ class SmtpRun {
         if (slot_ < 0)
             return;
         const int16_t slot = std::exchange(slot_, -1);
-        RunOffGuiThread([this, slot] {
-            smtp_.Logout();
-            ENDSOCKCTRL(slot);
-        });
+        qt::RunOffGuiThread(
+            [this, slot] {
+                smtp_.Logout();
+                ENDSOCKCTRL(slot);
+            },
+            qt::WhileWaiting::kHoldInput);
     }
 
   private:
@@ -129,10 +131,12 @@ void CMavoSend::SendToRecipients() {
         SendOutcome outcome = SendOutcome::kRefused;
         {
             WaitCursorScope wait;
-            RunOffGuiThread([&] {
-                if (run.Smtp().Login())
-                    outcome = *prepared.Deliver(run.Smtp());
-            });
+            qt::RunOffGuiThread(
+                [&] {
+                    if (run.Smtp().Login())
+                        outcome = *prepared.Deliver(run.Smtp());
+                },
+                qt::WhileWaiting::kHoldInput);
         }
         run.End();
         status_->setText(qt::ToQ(res::String(kStrReady)));
@@ -154,7 +158,7 @@ void CMavoSend::SendToRecipients() {
     bool loggedIn = false;
     {
         WaitCursorScope wait;
-        RunOffGuiThread([&] { loggedIn = run.Smtp().Login(); });
+        qt::RunOffGuiThread([&] { loggedIn = run.Smtp().Login(); }, qt::WhileWaiting::kHoldInput);
     }
     setEnabled(true);
     if (!loggedIn) {
@@ -175,7 +179,8 @@ void CMavoSend::SendToRecipients() {
         dialog->ShowRecipient(list->Name(0));
         const MailAddresses to{list->Address(0), "", "", ""};
         SendOutcome outcome = SendOutcome::kRefused;
-        RunOffGuiThread([&] { outcome = *prepared.Deliver(run.Smtp(), to); });
+        qt::RunOffGuiThread([&] { outcome = *prepared.Deliver(run.Smtp(), to); },
+                            qt::WhileWaiting::kHoldInput);
         if (outcome != SendOutcome::kAccepted) {
             unknown = outcome == SendOutcome::kUnknown;
             dialog->done(QDialog::Rejected);

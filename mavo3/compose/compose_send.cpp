@@ -9,7 +9,6 @@
 
 #include "mailnet/mailnet.h"
 #include "mavo3/compose/cmavo_send.h"
-#include "mavo3/compose/off_gui_thread.h"
 #include "mavo3/compose/outbox_file.h"
 #include "mavo3/compose/outgoing_mail.h"
 #include "mavo3/compose/send_texts.h"
@@ -23,6 +22,7 @@
 #include "platform/qt/common_dialogs.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
+#include "platform/qt/off_gui_thread.h"
 #include "platform/qt/text.h"
 #include "platform/qt/window_handle.h"
 #include "platform/tempfile.h"
@@ -172,13 +172,15 @@ void CMavoSend::OnSend() {
     {
         WaitCursorScope wait;
         MailnetSmtp smtp(slot, Handle());
-        RunOffGuiThread([&] {
-            if (smtp.Login()) {
-                outcome = *prepared.Deliver(smtp);
-                smtp.Logout();
-            }
-            ENDSOCKCTRL(slot);
-        });
+        qt::RunOffGuiThread(
+            [&] {
+                if (smtp.Login()) {
+                    outcome = *prepared.Deliver(smtp);
+                    smtp.Logout();
+                }
+                ENDSOCKCTRL(slot);
+            },
+            qt::WhileWaiting::kHoldInput);
     }
     status_->setText(qt::ToQ(res::String(kStrReady)));
     setEnabled(true);

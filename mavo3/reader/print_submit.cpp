@@ -1,10 +1,7 @@
 #include "mavo3/reader/print_submit.h"
 
-#include <unistd.h>
-
-#include <QCoreApplication>
-
 #include "platform/process.h"
+#include "platform/qt/off_gui_thread.h"
 
 namespace mavo {
 
@@ -34,12 +31,9 @@ bool RunSubmit(const std::vector<std::string>& argv) {
     ChildProcess child = ChildProcess::Spawn(argv, options);
     if (!child.Started())
         return false;
-    std::optional<int> status;
-    while (!(status = child.TryWait())) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        usleep(5000);
-    }
-    return ExitedCleanly(*status);
+    const int status =
+        qt::RunOffGuiThread([&child] { return child.Wait(); }, qt::WhileWaiting::kHoldInput);
+    return ExitedCleanly(status);
 }
 
 }  // namespace mavo

@@ -23,6 +23,7 @@ ScriptedMessageBox& ScriptedMessageBox::Expect(std::string text, int answer, uns
 
 int ScriptedMessageBox::Show(MAVO_HWND owner, std::string_view text, std::string_view caption,
                              unsigned type) {
+    std::lock_guard lock(mutex_);
     shown_.push_back({owner, std::string(text), std::string(caption), type});
     if (next_ < expected_.size()) {
         const Expected& e = expected_[next_];

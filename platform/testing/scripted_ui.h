@@ -3,6 +3,7 @@
 // previous services when the test ends.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ class ScriptedMessageBox : public MessageBoxService {
     // Expects a box with this text next; `answer` is what the user presses.
     ScriptedMessageBox& Expect(std::string text, int answer = IDOK, unsigned type = ~0u);
     // Boxes not expected fail the test; with AllowAny they are answered with
-    // their default button and only recorded.
+    // their default button and only recorded. Boxes may come from any thread
+    // (work running off the GUI thread shows them where it runs).
     void AllowAny(bool allow = true) { allowAny_ = allow; }
 
     int Show(MAVO_HWND owner, std::string_view text, std::string_view caption,
@@ -42,6 +44,7 @@ class ScriptedMessageBox : public MessageBoxService {
     size_t Pending() const { return expected_.size() - next_; }
 
   private:
+    std::mutex mutex_;
     std::vector<Expected> expected_;
     size_t next_ = 0;
     std::vector<Shown> shown_;
