@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -113,6 +115,81 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsLinkAndFilesToTheFirst) {
     EXPECT_EQ(CurrentComposeWindow(), nullptr);
     // A usage error ends the second start before it asks the first.
     EXPECT_EQ(StartSecondCopy(runtime, dir_.File("cfg2"), {"--bogus"}), 2);
+}
+
+// Opens `target` with the desktop's opener, xdg-open, as a desktop without
+// a desktop environment of its own does: through the default application
+// that mimeapps.list names, from the program's desktop entries as they are
+// installed, with the program found on PATH. Returns xdg-open's exit code.
+int XdgOpen(const TempDir& dir, const std::string& runtimeDir, const QString& target) {
+    for (const char* entry : {"mavo3.desktop", "mavo3-attach.desktop"}) {
+        QFile::remove(
+            QString::fromStdString(dir.File(std::string("xdg/data/applications/") + entry)));
+        QDir().mkpath(QString::fromStdString(dir.File("xdg/data/applications")));
+        QFile::copy(
+            QString(MAVO_SOURCE_DIR "/mavo3/res/") + entry,
+            QString::fromStdString(dir.File(std::string("xdg/data/applications/") + entry)));
+    }
+    dir.Write("xdg/config/mimeapps.list",
+              "[Default Applications]\nx-scheme-handler/mailto=mavo3.desktop\n"
+              "text/plain=mavo3-attach.desktop\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* desktop : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                "GNOME_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY", "BROWSER"})
+        env.remove(desktop);
+    // xdg-open only asks whether there is a display; the program runs offscreen.
+    env.insert("DISPLAY", ":99");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", QString::fromStdString(dir.File("xdg/data")));
+    env.insert("XDG_DATA_DIRS", QString::fromStdString(dir.File("xdg/data")) + ":/usr/share");
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.File("xdg/config")));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
+    env.insert("PATH", QString(MAVO_BINARY_DIR "/mavo3:") + env.value("PATH"));
+    p.setProcessEnvironment(env);
+    p.start("xdg-open", {target});
+    if (!p.waitForStarted(5000))
+        return -2;
+    if (!PumpUntil([&] { return p.state() == QProcess::NotRunning; }, 15000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3;
+}
+
+TEST_F(SingleInstanceTest, XdgOpenOfALinkOrAFileReachesTheRunningProgramThroughItsEntries) {
+    dir_.Write("run/.keep", "");
+    const std::string runtime = dir_.File("run");
+    WriteHomeProfile();
+    MavoApp::Options o = Options();
+    o.instanceName = QString::fromStdString(runtime + "/MavoMainWClass");
+    app_ = std::make_unique<MavoApp>(o);
+    ASSERT_EQ(app_->Startup(), MavoApp::Start::Running);
+    {
+        DialogScript script;
+        script.Then([](QDialog&) { return int(QDialog::Rejected); });  // Environment
+        Pump();
+    }
+    using compose::HeaderField;
+    EXPECT_EQ(XdgOpen(dir_, runtime,
+                      "mailto:hana@x.jp?subject=%E4%BC%9A%E8%AD%B0&body=%E6%98%8E%E6%97%A5"),
+              0);
+    compose::CMavoSend* w = CurrentComposeWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->HeaderBar()->Field(HeaderField::To)->text(), "hana@x.jp");
+    EXPECT_EQ(w->HeaderBar()->Field(HeaderField::Subject)->text(), QString::fromUtf8("会議"));
+    EXPECT_EQ(w->Body()->toPlainText(), QString::fromUtf8("明日\n"));
+    w->CloseByProgram();
+    Pump();
+
+    const std::string file = dir_.Write("files/議事録 1.txt", "notes\n");
+    EXPECT_EQ(XdgOpen(dir_, runtime, QString::fromStdString(file)), 0);
+    w = CurrentComposeWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->HeaderBar()->Attachments()->text(), QString::fromStdString(file));
+    w->CloseByProgram();
+    Pump();
 }
 
 TEST_F(SingleInstanceTest, AClaimLeftByADeadProgramIsTakenOver) {
