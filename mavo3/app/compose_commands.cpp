@@ -6,6 +6,7 @@
 
 #include "mailnet/mailnet.h"
 #include "mavo3/app/address_book_commands.h"
+#include "mavo3/app/launch_compose.h"
 #include "mavo3/app/mail_commands.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
@@ -18,6 +19,7 @@
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/text_ids.h"
 #include "mavo3/store/line_sink.h"
+#include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/qt/modal.h"
 #include "platform/ui.h"
@@ -220,8 +222,18 @@ void RegisterComposeCommands(MainFrame& frame, MavoApp& owner,
     // 32876 and mailto: links: the mail operations take the address.
     SetNewMessageToAddressHook(
         [frame = QPointer<MainFrame>(&frame), &owner](const std::string& to) {
-            if (frame)
+            if (!frame)
+                return;
+            // A link with fields of its own ("a@x.jp?subject=...") is read as
+            // the desktop's links are, so its subject and body come along and
+            // nothing else does.
+            if (to.find_first_of("?%") == std::string::npos || BringComposeForward()) {
                 OpenNewMessage(*frame, owner, to);
+                return;
+            }
+            LaunchRequest link;
+            link.mailto = "mailto:" + SjisToUtf8(to);
+            OpenLaunchRequest(*frame, owner, link);
         });
     handlers[cmd::kSignature] = [&frame, &owner] {
         compose::SignatureDialog d(owner.Settings().HomeDir(), owner.SmallListFont().font, &frame);

@@ -241,7 +241,8 @@ TEST_F(MailCommandsTest, NoBrowserAndNoOpenerShows321AndMailtoReachesTheHook) {
 }
 
 TEST_F(MailCommandsTest, MailToSelectionOpensOneComposeWindowWithToFilled) {
-    MainFrame& f = StartWith({{"受信ﾄﾚｲ", BodyMessage(0, "MAILTO:hana@x.jp")}});
+    const std::string link = "mailto:jiro@x.jp?subject=%E4%BC%9A%E8%AD%B0&body=a%0D%0Ab";
+    MainFrame& f = StartWith({{"受信ﾄﾚｲ", BodyMessage(0, "MAILTO:hana@x.jp\r\n" + link)}});
     Caret(0);
     auto windows = [] {
         std::vector<compose::CMavoSend*> out;
@@ -260,6 +261,18 @@ TEST_F(MailCommandsTest, MailToSelectionOpensOneComposeWindowWithToFilled) {
     f.ExecuteCommand(kMailToSelection);
     Pump();
     EXPECT_EQ(windows(), std::vector<compose::CMavoSend*>{w});
+    w->CloseByProgram();
+    Pump();
+
+    // A link with fields of its own fills them, as a link of the desktop does.
+    SelectInBody(BodyLineOf("mailto:jiro"), 0, int(link.size()));
+    f.ExecuteCommand(kOpenUrl);
+    Pump();
+    ASSERT_EQ(windows().size(), 1u);
+    w = windows().front();
+    EXPECT_EQ(w->HeaderBar()->Text(compose::HeaderField::To), "jiro@x.jp");
+    EXPECT_EQ(w->HeaderBar()->Text(compose::HeaderField::Subject), res::Sjis("会議"));
+    EXPECT_EQ(w->Body()->toPlainText(), "a\nb\n");
     w->CloseByProgram();
     Pump();
 }
