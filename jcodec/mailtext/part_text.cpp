@@ -24,18 +24,21 @@ std::string Unstuff(std::string_view text) {
     return out;
 }
 
-std::string PartUtf8(std::string_view message, const MimePart& part, TextOrigin origin,
-                     bool dotStuffed) {
+std::string PartBytes(std::string_view message, const MimePart& part, bool dotStuffed) {
     std::string_view raw = message.substr(part.bodyBegin, part.bodyEnd - part.bodyBegin);
     std::string bytes = dotStuffed ? Unstuff(raw) : std::string(raw);
-    bool encoded = false;
-    if (part.encoding == TransferEncoding::kBase64) {
-        bytes = DecodeBase64(bytes);
-        encoded = true;
-    } else if (part.encoding == TransferEncoding::kQuotedPrintable) {
-        bytes = DecodeQuotedPrintable(bytes);
-        encoded = true;
-    }
+    if (part.encoding == TransferEncoding::kBase64)
+        return DecodeBase64(bytes);
+    if (part.encoding == TransferEncoding::kQuotedPrintable)
+        return DecodeQuotedPrintable(bytes);
+    return bytes;
+}
+
+std::string PartUtf8(std::string_view message, const MimePart& part, TextOrigin origin,
+                     bool dotStuffed) {
+    std::string bytes = PartBytes(message, part, dotStuffed);
+    const bool encoded = part.encoding == TransferEncoding::kBase64 ||
+                         part.encoding == TransferEncoding::kQuotedPrintable;
     std::string text;
     if (origin == TextOrigin::kStored && !encoded) {
         // Converted on arrival, or kept as it came.

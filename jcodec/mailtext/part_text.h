@@ -23,6 +23,10 @@ enum class TextOrigin {
 std::string PartText(std::string_view message, const MimePart& part, TextOrigin origin,
                      bool dotStuffed = false);
 
+// A part's content with its base64 or quoted-printable encoding undone (any
+// other encoding as it stands), its line ends as written.
+std::string PartBytes(std::string_view message, const MimePart& part, bool dotStuffed = false);
+
 // A part's content as UTF-8: the transfer encoding undone and the charset
 // converted, an HTML part left as HTML, its line ends as written.
 std::string PartUtf8(std::string_view message, const MimePart& part, TextOrigin origin,

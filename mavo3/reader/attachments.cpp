@@ -131,41 +131,48 @@ FirstAttachment ScanFirstAttachment(store::MailStore& store, int32_t m, std::str
     return r;
 }
 
+int TaggedPartIndex(const store::StoredMessage& message, const AttachmentTagFields& tag) {
+    const std::vector<mailtext::MimePart>& parts = message.layout.parts;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const mailtext::MimePart& p = parts[k];
+        if (p.role == mailtext::PartRole::kAttachment &&
+            message.offset + int64_t(p.headerBegin) == tag.start &&
+            message.offset + int64_t(p.bodyBegin) == tag.pos)
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
 std::optional<PartSpan> FindTaggedPart(store::MailStore& store, int32_t m,
                                        const AttachmentTagFields& tag) {
     store::StoredMessage message;
     if (!store::ReadStoredMessage(store, m, message))
         return std::nullopt;
-    const std::string_view text = message.text;
+    const int k = TaggedPartIndex(message, tag);
+    if (k < 0)
+        return std::nullopt;
     const std::vector<mailtext::MimePart>& parts = message.layout.parts;
-    for (size_t k = 0; k < parts.size(); ++k) {
-        const mailtext::MimePart& p = parts[k];
-        if (p.role != mailtext::PartRole::kAttachment ||
-            message.offset + int64_t(p.headerBegin) != tag.start ||
-            message.offset + int64_t(p.bodyBegin) != tag.pos)
-            continue;
-        PartSpan span;
-        span.dataBegin = message.offset + int64_t(p.bodyBegin);
-        span.dataEnd = message.offset + int64_t(std::max(p.bodyEnd, p.bodyBegin));
-        if (p.depth == 0) {
-            span.wholeMessage = true;
-            span.lineBegin = message.offset;
-            return span;
-        }
-        // The boundary line is the one that ends where the part's header
-        // begins; a file that is an attached message's one part goes with
-        // that message's part.
-        size_t header = p.headerBegin;
-        if (k > 0 && parts[k - 1].role == mailtext::PartRole::kMessage &&
-            parts[k - 1].bodyEnd == p.headerBegin)
-            header = parts[k - 1].headerBegin;
-        size_t lineBegin = header > 0 ? header - 1 : 0;
-        while (lineBegin > 0 && text[lineBegin - 1] != '\n')
-            --lineBegin;
-        span.lineBegin = message.offset + int64_t(lineBegin);
+    const mailtext::MimePart& p = parts[size_t(k)];
+    PartSpan span;
+    span.dataBegin = message.offset + int64_t(p.bodyBegin);
+    span.dataEnd = message.offset + int64_t(std::max(p.bodyEnd, p.bodyBegin));
+    if (p.depth == 0) {
+        span.wholeMessage = true;
+        span.lineBegin = message.offset;
         return span;
     }
-    return std::nullopt;
+    // The boundary line is the one that ends where the part's header begins;
+    // a file that is an attached message's one part goes with that
+    // message's part.
+    size_t header = p.headerBegin;
+    if (k > 0 && parts[size_t(k) - 1].role == mailtext::PartRole::kMessage &&
+        parts[size_t(k) - 1].bodyEnd == p.headerBegin)
+        header = parts[size_t(k) - 1].headerBegin;
+    size_t lineBegin = header > 0 ? header - 1 : 0;
+    while (lineBegin > 0 && message.text[lineBegin - 1] != '\n')
+        --lineBegin;
+    span.lineBegin = message.offset + int64_t(lineBegin);
+    return span;
 }
 
 bool CopyEncodedLines(store::MailStore& store, int64_t from, std::string_view boundary,

@@ -16,7 +16,8 @@ namespace mavo {
 
 namespace store {
 class MailStore;
-}
+struct StoredMessage;
+}  // namespace store
 
 // Encoding of one attachment (the Type of its tag). Files found by the MIME
 // structure may also be quoted-printable, or stored as they are (7bit,
@@ -59,6 +60,9 @@ struct PartSpan {
     int64_t dataEnd = 0;        // where its data ends (the line break there is the next line's)
     bool wholeMessage = false;  // the message is this one file
 };
+// The index of the file among the message's parts whose header begins at
+// the tag's Start and whose data at its Pos; -1 when there is none.
+int TaggedPartIndex(const store::StoredMessage& message, const AttachmentTagFields& tag);
 // The file of message m whose header begins at the tag's Start and whose
 // data at its Pos; nothing when the message holds no such file. The span of
 // a file that is an attached message's only part covers that message.

@@ -337,6 +337,8 @@ void Render(BodyControl& control, int32_t m, store::MailStore& store, ShownMessa
     shown.Show(store, m);
     control.SetRedraw(false);
     control.SetText(std::string());
+    if (control.ShowsImages())
+        control.SetImages({});
     if (m < 0 || m >= store.Count()) {
         control.SetRedraw(true);
         return;
@@ -388,6 +390,8 @@ void Render(BodyControl& control, int32_t m, store::MailStore& store, ShownMessa
         control.SetRedraw(true);
         return;
     }
+    if (read && control.ShowsImages())
+        control.SetImages(ShownImages(message, store, shown));
     if (!minimised) {
         int line = FromLineOf(text);
         if (line > 0)

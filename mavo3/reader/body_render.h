@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "mavo3/reader/body_images.h"
 
 namespace mailtext {
 struct MimePart;
@@ -38,6 +41,10 @@ class BodyControl {
     // Scrolls so that text line `line` (counting CR LF lines from 0) is the
     // top line.
     virtual void ScrollToLine(int line) = 0;
+    // Whether the control shows the message's images under its text, and
+    // the images to show (none for a message without any).
+    virtual bool ShowsImages() const { return false; }
+    virtual void SetImages(std::vector<BodyImage> images) { (void)images; }
 };
 
 // First working block, and what each retry takes off it; the text may grow
@@ -87,8 +94,9 @@ void BuildMimeBodyText(store::MailStore& store, int32_t m, const store::StoredMe
 // -1 when there is none.
 int FromLineOf(std::string_view text);
 
-// Shows message m (-1 or -2: none) of the store in the control and records
-// it in `shown`. Does nothing when m is on show already. `minimised`: the
+// Shows message m (-1 or -2: none) of the store in the control, with its
+// images when the control shows them, and records it in `shown`. Does
+// nothing when m is on show already. `minimised`: the
 // window is minimised (no scrolling).
 void Render(BodyControl& control, int32_t m, store::MailStore& store, ShownMessage& shown,
             const HeaderFilter& filter, bool minimised = false);

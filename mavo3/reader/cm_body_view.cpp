@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <new>
 
+#include "mavo3/reader/body_image_strip.h"
 #include "mavo3/reader/fixed_font.h"
 #include "platform/qt/text.h"
 
@@ -21,7 +22,39 @@ CMBodyView::CMBodyView(QWidget* parent) : QPlainTextEdit(parent) {
     document()->setDocumentMargin(0);
     setViewportMargins(kMargin, 0, kMargin, 0);
     setAutoFillBackground(true);
+    images_ = new BodyImageStrip(this);
+    images_->hide();
     ApplyStyle(BodyStyle{});
+}
+
+void CMBodyView::SetImages(std::vector<BodyImage> images) {
+    const bool any = showImages_ && images_->SetImages(std::move(images));
+    if (!showImages_)
+        images_->SetImages({});
+    images_->setVisible(any);
+    setViewportMargins(kMargin, 0, kMargin, any ? images_->StripHeight() : 0);
+    PlaceImages();
+}
+
+void CMBodyView::SetShowImages(bool on) {
+    showImages_ = on;
+    if (!on)
+        SetImages({});
+}
+
+void CMBodyView::resizeEvent(QResizeEvent* e) {
+    QPlainTextEdit::resizeEvent(e);
+    PlaceImages();
+}
+
+void CMBodyView::PlaceImages() {
+    if (!images_->isVisible())
+        return;
+    // In the margin under the text area, as wide as the text and its margins.
+    const QRect text = viewport()->geometry();
+    const int height = images_->StripHeight();
+    images_->setGeometry(text.left() - kMargin, text.bottom() + 1, text.width() + 2 * kMargin,
+                         height);
 }
 
 void CMBodyView::ApplyStyle(const BodyStyle& style) {

@@ -1,5 +1,6 @@
 // The message body pane: a read-only text control showing the rendered
-// message in the body font and colours, with 5-pixel margins left and right.
+// message in the body font and colours, with 5-pixel margins left and right,
+// and the message's images as thumbnails under the text.
 #pragma once
 
 #include <QColor>
@@ -19,6 +20,8 @@ struct BodyStyle {
     QColor background = Qt::white;
 };
 
+class BodyImageStrip;
+
 class CMBodyView : public QPlainTextEdit, public BodyControl, public PagedBody {
     Q_OBJECT
   public:
@@ -36,6 +39,13 @@ class CMBodyView : public QPlainTextEdit, public BodyControl, public PagedBody {
     bool SetText(const std::string& text) override;
     bool SetUtf8Text(const std::string& utf8) override;
     void ScrollToLine(int line) override;
+    bool ShowsImages() const override { return showImages_; }
+    void SetImages(std::vector<BodyImage> images) override;
+
+    // Whether images are shown under the text (the setting; on by default).
+    void SetShowImages(bool on);
+    // The thumbnails under the text (hidden when the message has no image).
+    BodyImageStrip& Images() const { return *images_; }
 
     // PagedBody (display lines)
     int FirstVisibleLine() const override;
@@ -44,6 +54,15 @@ class CMBodyView : public QPlainTextEdit, public BodyControl, public PagedBody {
 
     // Height of the text area in pixels.
     int PaneHeight() const;
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    void PlaceImages();
+
+    BodyImageStrip* images_;
+    bool showImages_ = true;
 };
 
 }  // namespace mavo
