@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "mavo3/app/attachment_dialog.h"
@@ -127,6 +128,10 @@ class MailCommands {
     // name with `fsTarget`).
     void LaunchBrowser(const std::string& target, bool fsTarget = false);
     std::string AttachmentTags();
+    // The attachment the user means among `tags` (not empty): the only one,
+    // or the one picked from the list of several; nothing when the list was
+    // cancelled.
+    std::optional<size_t> ChooseAttachment(const std::vector<AttachmentTagFields>& tags);
 
     MainFrame& frame_;
     HtmlViewFiles htmlFiles_;
@@ -426,6 +431,18 @@ std::string MailCommands::AttachmentTags() {
     return Panes().Reader().Shown().AttachmentTags(Store());
 }
 
+std::optional<size_t> MailCommands::ChooseAttachment(const std::vector<AttachmentTagFields>& tags) {
+    if (tags.size() == 1)
+        return 0;
+    std::vector<std::string> names;
+    for (size_t k = 0; k < tags.size(); ++k)
+        names.push_back(AttachmentListName(tags[k], static_cast<int>(k)));
+    const std::optional<int> chosen = AttachmentDialog::Run(&frame_, names);
+    if (!chosen)
+        return std::nullopt;
+    return static_cast<size_t>(*chosen);
+}
+
 void MailCommands::Extract() {
     const int32_t m = CaretMessage();
     if (m < 0)
@@ -453,17 +470,10 @@ void MailCommands::Extract() {
         encoding = kind == store::kKindBase64 ? kEncodingBase64 : kEncodingUu;
         from = BodyOffset(st, m);
     } else if (!tags.empty()) {
-        size_t chosenTag = 0;
-        if (tags.size() > 1) {
-            std::vector<std::string> names;
-            for (size_t k = 0; k < tags.size(); ++k)
-                names.push_back(AttachmentListName(tags[k], static_cast<int>(k)));
-            std::optional<int> chosen = AttachmentDialog::Run(&frame_, names);
-            if (!chosen)
-                return;
-            chosenTag = static_cast<size_t>(*chosen);
-        }
-        const AttachmentTagFields& t = tags[chosenTag];
+        const std::optional<size_t> chosen = ChooseAttachment(tags);
+        if (!chosen)
+            return;
+        const AttachmentTagFields& t = tags[*chosen];
         name = t.name;
         encoding = t.type;
         from = t.pos;
@@ -536,18 +546,12 @@ void MailCommands::DeleteAttachment() {
     const std::string boundary = kind == store::kKindMultipart ? store::Boundary(st, m) : "";
     int64_t partStart = -1;
     std::optional<PartSpan> span;
-    if (tags.size() > 1) {
-        std::vector<std::string> names;
-        for (size_t k = 0; k < tags.size(); ++k)
-            names.push_back(AttachmentListName(tags[k], static_cast<int>(k)));
-        std::optional<int> chosen = AttachmentDialog::Run(&frame_, names);
+    if (!tags.empty()) {
+        const std::optional<size_t> chosen = ChooseAttachment(tags);
         if (!chosen)
             return;
-        partStart = tags[static_cast<size_t>(*chosen)].start;
-        span = FindTaggedPart(st, m, tags[static_cast<size_t>(*chosen)]);
-    } else if (!tags.empty()) {
-        partStart = tags[0].start;
-        span = FindTaggedPart(st, m, tags[0]);
+        partStart = tags[*chosen].start;
+        span = FindTaggedPart(st, m, tags[*chosen]);
     } else if (kind == store::kKindMultipart) {
         partStart = ScanFirstAttachment(st, m, boundary).start;
     }
