@@ -12,7 +12,7 @@
 #include "mavo3/app/mavo_app.h"
 #include "mavo3/app/message_box.h"
 #include "mavo3/app/settings_store.h"
-#include "mavo3/compose/cmavo_send.h"
+#include "mavo3/compose/compose_window.h"
 #include "mavo3/compose/recipients_list.h"
 #include "mavo3/compose/reply_draft.h"
 #include "mavo3/compose/signature_dialog.h"

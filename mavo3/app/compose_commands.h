@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "mavo3/compose/cmavo_send.h"
+#include "mavo3/compose/compose_window.h"
 #include "mavo3/compose/reply_draft.h"
 
 namespace mavo {

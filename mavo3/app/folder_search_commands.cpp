@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "mavo3/app/body_lines.h"
-#include "mavo3/app/forder_view.h"
+#include "mavo3/app/folder_pane.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/message_box.h"
 #include "mavo3/app/reader_panes.h"

@@ -9,7 +9,7 @@
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
 #include "mavo3/app/message_box.h"
-#include "mavo3/compose/cmavo_send.h"
+#include "mavo3/compose/compose_window.h"
 #include "mavo3/prefs/key_customize_dialog.h"
 #include "mavo3/res/command_ids.h"
 #include "platform/qt/text.h"

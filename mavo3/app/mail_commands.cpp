@@ -16,7 +16,7 @@
 
 #include "mavo3/app/attachment_dialog.h"
 #include "mavo3/app/folder_name_dialog.h"
-#include "mavo3/app/forder_view.h"
+#include "mavo3/app/folder_pane.h"
 #include "mavo3/app/html_view_files.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/message_box.h"

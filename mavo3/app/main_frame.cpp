@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include "mavo3/app/forder_view.h"
+#include "mavo3/app/folder_pane.h"
 #include "mavo3/app/reader_panes.h"
 #include "mavo3/app/store_notices.h"
 #include "mavo3/app/tool_tip.h"

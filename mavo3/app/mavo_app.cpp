@@ -8,7 +8,7 @@
 #include <QPalette>
 #include <new>
 
-#include "mavo3/app/forder_view.h"
+#include "mavo3/app/folder_pane.h"
 #include "mavo3/app/key_commands.h"
 #include "mavo3/app/launch_compose.h"
 #include "mavo3/app/main_frame.h"

@@ -12,7 +12,7 @@
 
 #include "mailnet/mailnet.h"
 #include "mavo3/app/connect_form.h"
-#include "mavo3/app/forder_view.h"
+#include "mavo3/app/folder_pane.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
 #include "mavo3/app/message_box.h"

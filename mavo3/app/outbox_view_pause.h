@@ -3,7 +3,7 @@
 // list position it had.
 #pragma once
 
-#include "mavo3/app/forder_view.h"
+#include "mavo3/app/folder_pane.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/res/private_messages.h"
 #include "mavo3/store/folder_tree.h"

@@ -1,6 +1,6 @@
 #include "mavo3/app/prefs_commands.h"
 
-#include "mavo3/app/forder_view.h"
+#include "mavo3/app/folder_pane.h"
 #include "mavo3/app/header_filter_dialog.h"
 #include "mavo3/app/key_commands.h"
 #include "mavo3/app/main_frame.h"

@@ -4,7 +4,7 @@
 // through TASKHOOK, or confirmed by the user in the manual mode).
 #include <QApplication>
 
-#include "mavo3/compose/cmavo_send.h"
+#include "mavo3/compose/compose_window.h"
 #include "mavo3/compose/editor_command.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"

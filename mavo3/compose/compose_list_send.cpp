@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "mailnet/mailnet.h"
-#include "mavo3/compose/cmavo_send.h"
+#include "mavo3/compose/compose_window.h"
 #include "mavo3/compose/outbox_file.h"
 #include "mavo3/compose/outgoing_mail.h"
 #include "mavo3/compose/recipients_dialogs.h"

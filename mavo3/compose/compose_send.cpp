@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "mailnet/mailnet.h"
-#include "mavo3/compose/cmavo_send.h"
+#include "mavo3/compose/compose_window.h"
 #include "mavo3/compose/outbox_file.h"
 #include "mavo3/compose/outgoing_mail.h"
 #include "mavo3/compose/send_texts.h"

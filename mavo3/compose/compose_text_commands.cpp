@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "mavo3/compose/body_text.h"
-#include "mavo3/compose/cmavo_send.h"
+#include "mavo3/compose/compose_window.h"
 #include "mavo3/compose/find_dialog.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"

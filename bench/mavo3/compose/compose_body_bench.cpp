@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "mavo3/compose/cmavo_send.h"
+#include "mavo3/compose/compose_window.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/tempfile.h"

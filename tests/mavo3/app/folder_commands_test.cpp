@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app_fixture.h"
-#include "mavo3/app/forder_view.h"
+#include "mavo3/app/folder_pane.h"
 #include "mavo3/reader/cm_list_view.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/strings.h"

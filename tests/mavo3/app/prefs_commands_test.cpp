@@ -19,10 +19,10 @@
 #include <QtTest/QTest>
 
 #include "app_fixture.h"
-#include "mavo3/app/forder_view.h"
+#include "mavo3/app/folder_pane.h"
 #include "mavo3/app/key_hook.h"
 #include "mavo3/app/reader_panes.h"
-#include "mavo3/compose/cmavo_send.h"
+#include "mavo3/compose/compose_window.h"
 #include "mavo3/prefs/key_customize_dialog.h"
 #include "mavo3/reader/cm_body_view.h"
 #include "mavo3/reader/cm_list_view.h"

@@ -9,7 +9,7 @@
 #include "app_fixture.h"
 #include "japanese.h"
 #include "mailnet/mailnet.h"
-#include "mavo3/app/forder_view.h"
+#include "mavo3/app/folder_pane.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"

@@ -5,7 +5,7 @@
 
 #include "app_fixture.h"
 #include "mavo3/app/compose_commands.h"
-#include "mavo3/app/forder_view.h"
+#include "mavo3/app/folder_pane.h"
 #include "mavo3/app/reader_panes.h"
 #include "mavo3/compose/outbox_file.h"
 #include "mavo3/reader/cm_list_view.h"

@@ -9,7 +9,7 @@
 
 #include "app_fixture.h"
 #include "mailnet/mailnet.h"
-#include "mavo3/app/forder_view.h"
+#include "mavo3/app/folder_pane.h"
 #include "mavo3/compose/outbox_file.h"
 #include "mavo3/compose/outbox_readers.h"
 #include "mavo3/compose/send_texts.h"

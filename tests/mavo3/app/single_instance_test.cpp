@@ -5,7 +5,7 @@
 
 #include "app_fixture.h"
 #include "mavo3/app/compose_commands.h"
-#include "mavo3/app/forder_view.h"
+#include "mavo3/app/folder_pane.h"
 #include "mavo3/app/single_instance.h"
 #include "mavo3/res/strings.h"
 #include "platform/testing/scripted_ui.h"

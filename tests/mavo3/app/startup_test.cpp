@@ -4,7 +4,7 @@
 #include "app_fixture.h"
 #include "mavo3/app/connect_dialog.h"
 #include "mavo3/app/environment_dialog.h"
-#include "mavo3/app/forder_view.h"
+#include "mavo3/app/folder_pane.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/strings.h"
 #include "mavo3/store/mail_store.h"

@@ -10,7 +10,7 @@
 
 #include "compose_fixture.h"
 #include "mailnet/mailnet.h"
-#include "mavo3/compose/cmavo_send.h"
+#include "mavo3/compose/compose_window.h"
 #include "platform/qt/common_dialogs.h"
 #include "platform/qt/text.h"
 #include "platform/tempfile.h"

@@ -1,4 +1,4 @@
-#include "mavo3/compose/cmavo_send.h"
+#include "mavo3/compose/compose_window.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "mavo3/app/forder_view.h"
+#include "mavo3/app/folder_pane.h"
 
 #include <QContextMenuEvent>
 #include <QIcon>
