@@ -23,9 +23,6 @@
 namespace mavo {
 namespace {
 
-constexpr unsigned kMsgOfflineList = 197;
-constexpr unsigned kMsgClearList = 202;
-
 // The staff directory's search for the address book dialogs: dialog 112,
 // then the results as addresses (with `targets`: the editing dialog's one
 // button, or the picker's four), each press handed to the dialog's `insert`.
@@ -59,7 +56,7 @@ void ShowRecipients(QWidget* parent, MavoApp& owner) {
 void ClearRecipients(MavoApp& owner) {
     if (owner.Recipients().Empty())
         return;
-    if (AppMessageBoxId(kMsgClearList, MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (AppMessageBoxId(res::kMsgClearList, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
     owner.Recipients().Clear();
 }
@@ -75,7 +72,7 @@ void OpenRecipientsListCompose(MainFrame& frame, MavoApp& owner) {
     if (BringComposeForward())
         return;
     if (owner.Settings().ConnectionState() == 0) {
-        AppMessageBoxId(kMsgOfflineList, MB_OK | MB_ICONEXCLAMATION);
+        AppMessageBoxId(res::kMsgOfflineList, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     {

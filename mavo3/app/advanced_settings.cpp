@@ -28,14 +28,14 @@ std::optional<AdvancedProblem> CheckAdvanced(const AdvancedValues& v) {
     if (!InRange(v.ftpPort, kPortMin, kPortMax))
         return AdvancedProblem{
             AdvancedField::FtpPort,
-            FormatMessage(res::Sjis("ftpのﾎﾟｰﾄ番号には %1 から %2 迄の\n整数を入力してください。"),
-                          std::to_string(kPortMin), std::to_string(kPortMax))};
+            res::Format(res::Sjis("ftpのﾎﾟｰﾄ番号には %1 から %2 迄の\n整数を入力してください。"),
+                        std::to_string(kPortMin), std::to_string(kPortMax))};
     if (!InRange(v.timeout, SettingsStore::kTimeoutMin, SettingsStore::kTimeoutMax))
         return AdvancedProblem{
             AdvancedField::Timeout,
-            FormatMessage(res::Sjis("ﾀｲﾑｱｳﾄには %1 から %2 迄の\n整数(秒)を入力してください。"),
-                          std::to_string(SettingsStore::kTimeoutMin),
-                          std::to_string(SettingsStore::kTimeoutMax))};
+            res::Format(res::Sjis("ﾀｲﾑｱｳﾄには %1 から %2 迄の\n整数(秒)を入力してください。"),
+                        std::to_string(SettingsStore::kTimeoutMin),
+                        std::to_string(SettingsStore::kTimeoutMax))};
     return std::nullopt;
 }
 

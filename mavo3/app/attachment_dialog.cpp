@@ -4,16 +4,13 @@
 #include <QVBoxLayout>
 
 #include "mavo3/app/message_box.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
 
 namespace mavo {
-namespace {
-constexpr unsigned kMsgNoneChosen = 18;  // "展開ﾌｧｲﾙが指定されていません。"
-}
-
 AttachmentDialog::AttachmentDialog(QWidget* parent, const std::vector<std::string>& names)
     : QDialog(parent) {
     setObjectName("AttachmentDialog");
@@ -31,7 +28,7 @@ AttachmentDialog::AttachmentDialog(QWidget* parent, const std::vector<std::strin
 
 void AttachmentDialog::accept() {
     if (list_->currentRow() < 0 || list_->selectedItems().isEmpty()) {
-        AppMessageBoxId(kMsgNoneChosen, MB_OK);
+        AppMessageBoxId(res::kMsgNoAttachmentChosen, MB_OK);
         return;
     }
     QDialog::accept();

@@ -9,6 +9,7 @@
 #include "mavo3/app/settings_store.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/qt/common_dialogs.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
@@ -16,12 +17,6 @@
 #include "platform/qt/window_handle.h"
 
 namespace mavo {
-namespace {
-
-constexpr unsigned kStrBrowseTitle = 158;  // "ﾌﾟﾛｸﾞﾗﾑﾌｧｲﾙの参照"
-
-}  // namespace
-
 EditorSettingsDialog::EditorSettingsDialog(SettingsStore& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
     setObjectName("EditorSettingsDialog");
@@ -80,7 +75,7 @@ void EditorSettingsDialog::UpdateEnabled() {
 void EditorSettingsDialog::OnBrowse() {
     qt::CommonDialogs::FileRequest r;
     r.owner = qt::HandleOf(this);
-    r.title = res::String(kStrBrowseTitle);
+    r.title = res::String(res::kStrProgramTitle);
     // Programs here have no extension to filter by.
     r.filter = res::Sjis("ﾌﾟﾛｸﾞﾗﾑ|*||");
     r.initialDir = settings_.HomeDir();

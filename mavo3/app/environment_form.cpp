@@ -51,9 +51,9 @@ std::optional<FieldProblem> CheckEnvironment(const EnvironmentValues& v) {
     if (!interval)
         return FieldProblem{EnvField::Interval, res::String(res::kMsgIntervalNotNumber)};
     if (*interval < kMailCheckMin || *interval > kMailCheckMax)
-        return FieldProblem{EnvField::Interval, FormatMessage(res::String(res::kMsgIntervalRange),
-                                                              std::to_string(kMailCheckMin),
-                                                              std::to_string(kMailCheckMax))};
+        return FieldProblem{EnvField::Interval,
+                            res::Message(res::kMsgIntervalRange, std::to_string(kMailCheckMin),
+                                         std::to_string(kMailCheckMax))};
     struct Check {
         EnvField field;
         const std::string& text;

@@ -9,7 +9,7 @@ std::optional<std::string> FieldLengthError(std::string_view text, size_t limit,
                                             unsigned messageId) {
     if (text.size() <= limit)
         return std::nullopt;
-    return FormatMessage(res::String(messageId), std::to_string(limit));
+    return res::Message(messageId, std::to_string(limit));
 }
 
 }  // namespace mavo

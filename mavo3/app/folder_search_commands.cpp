@@ -24,8 +24,6 @@
 namespace mavo {
 namespace {
 
-constexpr unsigned kMsgNoData = 186;
-
 class FolderSearch {
   public:
     explicit FolderSearch(MainFrame& frame) : frame_(frame) {}
@@ -75,7 +73,7 @@ class FolderSearch {
             });
         }
         if (found < 0) {
-            AppMessageBoxId(kMsgNoData, MB_OK);
+            AppMessageBoxId(res::kMsgNoData, MB_OK);
             return;
         }
         pane->Select(found);
@@ -92,7 +90,7 @@ class FolderSearch {
             });
         }
         if (m < 0) {
-            AppMessageBoxId(kMsgNoData, MB_OK);
+            AppMessageBoxId(res::kMsgNoData, MB_OK);
             return;
         }
         frame_.Panes().List().clearSelection();
@@ -101,13 +99,13 @@ class FolderSearch {
 
     void FindText() {
         if (frame_.CurrentFolder().Count() < 1) {
-            AppMessageBoxId(kMsgNoData, MB_OK);
+            AppMessageBoxId(res::kMsgNoData, MB_OK);
             return;
         }
         const std::vector<std::string> lines = BodyLines(frame_);
         const std::optional<TextHit> hit = FindTextStep(state_, lines);
         if (!hit) {
-            AppMessageBoxId(kMsgNoData, MB_OK);
+            AppMessageBoxId(res::kMsgNoData, MB_OK);
             return;
         }
         CMBodyView& body = frame_.Panes().BodyView();

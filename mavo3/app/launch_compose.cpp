@@ -37,13 +37,13 @@ std::string ShownName(const std::string& fs) {
 
 void ShowLinkFault(compose::MailtoFault fault, const std::string& link) {
     if (fault == compose::MailtoFault::TooLong) {
-        AppMessageBoxId(kMsgLinkTooLong, MB_OK, std::to_string(compose::kMailtoLinkLimit));
+        AppMessageBoxId(res::kMsgLinkTooLong, MB_OK, std::to_string(compose::kMailtoLinkLimit));
         return;
     }
     std::string shown = ShownName(link.substr(0, kShownLinkBytes));
     if (link.size() > kShownLinkBytes)
         shown += "...";
-    AppMessageBoxId(kMsgLinkUnreadable, MB_OK, shown);
+    AppMessageBoxId(res::kMsgLinkUnreadable, MB_OK, shown);
 }
 
 bool Readable(const std::string& fs) {
@@ -94,9 +94,9 @@ std::vector<std::string> AttachableFiles(const std::vector<std::string>& fsNames
             paths.push_back(path);
     }
     if (!unreadable.empty())
-        AppMessageBoxId(kMsgAttachUnreadable, MB_OK, JoinLines(unreadable));
+        AppMessageBoxId(res::kMsgAttachUnreadable, MB_OK, JoinLines(unreadable));
     if (!withComma.empty())
-        AppMessageBoxId(kMsgAttachComma, MB_OK, JoinLines(withComma));
+        AppMessageBoxId(res::kMsgAttachComma, MB_OK, JoinLines(withComma));
     return paths;
 }
 
@@ -104,7 +104,7 @@ bool OpenLaunchRequest(MainFrame& frame, MavoApp& owner, const LaunchRequest& re
     if (request.Empty())
         return false;
     if (BringComposeForward()) {
-        AppMessageBoxId(kMsgComposeAlreadyOpen, MB_OK);
+        AppMessageBoxId(res::kMsgComposeAlreadyOpen, MB_OK);
         return false;
     }
     compose::MailtoDraft draft;
@@ -130,7 +130,7 @@ bool OpenLaunchRequest(MainFrame& frame, MavoApp& owner, const LaunchRequest& re
     if (!ShowComposeWindow(frame, owner, std::move(open)))
         return false;
     if (draft.filesAsked)
-        AppMessageBoxId(kMsgLinkFilesIgnored, MB_OK | MB_ICONINFORMATION);
+        AppMessageBoxId(res::kMsgLinkFilesIgnored, MB_OK | MB_ICONINFORMATION);
     return true;
 }
 

@@ -51,21 +51,6 @@
 namespace mavo {
 namespace {
 
-constexpr unsigned kStrTextFilter = 164;
-constexpr unsigned kStrTextExtension = 304;
-constexpr unsigned kStrAppendTitle = 170;
-constexpr unsigned kStrExtractTitle = 251;
-constexpr unsigned kStrAllFilter = 162;
-constexpr unsigned kMsgNoMemory = 173;
-constexpr unsigned kMsgNoBrowser = 321;
-constexpr unsigned kMsgBrowserFailed = 248;
-constexpr unsigned kMsgNoAddress = 221;
-constexpr unsigned kMsgNotBinary = 187;
-constexpr unsigned kMsgOutboxExtract = 188;
-constexpr unsigned kMsgUnsupported = 189;
-constexpr unsigned kMsgTempFailed = 190;
-constexpr unsigned kMsgOpenAsk = 191;
-constexpr unsigned kMsgAppFailed = 192;
 constexpr size_t kSelectedLineLimit = 256;
 constexpr int kProposedNameLimit = 255;
 
@@ -181,11 +166,11 @@ void MailCommands::Delete() {
         return;
     WaitCursorScope wait;
     if (!RemoveSelected([this](const auto& m) { return store::DeleteToTrash(Store(), m); }, false))
-        ShowStoreFailure(store::kMsgDeleteFailed, Store());
+        ShowStoreFailure(res::kMsgDeleteFailed, Store());
 }
 
 void MailCommands::EmptyTrash() {
-    if (AppMessageBoxId(store::kMsgEmptyTrashAsk, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (AppMessageBoxId(res::kMsgEmptyTrashAsk, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     const std::string& trash = store::SystemFolderName(store::kTrash);
     const bool wasOpen = Store().IsOpen() && SjisEqualNoCase(Store().FolderName(), trash);
@@ -208,21 +193,19 @@ void MailCommands::MoveToBoxTarget() {
     const std::string target = qt::FromQ(frame_.FolderBox()->currentText());
     switch (store::CheckMoveTarget(target, Store().FolderName())) {
         case store::MoveTarget::Empty:
-            AppMessageBoxId(store::kMsgNoTarget, MB_OK);
+            AppMessageBoxId(res::kMsgNoTarget, MB_OK);
             return;
         case store::MoveTarget::TooLong: {
-            std::string text = res::String(store::kMsgTargetTooLong);
-            const size_t at = text.find("%d");
-            if (at != std::string::npos)
-                text.replace(at, 2, std::to_string(store::kMaxFolderNameBytes));
-            AppMessageBox(text, MB_OK);
+            AppMessageBox(res::ReplaceFirst(res::String(res::kMsgTargetNameLength), "%d",
+                                            std::to_string(store::kMaxFolderNameBytes)),
+                          MB_OK);
             return;
         }
         case store::MoveTarget::Outbox:
-            AppMessageBoxId(store::kMsgTargetOutbox, MB_OK);
+            AppMessageBoxId(res::kMsgTargetOutbox, MB_OK);
             return;
         case store::MoveTarget::OpenFolder:
-            AppMessageBoxId(store::kMsgTargetOpen, MB_OK);
+            AppMessageBoxId(res::kMsgTargetOpen, MB_OK);
             return;
         case store::MoveTarget::BadName:
             AppMessageBox(store::BadNameText(), MB_OK);
@@ -233,7 +216,7 @@ void MailCommands::MoveToBoxTarget() {
     WaitCursorScope wait;
     if (!RemoveSelected([&](const auto& m) { return store::MoveMessages(Store(), m, target); },
                         true))
-        ShowStoreFailure(store::kMsgMoveFailed, Store());
+        ShowStoreFailure(res::kMsgSaveFailed, Store());
 }
 
 void MailCommands::MoveToSendMenu(unsigned id) {
@@ -263,7 +246,7 @@ void MailCommands::MoveToNewFolder() {
     store::FolderList list;
     list.Reload(layout);
     if (store::CreateFolder(layout, list, *name) != store::FolderResult::Ok) {
-        AppMessageBoxId(store::kMsgMoveFailed, MB_OK);
+        AppMessageBoxId(res::kMsgSaveFailed, MB_OK);
         return;
     }
     frame_.ReloadFolders();
@@ -280,11 +263,11 @@ void MailCommands::WriteBody(bool append) {
         return;
     qt::CommonDialogs::FileRequest r;
     r.owner = frame_.Handle();
-    r.filter = res::String(kStrTextFilter);
+    r.filter = res::String(res::kStrTextFilter);
     r.initialDir = frame_.Settings().HomeDir();
     std::optional<std::string> path;
     if (append) {
-        r.title = res::String(kStrAppendTitle);
+        r.title = res::String(res::kStrAppendTitle);
         r.mustExist = true;
         path = qt::Dialogs().OpenFile(r);
     } else {
@@ -295,11 +278,11 @@ void MailCommands::WriteBody(bool append) {
     // The default extension when the name has none.
     const size_t slash = path->rfind('/');
     if (path->find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
-        *path += "." + res::String(kStrTextExtension);
+        *path += "." + res::String(res::kStrTextExtension);
     WaitCursorScope wait;
     bool openFailed = false;
     if (!store::WriteBodyToFile(Store(), m, *path, append, &openFailed) && openFailed)
-        AppMessageBoxId(store::kMsgFileOpenFailed, MB_OK);
+        AppMessageBoxId(res::kMsgFileOpenFailed, MB_OK);
 }
 
 void MailCommands::SaveAs() {
@@ -343,7 +326,7 @@ void MailCommands::QuotedCopy() {
                 break;
         }
     } catch (const std::bad_alloc&) {
-        AppMessageBoxId(kMsgNoMemory, MB_OK);
+        AppMessageBoxId(res::kMsgNoMemory, MB_OK);
         return;
     }
     if (QClipboard* clip = QApplication::clipboard())
@@ -378,9 +361,9 @@ void MailCommands::LaunchBrowser(const std::string& target, bool fsTarget) {
         return;
     // Without a browser of the user's, the desktop's opener stood in.
     if (browser.empty())
-        AppMessageBoxId(kMsgNoBrowser, MB_OK);
+        AppMessageBoxId(res::kMsgNoBrowser, MB_OK);
     else
-        AppMessageBoxId(kMsgBrowserFailed, MB_OK | MB_ICONSTOP);
+        AppMessageBoxId(res::kMsgBrowserFailed, MB_OK | MB_ICONSTOP);
 }
 
 void MailCommands::OpenUrl() {
@@ -403,7 +386,7 @@ void MailCommands::OpenHtml() {
     // (remote images and the like) is for its own settings to allow or block.
     const std::string path = htmlFiles_.Write(*html);
     if (path.empty()) {
-        AppMessageBoxId(kMsgTempFailed, MB_OK);
+        AppMessageBoxId(res::kMsgTempFile, MB_OK);
         return;
     }
     LaunchBrowser(path, true);
@@ -420,7 +403,7 @@ void MailCommands::AddToAddressBook() {
         return;
     const std::string candidates = store::AddressCandidates(Store(), m);
     if (candidates.empty()) {
-        AppMessageBoxId(kMsgNoAddress, MB_OK);
+        AppMessageBoxId(res::kMsgNoAddress, MB_OK);
         return;
     }
     if (AddressBookHook())
@@ -453,11 +436,11 @@ void MailCommands::Extract() {
     // multipart (alternative, related) and keeps its tags' places.
     const int kind = tags.empty() ? store::Classify(st, m) : store::kKindMultipart;
     if (kind == store::kKindPlain) {
-        AppMessageBoxId(kMsgNotBinary, MB_OK);
+        AppMessageBoxId(res::kMsgNotBinary, MB_OK);
         return;
     }
     if (st.FolderName() == store::SystemFolderName(store::kOutbox)) {
-        AppMessageBoxId(kMsgOutboxExtract, MB_OK);
+        AppMessageBoxId(res::kMsgOutboxExtract, MB_OK);
         return;
     }
     std::string name;
@@ -498,15 +481,15 @@ void MailCommands::Extract() {
         encoding == kEncodingBase64 || encoding == kEncodingUu ||
         ((encoding == kEncodingQuotedPrintable || encoding == kEncodingAsStored) && until >= 0);
     if (!supported) {
-        AppMessageBoxId(kMsgUnsupported, MB_OK);
+        AppMessageBoxId(res::kMsgUnsupported, MB_OK);
         return;
     }
     const std::string decodeDir = st.Layout().DecodeDir();
     MakeDirectory(decodeDir);
     qt::CommonDialogs::FileRequest r;
     r.owner = frame_.Handle();
-    r.title = res::String(kStrExtractTitle);
-    r.filter = res::String(kStrAllFilter);
+    r.title = res::String(res::kStrExtractTitle);
+    r.filter = res::String(res::kStrAllFilesFilter);
     r.initialDir = decodeDir;
     // The name comes from the mail: only a plain name inside the folder the
     // user picks is proposed.
@@ -516,7 +499,7 @@ void MailCommands::Extract() {
         return;
     TempFileGuard temp{CreateTempFileName("mavo")};
     if (temp.path.empty()) {
-        AppMessageBoxId(kMsgTempFailed, MB_OK);
+        AppMessageBoxId(res::kMsgTempFile, MB_OK);
         return;
     }
     bool decoded = false;
@@ -530,10 +513,10 @@ void MailCommands::Extract() {
     const std::optional<std::vector<std::string>> app = AssociatedCommand(ToFsName(*out));
     if (!app)
         return;
-    if (AppMessageBoxId(kMsgOpenAsk, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (AppMessageBoxId(res::kMsgOpenAsk, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (!StartProgram(*app, ToFsName(decodeDir)))
-        AppMessageBoxId(kMsgAppFailed, MB_OK | MB_ICONSTOP);
+        AppMessageBoxId(res::kMsgAppFailed, MB_OK | MB_ICONSTOP);
 }
 
 void MailCommands::DeleteAttachment() {
@@ -564,7 +547,7 @@ void MailCommands::DeleteAttachment() {
             return;
         WaitCursorScope wait;
         if (!RemoveSelected([&](const auto& msgs) { return st.DeleteMany(msgs); }, false))
-            ShowStoreFailure(store::kMsgDeleteFailed, st);
+            ShowStoreFailure(res::kMsgDeleteFailed, st);
         return;
     }
     if (AppMessageBox(res::Sjis("添付ﾌｧｲﾙを削除します。\nよろしいですか。"),
@@ -572,7 +555,7 @@ void MailCommands::DeleteAttachment() {
         return;
     TempFileGuard temp{CreateTempFileName("mavo")};
     if (temp.path.empty()) {
-        AppMessageBoxId(kMsgTempFailed, MB_OK);
+        AppMessageBoxId(res::kMsgTempFile, MB_OK);
         return;
     }
     WaitCursorScope wait;
@@ -580,18 +563,18 @@ void MailCommands::DeleteAttachment() {
     const bool built = span ? MessageWithoutSpan(st, m, *span, text)
                             : MessageWithoutPart(st, m, boundary, partStart, text);
     if (!built || !WriteFileAtomic(temp.path, text)) {
-        AppMessageBoxId(store::kMsgDeleteFailed, MB_OK);
+        AppMessageBoxId(res::kMsgDeleteFailed, MB_OK);
         return;
     }
     // The rewritten message is added before the old one goes, so that a
     // crash in between leaves both rather than neither.
     if (!st.AppendSpool(temp.path)) {
-        AppMessageBoxId(store::kMsgDeleteFailed, MB_OK);
+        AppMessageBoxId(res::kMsgDeleteFailed, MB_OK);
         return;
     }
     if (!st.Delete(m)) {
         st.Delete(st.Count() - 1);
-        AppMessageBoxId(store::kMsgDeleteFailed, MB_OK);
+        AppMessageBoxId(res::kMsgDeleteFailed, MB_OK);
         return;
     }
     // The list again in the current order, the rewritten message (now the

@@ -46,7 +46,7 @@ void ShowFolderResult(store::FolderResult r, const std::string& name, bool renam
             AppMessageBoxId(res::kMsgFolderNameEmpty, MB_OK);
             break;
         case store::FolderResult::TooLong:
-            AppMessageBoxId(res::kMsgFolderNameTooLong, MB_OK,
+            AppMessageBoxId(res::kMsgFolderNameLength, MB_OK,
                             std::to_string(store::kMaxFolderNameBytes));
             break;
         case store::FolderResult::BadName:

@@ -30,20 +30,6 @@ unsigned WithDefaultIcon(unsigned type) {
     }
 }
 
-std::string FormatMessage(std::string_view text, std::string_view arg1, std::string_view arg2) {
-    std::string out;
-    out.reserve(text.size() + arg1.size() + arg2.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2')) {
-            out += text[i + 1] == '1' ? arg1 : arg2;
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 std::string MessageCaption() {
     static const std::string main = "Mavo3";
     static const std::string compose = res::Sjis("Mavo3ｴﾃﾞｨﾀ");
@@ -56,7 +42,7 @@ int AppMessageBox(std::string_view text, unsigned type, unsigned /*helpId*/) {
 }
 
 int AppMessageBoxId(unsigned id, unsigned type, std::string_view arg1, std::string_view arg2) {
-    return AppMessageBox(FormatMessage(res::String(id), arg1, arg2), type, id);
+    return AppMessageBox(res::Message(id, arg1, arg2), type, id);
 }
 
 }  // namespace mavo

@@ -26,10 +26,6 @@ ActiveWindowInfo* SetActiveWindowInfo(ActiveWindowInfo* info);
 // the type names none; Abort-Retry-Ignore and Retry-Cancel get none.
 unsigned WithDefaultIcon(unsigned type);
 
-// Replaces "%1" and "%2" by the given texts.
-std::string FormatMessage(std::string_view text, std::string_view arg1 = {},
-                          std::string_view arg2 = {});
-
 // The caption for the window that is active now (Shift_JIS).
 std::string MessageCaption();
 

@@ -15,6 +15,7 @@
 #include "mavo3/reader/mail_reader.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
+#include "mavo3/res/text_ids.h"
 #include "mavo3/store/auto_save_filing.h"
 #include "mavo3/store/home_layout.h"
 #include "mavo3/store/mail_store.h"
@@ -22,8 +23,6 @@
 
 namespace mavo {
 namespace {
-
-constexpr unsigned kMsgSaveFailed = 209;  // "ﾒｰﾙの保存に失敗しました。"
 
 // Command 119: the rules over the shown folder, then the folder reopened
 // with the row selected before (the folder pane rebuilt first when the run
@@ -51,7 +50,7 @@ void AutoSave(MainFrame& frame, MavoApp& app) {
     frame.FolderPane()->Select(position);
     PostToWindow(frame.Handle(), MSG_OPEN_FOLDER, static_cast<uintptr_t>(position), caret);
     if (r.outcome.failedCopies > 0 || !r.outcome.error.empty())
-        AppMessageBoxId(kMsgSaveFailed, MB_OK);
+        AppMessageBoxId(res::kMsgSaveFailed, MB_OK);
 }
 
 void AutoSaveRules(MainFrame& frame, MavoApp& app) {
@@ -100,7 +99,7 @@ void SplitStyle(MainFrame& frame) {
     if (!style)
         return;
     s.SetFrameTypeToSave(*style);
-    AppMessageBoxId(prefs::kMsgSplitStyleNextStart, MB_OK | MB_ICONINFORMATION);
+    AppMessageBoxId(res::kMsgSplitStyleNextStart, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace

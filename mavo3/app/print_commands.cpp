@@ -25,9 +25,6 @@
 namespace mavo {
 namespace {
 
-constexpr unsigned kMsgNoPrinter = 228;
-constexpr unsigned kMsgCannotPrint = 229;
-
 QFont StoredPrintFont(SettingsStore& s) {
     return FixedPitchFontTenths(qt::ToQ(s.Get(StrSetting::PrintFontName)),
                                 s.Get(IntSetting::PrintFontSize));
@@ -38,7 +35,7 @@ QFont StoredPrintFont(SettingsStore& s) {
 bool ChoosePrintFont(MavoApp& owner, QWidget* parent) {
     QPrinter& printer = owner.Printer();
     if (!HasPrinter(printer)) {
-        AppMessageBoxId(kMsgNoPrinter, MB_OK | MB_ICONSTOP);
+        AppMessageBoxId(res::kMsgNoPrinter, MB_OK | MB_ICONSTOP);
         return false;
     }
     SettingsStore& s = owner.Settings();
@@ -62,11 +59,11 @@ void PrintFormedLines(MavoApp& owner, QWidget* window, const std::vector<std::st
     job.owner = window;
     switch (PrintText(owner.Printer(), job)) {
         case PrintResult::NoPrinter:
-            AppMessageBoxId(kMsgNoPrinter, MB_OK | MB_ICONSTOP);
+            AppMessageBoxId(res::kMsgNoPrinter, MB_OK | MB_ICONSTOP);
             break;
         case PrintResult::CannotStart:
         case PrintResult::NotSubmitted:
-            AppMessageBoxId(kMsgCannotPrint, MB_OK | MB_ICONSTOP);
+            AppMessageBoxId(res::kMsgCannotPrint, MB_OK | MB_ICONSTOP);
             break;
         default:
             break;

@@ -12,6 +12,7 @@
 #include "mavo3/compose/template_dialog.h"
 #include "mavo3/reader/cm_list_view.h"
 #include "mavo3/res/command_ids.h"
+#include "mavo3/res/text_ids.h"
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/line_sink.h"
 #include "mavo3/store/mail_operations.h"
@@ -93,7 +94,7 @@ void Prepare(MainFrame& frame, MavoApp& owner, Kind kind) {
             AppMessageBoxId(draft.message, MB_OK | MB_ICONEXCLAMATION);
             return;
         case compose::Draft::Status::Failed:
-            AppMessageBoxId(store::kMsgFileOpenFailed, MB_OK | MB_ICONEXCLAMATION);
+            AppMessageBoxId(res::kMsgFileOpenFailed, MB_OK | MB_ICONEXCLAMATION);
             return;
         case compose::Draft::Status::Ready:
             break;
@@ -108,7 +109,7 @@ void Prepare(MainFrame& frame, MavoApp& owner, Kind kind) {
         open.delivered = [&frame, home, original] {
             OutboxViewPause pause(frame);
             if (compose::RemoveReEditedOriginal(home, original) == compose::OriginalRemoval::Failed)
-                AppMessageBoxId(store::kMsgDeleteFailed, MB_OK | MB_ICONEXCLAMATION);
+                AppMessageBoxId(res::kMsgDeleteFailed, MB_OK | MB_ICONEXCLAMATION);
         };
     }
     ShowComposeWindow(frame, owner, std::move(open));

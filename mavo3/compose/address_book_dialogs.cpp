@@ -11,6 +11,7 @@
 #include "mavo3/compose/recipients_list.h"
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/profile.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
@@ -20,12 +21,10 @@
 namespace mavo::compose {
 namespace {
 
-constexpr unsigned kMsgFileOpenFailed = 201;
-
 std::string Limit(unsigned message) {
-    if (message == kMsgAliasNameTooLong)
+    if (message == res::kMsgAliasNameLength)
         return std::to_string(kAliasNameLimit);
-    if (message == kMsgAliasAddressTooLong)
+    if (message == res::kMsgMailAddressLength)
         return std::to_string(kAliasAddressLimit);
     return {};
 }
@@ -151,9 +150,10 @@ void AddressBookDialog::OnRegister() {
     const std::string name = qt::FromQ(name_->text());
     const std::string addresses = qt::FromQ(addresses_->text());
     if (const unsigned m = CheckAliasFields(name, addresses)) {
-        qt::RefuseField(
-            (m == kMsgAliasAddressTooLong || m == kMsgAliasAddressBlank) ? addresses_ : name_,
-            MessageText(m, Limit(m)));
+        qt::RefuseField((m == res::kMsgMailAddressLength || m == res::kMsgAliasAddressBlank)
+                            ? addresses_
+                            : name_,
+                        res::Message(m, Limit(m)));
         return;
     }
     const RegisterPlan plan = PlanRegister(book_, name);
@@ -166,7 +166,7 @@ void AddressBookDialog::OnRegister() {
             Refresh(static_cast<int>(book_.Count()) - 1);
             return;
         case RegisterPlan::Kind::Duplicate:
-            if (!qt::Ask(res::String(kMsgDuplicateAlias)))
+            if (!qt::Ask(res::String(res::kMsgDuplicateAlias)))
                 return;
             book_.Replace(plan.index, {name, addresses});
             Refresh(static_cast<int>(plan.index));
@@ -209,7 +209,7 @@ void AddressBookDialog::OnReadRecipients() {
         return;
     const RecipientsText r = AddressesFromRecipients(*recipients_);
     if (r.cut)
-        qt::ShowMessage(res::String(kMsgRecipientsTooLong), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(res::String(res::kMsgRecipientsTooLong), MB_OK | MB_ICONEXCLAMATION);
     addresses_->setText(qt::ToQ(r.text));
 }
 
@@ -361,7 +361,7 @@ AddToAddressBookDialog::AddToAddressBookDialog(Profile& profile, const std::stri
 void AddToAddressBookDialog::accept() {
     const std::string name = qt::FromQ(name_->text());
     if (const unsigned m = CheckAliasName(name)) {
-        qt::RefuseField(name_, MessageText(m, Limit(m)));
+        qt::RefuseField(name_, res::Message(m, Limit(m)));
         return;
     }
     std::vector<std::string> selected;
@@ -383,13 +383,13 @@ void AddToAddressBookDialog::accept() {
             book_.Append({name, joined});
             break;
         case RegisterPlan::Kind::Duplicate:
-            if (!qt::Ask(res::String(kMsgDuplicateAlias)))
+            if (!qt::Ask(res::String(res::kMsgDuplicateAlias)))
                 return;
             book_.Replace(plan.index, {name, joined});
             break;
     }
     if (!book_.Save(profile_)) {
-        qt::ShowMessage(res::String(kMsgFileOpenFailed), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(res::String(res::kMsgFileOpenFailed), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     QDialog::accept();

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "mavo3/compose/recipients_list.h"
+#include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
 #include "platform/profile.h"
 
@@ -87,25 +89,25 @@ std::string AliasBook::CountText() const {
 
 unsigned CheckAliasName(std::string_view name) {
     if (name.size() > kAliasNameLimit)
-        return kMsgAliasNameTooLong;
+        return res::kMsgAliasNameLength;
     if (name.empty())
-        return kMsgSettingIncomplete;
+        return res::kMsgSettingIncomplete;
     if (OnlyBlanks(name))
-        return kMsgAliasNameBlank;
+        return res::kMsgAliasNameBlank;
     return 0;
 }
 
 unsigned CheckAliasFields(std::string_view name, std::string_view addresses) {
     if (name.size() > kAliasNameLimit)
-        return kMsgAliasNameTooLong;
+        return res::kMsgAliasNameLength;
     if (addresses.size() > kAliasAddressLimit)
-        return kMsgAliasAddressTooLong;
+        return res::kMsgMailAddressLength;
     if (name.empty() || addresses.empty())
-        return kMsgSettingIncomplete;
+        return res::kMsgSettingIncomplete;
     if (OnlyBlanks(name))
-        return kMsgAliasNameBlank;
+        return res::kMsgAliasNameBlank;
     if (OnlyBlanks(addresses))
-        return kMsgAliasAddressBlank;
+        return res::kMsgAliasAddressBlank;
     return 0;
 }
 
@@ -121,9 +123,8 @@ RegisterPlan PlanRegister(const AliasBook& book, std::string_view name) {
 }
 
 std::string BookFullMessage() {
-    std::string text = Utf8ToSjis("登録数が%dを越えます。");
-    text.replace(text.find("%d"), 2, std::to_string(AliasBook::kCapacity));
-    return text;
+    return res::ReplaceFirst(res::Sjis("登録数が%dを越えます。"), "%d",
+                             std::to_string(AliasBook::kCapacity));
 }
 
 std::string AppendAddresses(std::string_view field, std::string_view more) {
@@ -167,13 +168,13 @@ std::vector<std::string> AddressCandidates(std::string_view list) {
 unsigned JoinCandidates(const std::vector<std::string>& selected, std::string& out) {
     out.clear();
     if (selected.empty())
-        return kMsgNoAddressSelected;
+        return res::kMsgNoAddressSelected;
     for (const std::string& s : selected) {
         if (!out.empty())
             out.push_back(',');
         out.append(s);
     }
-    return out.size() > kAliasAddressLimit ? kMsgSelectedTooLong : 0;
+    return out.size() > kAliasAddressLimit ? res::kMsgSelectedTooLong : 0;
 }
 
 }  // namespace mavo::compose

@@ -24,17 +24,6 @@ struct AliasEntry {
 inline constexpr size_t kAliasNameLimit = 16;
 inline constexpr size_t kAliasAddressLimit = 512;
 
-// Messages of the address book dialogs (the caller shows them).
-inline constexpr unsigned kMsgAliasNameTooLong = 138;     // with kAliasNameLimit
-inline constexpr unsigned kMsgAliasAddressTooLong = 139;  // with kAliasAddressLimit
-inline constexpr unsigned kMsgSettingIncomplete = 223;
-inline constexpr unsigned kMsgAliasNameBlank = 233;
-inline constexpr unsigned kMsgNoAddressSelected = 234;
-inline constexpr unsigned kMsgSelectedTooLong = 235;
-inline constexpr unsigned kMsgDuplicateAlias = 236;
-inline constexpr unsigned kMsgRecipientsTooLong = 237;
-inline constexpr unsigned kMsgAliasAddressBlank = 238;
-
 class AliasBook {
   public:
     static constexpr size_t kCapacity = 50;

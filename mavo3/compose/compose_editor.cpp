@@ -18,12 +18,10 @@
 namespace mavo::compose {
 namespace {
 
-constexpr unsigned kMsgEditorEnd = kMsgConfirmEditorEnd;  // 212
-
 // The box of the manual end check: no owner window, so that the editor's
 // window can be used while it waits.
 void ConfirmEditorEnd() {
-    ShowMessageBox(nullptr, res::String(kMsgEditorEnd), Utf8ToSjis("Mavo3外部ｴﾃﾞｨﾀ"),
+    ShowMessageBox(nullptr, res::String(res::kMsgEditorEnd), Utf8ToSjis("Mavo3外部ｴﾃﾞｨﾀ"),
                    MB_OK | MB_ICONINFORMATION);
 }
 
@@ -43,7 +41,7 @@ void CMavoSend::OnEditorStart() {
             File empty;
             empty.Open(host_.ScratchPath(), File::kWriteText);
         } else {
-            Ask(kMsgPreparedTextUnreadable, MB_OK | MB_ICONEXCLAMATION);
+            Ask(res::kMsgFileOpenFailed, MB_OK | MB_ICONEXCLAMATION);
         }
     }
     int code = 2;
@@ -82,7 +80,7 @@ void CMavoSend::OnEditorDone(bool fromWatch) {
             File edited;
             if (edited.OpenFs(editor_->FilePath(), File::kReadText)) {
                 if (!body_->LoadBodyFromFile(edited))
-                    Ask(kMsgLoadCut, MB_OK | MB_ICONEXCLAMATION);
+                    Ask(res::kMsgLoadCut, MB_OK | MB_ICONEXCLAMATION);
                 edited.Close();
             }
             editor_->Discard();

@@ -10,32 +10,24 @@ namespace mavo::compose {
 FieldRule RuleOf(HeaderField f) {
     switch (f) {
         case HeaderField::To:
-            return {512, kMsgToLength};
+            return {512, res::kMsgToLength};
         case HeaderField::Cc:
-            return {512, kMsgCcLength};
+            return {512, res::kMsgCcLength};
         case HeaderField::Subject:
-            return {128, kMsgSubjectLength};
+            return {128, res::kMsgSubjectLength};
         case HeaderField::Bcc:
-            return {512, kMsgBccLength};
+            return {512, res::kMsgBccLength};
         case HeaderField::ReplyTo:
-            return {512, kMsgReplyToLength};
+            return {512, res::kMsgReplyToLength};
     }
-    return {512, kMsgToLength};
-}
-
-std::string MessageText(unsigned id, std::string_view arg) {
-    std::string text = res::String(id);
-    const size_t at = text.find("%1");
-    if (at != std::string::npos)
-        text.replace(at, 2, arg);
-    return text;
+    return {512, res::kMsgToLength};
 }
 
 std::optional<std::string> FieldOverLimit(HeaderField f, std::string_view text) {
     const FieldRule r = RuleOf(f);
     if (text.size() <= r.limit)
         return std::nullopt;
-    return MessageText(r.message, std::to_string(r.limit));
+    return res::Message(r.message, std::to_string(r.limit));
 }
 
 std::vector<HeaderField> CheckedFields(bool listMode) {

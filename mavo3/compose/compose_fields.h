@@ -45,7 +45,4 @@ std::string JoinAttachments(const std::vector<std::string>& paths);
 // case): the path is then not added again.
 bool AttachmentListed(const std::vector<std::string>& listed, std::string_view path);
 
-// String `id` of the string table with "%1" replaced by `arg`.
-std::string MessageText(unsigned id, std::string_view arg = {});
-
 }  // namespace mavo::compose

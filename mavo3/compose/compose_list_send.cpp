@@ -25,9 +25,6 @@
 namespace mavo::compose {
 namespace {
 
-constexpr unsigned kMsgNoListEntries = 8;
-constexpr unsigned kMsgCannotStart = 198;
-
 // One SMTP session for the length of a run, over a slot of its own; ended
 // off the GUI thread.
 class SmtpRun {
@@ -60,11 +57,11 @@ class SmtpRun {
 void CMavoSend::SendToRecipients() {
     RecipientsList* list = host_.Recipients();
     if (host_.ConnectionState() == 0) {
-        Ask(kMsgOfflineList, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgOfflineList, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (!list || list->Empty()) {
-        Ask(kMsgNoListEntries, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgNoListEntries, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (sending_)
@@ -77,14 +74,14 @@ void CMavoSend::SendToRecipients() {
 
     if (!CheckFields())
         return;
-    if (Ask(kMsgSendAsk, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+    if (Ask(res::kMsgSendAsk, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
         return;
     StoreOptions();
     host_.Set(ComposeInt::SendMailAll, header_->Combined()->isChecked() ? 1 : 0);
 
     TempFile bodyTemp("mavo");
     if (!bodyTemp.Valid()) {
-        Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     const RecipientsList::Combined combined = list->CombinedLists();
@@ -94,14 +91,14 @@ void CMavoSend::SendToRecipients() {
         try {
             progress = std::make_unique<SendProgressDialog>(this);
         } catch (const std::bad_alloc&) {
-            Ask(kMsgCannotStart, MB_OK | MB_ICONEXCLAMATION);
+            Ask(res::kMsgCannotStart, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
     }
     {
         File body;
         if (!body.Open(bodyTemp.Path(), File::kWriteText) || !body_->WriteBodyLines(body)) {
-            Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+            Ask(res::kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
     }
@@ -113,13 +110,13 @@ void CMavoSend::SendToRecipients() {
     mail.bodyPath = FromFsName(bodyTemp.Path());
     SmtpRun run(host_.OpenSendSlot(), Handle());
     if (run.Slot() == -1) {
-        Ask(kMsgNoSocket, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgNoSocket, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     // The attachments are encoded once for the whole run.
     PreparedMail prepared;
     if (!prepared.Prepare(mail, Sender(), Handle())) {
-        Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     const bool keepCopy = host_.Get(ComposeInt::OutBoxSave) != 0;
@@ -139,7 +136,7 @@ void CMavoSend::SendToRecipients() {
                 qt::WhileWaiting::kHoldInput);
         }
         run.End();
-        status_->setText(qt::ToQ(res::String(kStrReady)));
+        status_->setText(qt::ToQ(res::String(res::kIdlePrompt)));
         setEnabled(true);
         if (outcome == SendOutcome::kUnknown)
             AskText(UnknownDeliveryOneText(), MB_OK | MB_ICONEXCLAMATION);
@@ -162,7 +159,7 @@ void CMavoSend::SendToRecipients() {
     }
     setEnabled(true);
     if (!loggedIn) {
-        status_->setText(qt::ToQ(res::String(kStrReady)));
+        status_->setText(qt::ToQ(res::String(res::kIdlePrompt)));
         return;
     }
 
@@ -198,7 +195,7 @@ void CMavoSend::SendToRecipients() {
     QTimer::singleShot(0, dialog, step);
     qt::ExecModal(*dialog);
     run.End();
-    status_->setText(qt::ToQ(res::String(kStrReady)));
+    status_->setText(qt::ToQ(res::String(res::kIdlePrompt)));
     if (unknown)
         AskText(UnknownDeliveryOneText(), MB_OK | MB_ICONEXCLAMATION);
     // One copy for the run, to those who were sent the message.

@@ -58,7 +58,7 @@ bool CMavoSend::CheckFields() {
         }
     }
     if (!preset_.listMode && BlankRecipient(header_->Text(HeaderField::To))) {
-        Ask(kMsgNoRecipient, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgNoRecipient, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     return true;
@@ -79,13 +79,13 @@ void CMavoSend::OnTransfer() {
     SendingScope scope(sending_);
     if (!CheckFields())
         return;
-    if (Ask(kMsgTransferAsk, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+    if (Ask(res::kMsgTransferAsk, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
         return;
     StoreOptions();
     TempFile temp("mavo");
     File body;
     if (!temp.Valid() || !body.Open(temp.Path(), File::kWriteText)) {
-        Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     {
@@ -95,7 +95,7 @@ void CMavoSend::OnTransfer() {
     body.Close();
     File source;
     if (!source.Open(temp.Path(), File::kReadText)) {
-        Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     const OutgoingMail mail = MailOfWindow();
@@ -123,7 +123,7 @@ void CMavoSend::OnTransfer() {
 void CMavoSend::OnSend() {
     if (host_.ConnectionState() == 0) {
         if (preset_.listMode)
-            Ask(kMsgOfflineList, MB_OK | MB_ICONEXCLAMATION);
+            Ask(res::kMsgOfflineList, MB_OK | MB_ICONEXCLAMATION);
         else
             OnTransfer();
         return;
@@ -135,17 +135,17 @@ void CMavoSend::OnSend() {
     SendingScope scope(sending_);
     if (!CheckFields())
         return;
-    if (Ask(kMsgSendAsk, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+    if (Ask(res::kMsgSendAsk, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
         return;
     StoreOptions();
     TempFile bodyTemp("mavo");
     if (!bodyTemp.Valid()) {
-        Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     const int16_t slot = host_.OpenSendSlot();
     if (slot == -1) {
-        Ask(kMsgNoSocket, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgNoSocket, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     // The body as the window shows it.
@@ -153,7 +153,7 @@ void CMavoSend::OnSend() {
         File body;
         if (!body.Open(bodyTemp.Path(), File::kWriteText) || !body_->WriteBodyLines(body)) {
             ENDSOCKCTRL(slot);
-            Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+            Ask(res::kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
     }
@@ -162,7 +162,7 @@ void CMavoSend::OnSend() {
     PreparedMail prepared;
     if (!prepared.Prepare(mail, Sender(), Handle())) {
         ENDSOCKCTRL(slot);
-        Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
 
@@ -182,7 +182,7 @@ void CMavoSend::OnSend() {
             },
             qt::WhileWaiting::kHoldInput);
     }
-    status_->setText(qt::ToQ(res::String(kStrReady)));
+    status_->setText(qt::ToQ(res::String(res::kIdlePrompt)));
     setEnabled(true);
     const bool accepted = outcome == SendOutcome::kAccepted;
     // The window stays with the text; the user decides whether to send again.
@@ -242,8 +242,8 @@ void CMavoSend::OnAttach() {
     connect(browse, &QPushButton::clicked, &dialog, [&] {
         qt::CommonDialogs::FileRequest r;
         r.owner = qt::HandleOf(&dialog);
-        r.title = res::String(kStrAttachTitle);
-        r.filter = res::String(kStrAllFilesFilter);
+        r.title = res::String(res::kStrAttachTitle);
+        r.filter = res::String(res::kStrAllFilesFilter);
         r.initialDir = host_.Get(ComposeStr::HomeDir);
         r.mustExist = true;
         if (auto path = qt::Dialogs().OpenFile(r); path && !AttachmentListed(entries, *path)) {

@@ -99,8 +99,8 @@ void CMavoSend::RegisterHandlers() {
 std::optional<std::string> CMavoSend::ChooseTextFile() {
     qt::CommonDialogs::FileRequest r;
     r.owner = Handle();
-    r.title = res::String(kStrOpenTitle);
-    r.filter = res::String(kStrAllFilesFilter);
+    r.title = res::String(res::kStrOpenTitle);
+    r.filter = res::String(res::kStrAllFilesFilter);
     r.initialDir = host_.Get(ComposeStr::HomeDir);
     r.mustExist = true;
     return qt::Dialogs().OpenFile(r);
@@ -110,17 +110,17 @@ void CMavoSend::OnOpenFile() {
     const std::optional<std::string> path = ChooseTextFile();
     if (!path)
         return;
-    if (!body_->IsEmpty() && Ask(kMsgClearBody, MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (!body_->IsEmpty() && Ask(res::kMsgClearBody, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
     TempFile temp("mavo");
     File out;
     if (!temp.Valid() || !out.Open(temp.Path(), File::kWriteText)) {
-        Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     out.Write(host_.FileTemplate());
     if (!AppendFile(*path, out)) {
-        Ask(kMsgOpenFailed, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgFileOpenFailed, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     out.Close();
@@ -129,7 +129,7 @@ void CMavoSend::OnOpenFile() {
         return;
     WaitCursorScope wait;
     if (!body_->LoadBodyFromFile(in))
-        Ask(kMsgLoadCut, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgLoadCut, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CMavoSend::OnReadAtCaret() {
@@ -139,7 +139,7 @@ void CMavoSend::OnReadAtCaret() {
     TempFile temp("mavo");
     File out;
     if (!temp.Valid() || !out.Open(temp.Path(), File::kWriteText)) {
-        Ask(kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     QTextCursor c = body_->textCursor();
@@ -157,7 +157,7 @@ void CMavoSend::OnReadAtCaret() {
         }
     }
     if (!AppendFile(*path, out)) {
-        Ask(kMsgOpenFailed, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgFileOpenFailed, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (hadText) {
@@ -171,7 +171,7 @@ void CMavoSend::OnReadAtCaret() {
     if (!in.Open(temp.Path(), File::kReadText))
         return;
     if (!body_->LoadBodyFromFile(in))
-        Ask(kMsgLoadCut, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgLoadCut, MB_OK | MB_ICONEXCLAMATION);
     if (hadText) {
         body_->verticalScrollBar()->setValue(firstVisible);
         const auto now = body_->DisplayLines();
@@ -186,7 +186,7 @@ void CMavoSend::OnReadAtCaret() {
 void CMavoSend::OnSaveAs() {
     qt::CommonDialogs::FileRequest r;
     r.owner = Handle();
-    r.filter = res::String(kStrTextFilter);
+    r.filter = res::String(res::kStrTextFilter);
     r.initialDir = host_.Get(ComposeStr::HomeDir);
     const std::optional<std::string> chosen = qt::Dialogs().SaveFile(r);
     if (!chosen)
@@ -194,10 +194,10 @@ void CMavoSend::OnSaveAs() {
     std::string path = *chosen;
     const size_t slash = path.rfind('/');
     if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
-        path += "." + res::String(kStrTextExtension);
+        path += "." + res::String(res::kStrTextExtension);
     File out;
     if (!out.Open(path, File::kWriteText)) {
-        Ask(kMsgOpenFailed, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgFileOpenFailed, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     bool ok;
@@ -207,7 +207,7 @@ void CMavoSend::OnSaveAs() {
         ok = out.Close() && ok;
     }
     if (!ok) {
-        Ask(kMsgSaveFailed, MB_OK | MB_ICONEXCLAMATION);
+        Ask(res::kMsgSaveFailed, MB_OK | MB_ICONEXCLAMATION);
         std::remove(ToFsName(path).c_str());
     }
 }

@@ -133,7 +133,7 @@ bool CMavoSend::Create() {
     column->addLayout(bodyRow, 1);
     setCentralWidget(central);
 
-    status_ = new QLabel(qt::ToQ(res::String(kStrReady)));
+    status_ = new QLabel(qt::ToQ(res::String(res::kIdlePrompt)));
     status_->setObjectName("messagePane");
     qt::NameControl(status_, QStringLiteral("状態"));
     indicator_ = new QLabel;
@@ -182,7 +182,7 @@ bool CMavoSend::Create() {
     File scratch;
     if (scratch.Open(host_.ScratchPath(), File::kReadText)) {
         if (!body_->LoadBodyFromFile(scratch))
-            Ask(kMsgLoadCut, MB_OK | MB_ICONEXCLAMATION);
+            Ask(res::kMsgLoadCut, MB_OK | MB_ICONEXCLAMATION);
         scratch.Close();
     }
     if (host_.Get(ComposeInt::UseExtEditor) == 0) {
@@ -322,7 +322,7 @@ int CMavoSend::AskText(const std::string& text, unsigned type) {
 }
 
 int CMavoSend::Ask(unsigned id, unsigned type, const std::string& arg) {
-    return AskText(MessageText(id, arg), type);
+    return AskText(res::Message(id, arg), type);
 }
 
 bool CMavoSend::InsertAddress(HeaderField f, const std::string& text) {
@@ -381,7 +381,8 @@ void CMavoSend::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    if (!sent_ && !body_->IsEmpty() && Ask(kMsgUnsentText, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+    if (!sent_ && !body_->IsEmpty() &&
+        Ask(res::kMsgUnsentText, MB_YESNO | MB_ICONQUESTION) == IDNO) {
         e->ignore();
         return;
     }

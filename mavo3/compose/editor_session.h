@@ -17,10 +17,6 @@
 
 namespace mavo::compose {
 
-// "ｴﾃﾞｨﾀ終了後、OKを選択してください。", the box of the manual end check.
-inline constexpr unsigned kMsgConfirmEditorEnd = 212;
-inline constexpr unsigned kMsgPreparedTextUnreadable = 201;
-
 class EditorSession {
   public:
     EditorSession() = default;

@@ -39,9 +39,6 @@ struct MessageTemplates {
 
 inline constexpr std::string_view kTemplateSection = "Msg";
 inline constexpr size_t kQuoteStringLimit = 2;
-// Message shown when the quote string is longer (with kQuoteStringLimit).
-inline constexpr unsigned kMsgQuoteTooLong = 250;
-
 // The default reply template (Shift_JIS).
 const std::string& DefaultReplyTemplate();
 

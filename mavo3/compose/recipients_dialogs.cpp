@@ -70,7 +70,7 @@ AddressInputDialog::AddressInputDialog(RecipientsList& list, QWidget* parent)
 void AddressInputDialog::accept() {
     const std::string typed = qt::FromQ(field_->text());
     if (const unsigned m = CheckTypedAddress(typed)) {
-        qt::RefuseField(field_, MessageText(m, std::to_string(kTypedAddressLimit)));
+        qt::RefuseField(field_, res::Message(m, std::to_string(kTypedAddressLimit)));
         return;
     }
     if (list_.Add(TypedEntry(typed)) == RecipientsList::AddResult::Full)

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
 
 namespace mavo::compose {
@@ -21,9 +23,8 @@ std::string EntryAddress(std::string_view entry) {
 }
 
 std::string RecipientsList::FullMessage() {
-    std::string text = Utf8ToSjis("該当者が%d名を越えました。\n登録を中断します。");
-    text.replace(text.find("%d"), 2, std::to_string(kCapacity));
-    return text;
+    return res::ReplaceFirst(res::Sjis("該当者が%d名を越えました。\n登録を中断します。"), "%d",
+                             std::to_string(kCapacity));
 }
 
 RecipientsList::AddResult RecipientsList::Add(std::string_view text) {
@@ -105,11 +106,11 @@ RecipientsList::Joined RecipientsList::JoinedAddresses(size_t limit) const {
 
 unsigned CheckTypedAddress(std::string_view typed) {
     if (typed.size() > kTypedAddressLimit)
-        return kMsgAddressTooLong;
+        return res::kMsgMailAddressLength;
     if (typed.find_first_not_of(' ') == std::string_view::npos)
-        return kMsgNoValidData;
+        return res::kMsgNoValidData;
     if (typed.find('!') != std::string_view::npos)
-        return kMsgDelimiterTyped;
+        return res::kMsgDelimiterTyped;
     return 0;
 }
 

@@ -67,9 +67,6 @@ std::string EntryAddress(std::string_view entry);
 
 // The typed address of the input dialog: checks and the entry made of it.
 inline constexpr size_t kTypedAddressLimit = 64;
-inline constexpr unsigned kMsgAddressTooLong = 139;  // with the limit
-inline constexpr unsigned kMsgNoValidData = 244;
-inline constexpr unsigned kMsgDelimiterTyped = 245;
 // 0 when `typed` can be added, else the message to show.
 unsigned CheckTypedAddress(std::string_view typed);
 std::string TypedEntry(std::string_view typed);

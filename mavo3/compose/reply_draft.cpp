@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "mavo3/compose/reply_rules.h"
+#include "mavo3/res/text_ids.h"
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/header_reader.h"
 #include "mavo3/store/list_entry.h"
@@ -131,13 +132,13 @@ Draft PrepareReply(store::MailStore& store, int32_t m, bool toAll, const DraftCo
     if (store.Count() == 0)
         return Nothing();
     if (InOutbox(store))
-        return Refuse(kMsgNoReplyFromOutbox);
+        return Refuse(res::kMsgNoReplyFromOutbox);
     std::vector<std::string> lines;
     if (!store.HeaderLines(m, lines))
         return Fail();
     int kind = store::ClassifyHeader(lines);
     if (kind == store::kKindBase64 || kind == store::kKindUuencode)
-        return Refuse(kMsgBinaryMail);
+        return Refuse(res::kMsgBinaryMail);
 
     TemplateSource source = TemplateSourceOf(lines);
     std::string text =
@@ -174,12 +175,12 @@ Draft PrepareForward(store::MailStore& store, int32_t m, const DraftContext& ctx
     if (store.Count() == 0)
         return Nothing();
     if (InOutbox(store))
-        return Refuse(kMsgNoForwardFromOutbox);
+        return Refuse(res::kMsgNoForwardFromOutbox);
     std::vector<std::string> lines;
     if (!store.HeaderLines(m, lines))
         return Fail();
     if (store::ClassifyHeader(lines) != store::kKindPlain)
-        return Refuse(kMsgBinaryMail);
+        return Refuse(res::kMsgBinaryMail);
 
     TemplateSource source = TemplateSourceOf(lines);
     std::string text =

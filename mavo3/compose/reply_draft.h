@@ -15,11 +15,6 @@
 
 namespace mavo::compose {
 
-// Messages of the refusals (the caller shows them).
-inline constexpr unsigned kMsgNoForwardFromOutbox = 194;
-inline constexpr unsigned kMsgBinaryMail = 195;
-inline constexpr unsigned kMsgNoReplyFromOutbox = 196;
-
 struct Draft {
     enum class Status {
         Ready,    // body written, fields below filled

@@ -25,7 +25,7 @@ const std::string& NothingToSendText() {
     return t;
 }
 const std::string& NoRecipientText() {
-    return res::String(232);
+    return res::String(res::kMsgNoRecipient);
 }
 const std::string& ClearScratchText() {
     static const std::string t =
@@ -37,7 +37,7 @@ const std::string& SendFileDialogTitle() {
     return t;
 }
 const std::string& SendFileDialogFilter() {
-    return res::String(162);
+    return res::String(res::kStrAllFilesFilter);
 }
 const std::string& SendFileCaption() {
     static const std::string t = res::Sjis("ﾊﾞｲﾅﾘﾒｰﾙ送信");
@@ -53,11 +53,9 @@ const std::string& QueueButtonText() {
 }
 
 std::string UnknownDeliveryText(int count) {
-    std::string t = res::Sjis(
-        "送信済みか確認できないﾒｰﾙが %1 通、送信ﾄﾚｲに残っています。\n"
-        "相手に届いているか確認してから、再送信または削除してください。");
-    size_t at = t.find("%1");
-    return t.replace(at, 2, std::to_string(count));
+    return res::Format(res::Sjis("送信済みか確認できないﾒｰﾙが %1 通、送信ﾄﾚｲに残っています。\n"
+                                 "相手に届いているか確認してから、再送信または削除してください。"),
+                       std::to_string(count));
 }
 
 const std::string& UnknownDeliveryOneText() {

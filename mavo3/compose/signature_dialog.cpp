@@ -8,6 +8,7 @@
 #include "mavo3/compose/compose_fields.h"
 #include "mavo3/compose/signature_files.h"
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
@@ -69,7 +70,7 @@ SignatureDialog::SignatureDialog(std::string home, const QFont& textFont, QWidge
 void SignatureDialog::OnSelect(int row) {
     if (row < 0 || row >= static_cast<int>(names_.size()))
         return;
-    if (changed_ && !qt::Ask(res::String(kMsgSignatureChanged)))
+    if (changed_ && !qt::Ask(res::String(res::kMsgSignatureChanged)))
         return;
     std::string text;
     loading_ = true;
@@ -77,7 +78,7 @@ void SignatureDialog::OnSelect(int row) {
         text_->clear();
         loading_ = false;
         changed_ = false;
-        qt::ShowMessage(res::String(kMsgFileOpenFailed), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(res::String(res::kMsgFileOpenFailed), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     // The editor holds lines without the "\r\n" ends the file's text has.
@@ -97,12 +98,12 @@ void SignatureDialog::OnSelect(int row) {
 void SignatureDialog::OnSave() {
     const std::string name = qt::FromQ(name_->text());
     if (const unsigned m = CheckSignatureName(name)) {
-        qt::RefuseField(name_, MessageText(m, std::to_string(kSignatureNameLimit)));
+        qt::RefuseField(name_, res::Message(m, std::to_string(kSignatureNameLimit)));
         return;
     }
     const std::string file = name + ".sig";
     const std::optional<size_t> existing = FindSignature(names_, file);
-    if (existing && !qt::Ask(res::String(kMsgSignatureExists)))
+    if (existing && !qt::Ask(res::String(res::kMsgSignatureExists)))
         return;
     bool ok;
     {
@@ -110,7 +111,7 @@ void SignatureDialog::OnSave() {
         ok = SaveSignature(SignaturePath(home_, file), qt::FromQ(text_->toPlainText()));
     }
     if (!ok) {
-        qt::ShowMessage(res::String(kMsgFileOpenFailed), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(res::String(res::kMsgFileOpenFailed), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     changed_ = false;
@@ -143,7 +144,7 @@ void SignatureDialog::OnDelete() {
 }
 
 void SignatureDialog::done(int r) {
-    if (changed_ && !qt::Ask(res::String(kMsgSignatureChanged)))
+    if (changed_ && !qt::Ask(res::String(res::kMsgSignatureChanged)))
         return;
     QDialog::done(r);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
 
@@ -134,9 +135,9 @@ bool DeleteSignature(std::string_view path) {
 
 unsigned CheckSignatureName(std::string_view name) {
     if (name.size() > kSignatureNameLimit)
-        return kMsgSignatureNameTooLong;
+        return res::kMsgSignatureNameLength;
     if (name.empty())
-        return kMsgSignatureNameEmpty;
+        return res::kMsgSignatureNameEmpty;
     return 0;
 }
 

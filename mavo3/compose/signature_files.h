@@ -15,12 +15,6 @@ inline constexpr size_t kSignatureLineLimit = 128;   // bytes a saved line keeps
 inline constexpr size_t kSignaturePieceLimit = 255;  // bytes a loaded line holds
 inline constexpr std::string_view kDefaultSignature = "default.sig";
 
-inline constexpr unsigned kMsgSignatureNameTooLong = 9;  // with kSignatureNameLimit
-inline constexpr unsigned kMsgSignatureNameEmpty = 10;
-inline constexpr unsigned kMsgSignatureExists = 11;
-inline constexpr unsigned kMsgSignatureChanged = 12;
-inline constexpr unsigned kMsgFileOpenFailed = 201;
-
 // home + "/" (unless home ends with one) + fileName.
 std::string SignaturePath(std::string_view home, std::string_view fileName);
 // The file names (with extension) of the regular files "*.sig" in home

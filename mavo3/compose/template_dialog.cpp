@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "mavo3/compose/compose_fields.h"
+#include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 
@@ -107,7 +109,8 @@ void TemplateDialog::UpdateEnabled() {
 void TemplateDialog::accept() {
     const std::string quote = qt::FromQ(quote_->text());
     if (quote.size() > kQuoteStringLimit) {
-        qt::RefuseField(quote_, MessageText(kMsgQuoteTooLong, std::to_string(kQuoteStringLimit)));
+        qt::RefuseField(quote_,
+                        res::Message(res::kMsgQuoteLength, std::to_string(kQuoteStringLimit)));
         return;
     }
     for (int k = 0; k < 3; ++k) {

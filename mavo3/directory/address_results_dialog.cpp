@@ -10,19 +10,13 @@
 #include "mavo3/directory/directory.h"
 #include "mavo3/directory/search_dialog.h"
 #include "mavo3/res/private_messages.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
 
 namespace mavo::directory {
-namespace {
-
-constexpr unsigned kNothingSelected = 239;
-constexpr unsigned kNoHits = 186;
-
-}  // namespace
-
 std::vector<AddressTarget> AddressBookTargets() {
     return {{QStringLiteral("登録(&S)"), "register", MSG_ABOOK_APPEND_ADDRESS}};
 }
@@ -75,7 +69,7 @@ void AddressResultsDialog::Take(uint32_t message) {
         if (list_->item(r)->isSelected())
             rows.push_back(r);
     if (rows.empty()) {
-        notifier_.ShowId(kNothingSelected, MB_OK);
+        notifier_.ShowId(res::kMsgNothingSelected, MB_OK);
         return;
     }
     if (rows.size() > static_cast<size_t>(kMaxTakenHits))
@@ -105,7 +99,7 @@ void RunAddressSearch(Directory& directory, Notifier& notifier,
     if (qt::ExecModal(search) != QDialog::Accepted)
         return;
     if (directory.Search(search.Conditions(), search.Keyword(), notifier) == 0) {
-        notifier.ShowId(kNoHits, MB_OK);
+        notifier.ShowId(res::kMsgNoData, MB_OK);
         return;
     }
     AddressResultsDialog results(directory, notifier, targets, insert, listFont, parent);

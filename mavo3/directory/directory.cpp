@@ -4,6 +4,7 @@
 
 #include "mailnet/mailnet.h"
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/profile.h"
@@ -12,8 +13,6 @@
 
 namespace mavo::directory {
 namespace {
-
-constexpr unsigned kFileOpenFailed = 201;
 
 std::string_view CutAtBlank(std::string_view s) {
     return s.substr(0, s.find(' '));
@@ -28,12 +27,12 @@ std::string_view SkipBlanks(std::string_view s) {
 // Reports a load failure of the text itself; false always.
 bool ReportTextFailure(DirectoryText::LoadResult r, Notifier& notifier) {
     if (r == DirectoryText::LoadResult::kTooLarge)
-        notifier.Show(ReplaceArg(res::Sjis("ﾃﾞｰﾀﾍﾞｰｽが大きすぎるため読み込めません。\n"
-                                           "(%1 MB または 8388608 行まで)"),
-                                 std::to_string(DirectoryText::kMaxBytes >> 20)),
+        notifier.Show(res::Format(res::Sjis("ﾃﾞｰﾀﾍﾞｰｽが大きすぎるため読み込めません。\n"
+                                            "(%1 MB または 8388608 行まで)"),
+                                  std::to_string(DirectoryText::kMaxBytes >> 20)),
                       MB_OK | MB_ICONEXCLAMATION);
     else
-        notifier.ShowId(kFileOpenFailed, MB_OK | MB_ICONEXCLAMATION);
+        notifier.ShowId(res::kMsgFileOpenFailed, MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -60,8 +59,8 @@ int Directory::Search(const std::vector<KeyCondition>& conditions, std::string_v
     hits_ = std::move(found.lines);
     if (found.overLimit)
         notifier.Show(
-            ReplaceNumber(res::Sjis("該当者が%d名を越えました。\n以降の検索を中断します。"),
-                          static_cast<long>(kHitLimit)),
+            res::ReplaceFirst(res::Sjis("該当者が%d名を越えました。\n以降の検索を中断します。"),
+                              "%d", std::to_string(kHitLimit)),
             MB_OK);
     return HitCount();
 }

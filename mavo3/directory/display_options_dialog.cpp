@@ -6,18 +6,12 @@
 #include <QPushButton>
 #include <utility>
 
+#include "mavo3/res/text_ids.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
 
 namespace mavo::directory {
-namespace {
-
-constexpr unsigned kNothingToMove = 246;
-constexpr unsigned kNeedOneArea = 247;
-
-}  // namespace
-
 DisplayOptionsDialog::DisplayOptionsDialog(const SearchDefinition& def, DisplayOptions options,
                                            Notifier& notifier, QWidget* parent)
     : QDialog(parent), def_(def), options_(std::move(options)), notifier_(notifier) {
@@ -68,7 +62,7 @@ void DisplayOptionsDialog::Fill() {
 void DisplayOptionsDialog::MoveUp() {
     const int row = shown_->currentItem() ? shown_->currentRow() : -1;
     if (row < 0) {
-        notifier_.ShowId(kNothingToMove, MB_OK);
+        notifier_.ShowId(res::kMsgNothingToMove, MB_OK);
         return;
     }
     if (row == 0)
@@ -81,7 +75,7 @@ void DisplayOptionsDialog::MoveUp() {
 void DisplayOptionsDialog::MoveDown() {
     const int row = shown_->currentItem() ? shown_->currentRow() : -1;
     if (row < 0) {
-        notifier_.ShowId(kNothingToMove, MB_OK);
+        notifier_.ShowId(res::kMsgNothingToMove, MB_OK);
         return;
     }
     if (row + 1 >= static_cast<int>(options_.shown.size()))
@@ -95,7 +89,7 @@ void DisplayOptionsDialog::Transfer(std::vector<int>& from, QListWidget* fromLis
                                     std::vector<int>& to) {
     const int row = fromList->currentItem() ? fromList->currentRow() : -1;
     if (row < 0) {
-        notifier_.ShowId(kNothingToMove, MB_OK);
+        notifier_.ShowId(res::kMsgNothingToMove, MB_OK);
         return;
     }
     to.push_back(from[row]);
@@ -116,7 +110,7 @@ void DisplayOptionsDialog::Show() {
 
 void DisplayOptionsDialog::accept() {
     if (options_.shown.empty()) {
-        notifier_.ShowId(kNeedOneArea, MB_OK);
+        notifier_.ShowId(res::kMsgNeedOneArea, MB_OK);
         return;
     }
     QDialog::accept();

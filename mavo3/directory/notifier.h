@@ -30,9 +30,4 @@ class PlatformNotifier : public Notifier {
     MAVO_HWND owner_;
 };
 
-// Replaces every "%1" in `text` by `arg`.
-std::string ReplaceArg(std::string_view text, std::string_view arg);
-// Replaces the first "%d" in `text` by `n` in decimal.
-std::string ReplaceNumber(std::string_view text, long n);
-
 }  // namespace mavo::directory

@@ -12,19 +12,13 @@
 #include "mavo3/directory/directory.h"
 #include "mavo3/directory/registration.h"
 #include "mavo3/directory/search_dialog.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
 
 namespace mavo::directory {
-namespace {
-
-constexpr unsigned kNothingSelected = 239;
-constexpr unsigned kNoHits = 186;
-
-}  // namespace
-
 ResultsDialog::ResultsDialog(Directory& directory, Notifier& notifier, ResultsHooks hooks,
                              QWidget* parent)
     : QDialog(parent), directory_(directory), notifier_(notifier), hooks_(std::move(hooks)) {
@@ -74,7 +68,7 @@ void ResultsDialog::Register() {
     for (QListWidgetItem* item : list_->selectedItems())
         rows.push_back(list_->row(item));
     if (rows.empty()) {
-        notifier_.ShowId(kNothingSelected, MB_OK);
+        notifier_.ShowId(res::kMsgNothingSelected, MB_OK);
         return;
     }
     std::vector<int> removed = RegisterHits(directory_, rows, *hooks_.recipients);
@@ -100,7 +94,7 @@ void ResultsDialog::CopyToClipboard() {
 void RunKeywordSearch(Directory& directory, const std::string& keyword, Notifier& notifier,
                       const ResultsHooks& hooks, QWidget* parent) {
     if (directory.Search({}, keyword, notifier) == 0) {
-        notifier.ShowId(kNoHits, MB_OK);
+        notifier.ShowId(res::kMsgNoData, MB_OK);
         return;
     }
     ResultsDialog results(directory, notifier, hooks, parent);
@@ -114,7 +108,7 @@ void RunDirectorySearch(Directory& directory, Notifier& notifier, const ResultsH
     if (qt::ExecModal(search) != QDialog::Accepted)
         return;
     if (directory.Search(search.Conditions(), search.Keyword(), notifier) == 0) {
-        notifier.ShowId(kNoHits, MB_OK);
+        notifier.ShowId(res::kMsgNoData, MB_OK);
         return;
     }
     ResultsDialog results(directory, notifier, hooks, parent);

@@ -7,16 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "mavo3/res/text_ids.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 #include "platform/ui.h"
 
 namespace mavo::directory {
-namespace {
-constexpr unsigned kKeywordTooLong = 141;
-constexpr unsigned kNoParameters = 185;
-}  // namespace
-
 SearchDialog::SearchDialog(const SearchDefinition& def, Notifier& notifier, QWidget* parent)
     : QDialog(parent), notifier_(notifier) {
     setObjectName("SearchDialog");
@@ -48,7 +44,7 @@ SearchDialog::SearchDialog(const SearchDefinition& def, Notifier& notifier, QWid
 void SearchDialog::accept() {
     const std::string keyword = qt::FromQ(keywordEdit_->text());
     if (keyword.size() > kMaxKeywordBytes) {
-        notifier_.ShowId(kKeywordTooLong, MB_OK, std::to_string(kMaxKeywordBytes));
+        notifier_.ShowId(res::kMsgKeywordLength, MB_OK, std::to_string(kMaxKeywordBytes));
         keywordEdit_->setFocus();
         keywordEdit_->selectAll();
         return;
@@ -62,7 +58,7 @@ void SearchDialog::accept() {
             conditions.push_back({k + 1, row + 1});
     }
     if (conditions.empty() && keyword.empty()) {
-        notifier_.ShowId(kNoParameters, MB_OK);
+        notifier_.ShowId(res::kMsgNoSearchParameters, MB_OK);
         return;
     }
     conditions_ = std::move(conditions);

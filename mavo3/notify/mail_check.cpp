@@ -1,23 +1,9 @@
 #include "mavo3/notify/mail_check.h"
 
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 
 namespace mavo::notify {
-namespace {
-
-constexpr unsigned kStrNoticeMessage = 16;
-constexpr unsigned kStrNoticeTotal = 17;
-
-// Replaces the first `mark` of `format` by `value`.
-std::string Put(std::string format, std::string_view mark, const std::string& value) {
-    const size_t at = format.find(mark);
-    if (at != std::string::npos)
-        format.replace(at, mark.size(), value);
-    return format;
-}
-
-}  // namespace
-
 bool MailCheck::Tick(int mailChkTime, bool busy) {
     ++minutes_;
     if (minutes_ < mailChkTime && !postponed_)
@@ -52,11 +38,13 @@ std::string PostTitle(const std::string& base, int known) {
 
 std::string NoticeMessage(const std::string& name, int newMail) {
     // The number first: a name may hold "%d" itself.
-    return Put(Put(res::String(kStrNoticeMessage), "%d", std::to_string(newMail)), "%s", name);
+    return res::ReplaceFirst(
+        res::ReplaceFirst(res::String(res::kStrNoticeMessage), "%d", std::to_string(newMail)), "%s",
+        name);
 }
 
 std::string NoticeTotal(int total) {
-    return Put(res::String(kStrNoticeTotal), "%d", std::to_string(total));
+    return res::ReplaceFirst(res::String(res::kStrNoticeTotal), "%d", std::to_string(total));
 }
 
 }  // namespace mavo::notify

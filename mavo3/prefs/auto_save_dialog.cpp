@@ -14,7 +14,8 @@
 #include <algorithm>
 #include <new>
 
-#include "mavo3/prefs/dialog_messages.h"
+#include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "mavo3/store/auto_save_edit.h"
 #include "mavo3/store/auto_save_filing.h"
 #include "mavo3/store/folder_tree.h"
@@ -149,7 +150,7 @@ void AutoSaveDialog::Run(QWidget* parent, Profile& profile, const store::HomeLay
         AutoSaveDialog dialog(parent, profile, home);
         qt::ExecModal(dialog);
     } catch (const std::bad_alloc&) {
-        qt::ShowMessage(MessageText(store::kMsgAutoSaveNoMemory), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(res::String(res::kMsgNoMemory), MB_OK | MB_ICONEXCLAMATION);
     }
 }
 
@@ -226,7 +227,7 @@ bool AutoSaveDialog::Check(const store::AutoSaveRule& rule) {
             break;
     }
     qt::RefuseField(field,
-                    MessageText(c.message, c.limit ? std::to_string(c.limit) : std::string()));
+                    res::Message(c.message, c.limit ? std::to_string(c.limit) : std::string()));
     return false;
 }
 
@@ -251,7 +252,7 @@ void AutoSaveDialog::Change() {
     }
     int row = rules_->currentRow();
     if (row < 0 || row >= list_.Count()) {
-        qt::ShowMessage(MessageText(store::kMsgRuleNoSelection), MB_OK | MB_ICONEXCLAMATION);
+        qt::ShowMessage(res::String(res::kMsgNoChangeTarget), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     list_.Replace(row, std::move(rule));
@@ -264,7 +265,7 @@ void AutoSaveDialog::Delete() {
     if (row < 0 || row >= list_.Count()) {
         return;
     }
-    if (!qt::Ask(MessageText(store::kMsgRuleDeleteConfirm))) {
+    if (!qt::Ask(res::String(res::kMsgRuleDeleteAsk))) {
         return;
     }
     list_.Remove(row);

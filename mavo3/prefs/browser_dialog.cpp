@@ -8,6 +8,7 @@
 
 #include "mavo3/prefs/display_prefs.h"
 #include "mavo3/res/strings.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
 #include "platform/qt/common_dialogs.h"
 #include "platform/qt/dialog_kit.h"
@@ -18,12 +19,9 @@
 namespace mavo::prefs {
 namespace {
 
-constexpr unsigned kStrProgramFilter = 157;  // "ﾌﾟﾛｸﾞﾗﾑ|*.EXE;*.COM||"
-constexpr unsigned kStrProgramTitle = 158;   // "ﾌﾟﾛｸﾞﾗﾑﾌｧｲﾙの参照"
-
 // The program filter, and every file: programs here have no extension.
 std::string ProgramFilter() {
-    std::string f = res::String(kStrProgramFilter);
+    std::string f = res::String(res::kStrProgramFilter);
     if (f.size() >= 2 && f.compare(f.size() - 2, 2, "||") == 0)
         f.pop_back();
     return f + Utf8ToSjis("すべてのﾌｧｲﾙ|*||");
@@ -59,7 +57,7 @@ void BrowserDialog::Run(QWidget* parent, Profile& profile, std::string homeDir) 
 void BrowserDialog::Browse() {
     qt::CommonDialogs::FileRequest r;
     r.owner = qt::HandleOf(this);
-    r.title = res::String(kStrProgramTitle);
+    r.title = res::String(res::kStrProgramTitle);
     r.filter = ProgramFilter();
     r.initialDir = home_;
     r.mustExist = true;

@@ -37,8 +37,4 @@ int PaletteFocusFor(Rgb color);
 std::string BrowserPath(const Profile& profile);
 bool SetBrowserPath(Profile& profile, std::string_view path);
 
-// After the split style is confirmed: "変更した分割ｽﾀｲﾙの設定は\n次回起動時より
-// 有効になります。"
-constexpr unsigned kMsgSplitStyleNextStart = 218;
-
 }  // namespace mavo::prefs

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "mavo3/prefs/dialog_messages.h"
+#include "mavo3/prefs/prefs_messages.h"
 #include "platform/profile.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
@@ -122,8 +122,8 @@ void KeyCustomizeDialog::Assign() {
                       ? choices_[static_cast<size_t>(row)].key
                       : 0;
     AssignResult r = table_.Assign(commands_->currentRow(), key, Modifiers());
-    if (r != kAssigned) {
-        qt::ShowMessage(MessageText(r), MB_OK | MB_ICONEXCLAMATION);
+    if (r != AssignResult::kAssigned) {
+        qt::ShowMessage(AssignMessage(r), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     ShowCurrent();

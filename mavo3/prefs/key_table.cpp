@@ -236,21 +236,21 @@ unsigned KeyTable::Translate(KeyStroke k, bool focusInTextArea) const {
 
 AssignResult KeyTable::Assign(int entry, uint8_t key, uint8_t mods) {
     if (entry < 0 || entry >= Size()) {
-        return kMsgNoCommand;
+        return AssignResult::kNoCommand;
     }
     if (key == 0) {
-        return kMsgNoKey;
+        return AssignResult::kNoKey;
     }
     mods &= kModifierMask;
     for (int i = 0; i < Size(); ++i) {
         if (i != entry && Entry(i).key == key && Entry(i).mods == mods) {
-            return kMsgConflict;
+            return AssignResult::kConflict;
         }
     }
     entries_[static_cast<size_t>(entry)].key = key;
     entries_[static_cast<size_t>(entry)].mods = mods;
     dirty_ = true;
-    return kAssigned;
+    return AssignResult::kAssigned;
 }
 
 std::string KeyTable::Shortcut(int i) const {

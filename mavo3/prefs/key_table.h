@@ -78,13 +78,13 @@ struct KeyChoice {
 // `mods`, the letters "A" to "Z".
 std::vector<KeyChoice> KeyChoices(uint8_t mods);
 
-// Outcome of an assignment in the key customization dialog: 0, or the
-// number of the message to show.
-enum AssignResult : unsigned {
-    kAssigned = 0,
-    kMsgNoCommand = 240,  // "ｺﾏﾝﾄﾞが指定されていません。"
-    kMsgNoKey = 241,      // "ﾍﾞｰｽｷｰが指定されていません。"
-    kMsgConflict = 242,   // "同一設定のｺﾏﾝﾄﾞが既に存在します。"
+// Outcome of an assignment in the key customization dialog (what the user
+// is told of a refusal: AssignMessage in prefs_messages.h).
+enum class AssignResult {
+    kAssigned,
+    kNoCommand,  // no command chosen
+    kNoKey,      // no base key chosen
+    kConflict,   // another command has the shortcut
 };
 
 class KeyTable {

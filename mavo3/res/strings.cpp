@@ -272,4 +272,30 @@ std::string Sjis(std::string_view utf8) {
     return Utf8ToSjis(utf8);
 }
 
+std::string Format(std::string_view text, std::string_view arg1, std::string_view arg2) {
+    std::string out;
+    out.reserve(text.size() + arg1.size() + arg2.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2')) {
+            out += text[i + 1] == '1' ? arg1 : arg2;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string Message(unsigned id, std::string_view arg1, std::string_view arg2) {
+    return Format(String(id), arg1, arg2);
+}
+
+std::string ReplaceFirst(std::string_view text, std::string_view mark, std::string_view value) {
+    std::string out(text);
+    const size_t at = out.find(mark);
+    if (at != std::string::npos)
+        out.replace(at, mark.size(), value);
+    return out;
+}
+
 }  // namespace mavo::res

@@ -1,4 +1,5 @@
 #include "mavo3/store/auto_save_edit.h"
+#include "mavo3/res/text_ids.h"
 
 #include <cstdio>
 
@@ -15,20 +16,20 @@ RuleCheck CheckRule(const AutoSaveRule& r) {
         unsigned message;
     };
     const Length lengths[] = {
-        {r.header, RuleField::Header, kRuleHeaderMax, kMsgRuleHeaderTooLong},
-        {r.keyword, RuleField::Keyword, kRuleKeywordMax, kMsgRuleKeywordTooLong},
-        {r.folder, RuleField::Folder, kRuleFolderMax, kMsgRuleFolderTooLong},
-        {r.header2, RuleField::Header2, kRuleHeaderMax, kMsgRuleHeaderTooLong},
-        {r.keyword2, RuleField::Keyword2, kRuleKeywordMax, kMsgRuleKeywordTooLong},
-        {r.header3, RuleField::Header3, kRuleHeaderMax, kMsgRuleHeaderTooLong},
-        {r.keyword3, RuleField::Keyword3, kRuleKeywordMax, kMsgRuleKeywordTooLong},
+        {r.header, RuleField::Header, kRuleHeaderMax, res::kMsgHeaderNameLength},
+        {r.keyword, RuleField::Keyword, kRuleKeywordMax, res::kMsgKeywordLength},
+        {r.folder, RuleField::Folder, kRuleFolderMax, res::kMsgFolderNameLength},
+        {r.header2, RuleField::Header2, kRuleHeaderMax, res::kMsgHeaderNameLength},
+        {r.keyword2, RuleField::Keyword2, kRuleKeywordMax, res::kMsgKeywordLength},
+        {r.header3, RuleField::Header3, kRuleHeaderMax, res::kMsgHeaderNameLength},
+        {r.keyword3, RuleField::Keyword3, kRuleKeywordMax, res::kMsgKeywordLength},
     };
     for (const Length& l : lengths) {
         if (l.text.size() > l.limit) {
             return {l.message, l.field, l.limit};
         }
     }
-    auto incomplete = [](RuleField f) { return RuleCheck{kMsgRuleIncomplete, f, 0}; };
+    auto incomplete = [](RuleField f) { return RuleCheck{res::kMsgSettingIncomplete, f, 0}; };
     if (r.header.empty()) {
         return incomplete(RuleField::Header);
     }
@@ -45,10 +46,10 @@ RuleCheck CheckRule(const AutoSaveRule& r) {
         return incomplete(r.header3.empty() ? RuleField::Header3 : RuleField::Keyword3);
     }
     if (!r.header3.empty() && r.header2.empty()) {
-        return {kMsgRuleRefinement2, RuleField::Header2, 0};
+        return {res::kMsgRefinement2Incomplete, RuleField::Header2, 0};
     }
     if (r.folder == SystemFolderName(kOutbox)) {
-        return {kMsgRuleOutbox, RuleField::Folder, 0};
+        return {res::kMsgRuleOutbox, RuleField::Folder, 0};
     }
     return {};
 }

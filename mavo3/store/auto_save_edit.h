@@ -19,16 +19,6 @@ struct RuleCheck {
     bool Ok() const { return message == 0; }
 };
 
-// Messages of the editor.
-constexpr unsigned kMsgRuleHeaderTooLong = 140;  // "ﾍｯﾀﾞ名は %1 文字以内で入力してください。"
-constexpr unsigned kMsgRuleKeywordTooLong = 141;  // "ｷｰﾜｰﾄﾞは %1 文字以内で入力してください。"
-constexpr unsigned kMsgRuleFolderTooLong = 142;  // "ﾌｫﾙﾀﾞ名は %1 文字以内で入力してください。"
-constexpr unsigned kMsgRuleIncomplete = 223;   // "設定が不十分です。"
-constexpr unsigned kMsgRuleRefinement2 = 224;  // "絞り込み条件2の設定が不十分です。"
-constexpr unsigned kMsgRuleOutbox = 225;       // "送信ﾄﾚｲは設定できません。"
-constexpr unsigned kMsgRuleNoSelection = 226;  // "変更対象が選択されていません。"
-constexpr unsigned kMsgRuleDeleteConfirm = 227;  // "ｶｰｿﾙ位置ﾃﾞｰﾀを削除します。\nよろしいですか。"
-
 // Add and Change: the lengths in field order, then the main condition and
 // folder present with each refinement complete or empty (223), refinement 3
 // only with refinement 2 (224), the folder not the outbox (225).

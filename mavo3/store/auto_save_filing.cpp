@@ -1,4 +1,5 @@
 #include "mavo3/store/auto_save_filing.h"
+#include "mavo3/res/text_ids.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -197,13 +198,13 @@ AutoSaveCommandResult AutoSaveCommand(Profile& profile, MailStore& shown) {
         AutoSaveList list;
         list.Load(profile);
         if (list.Empty()) {
-            r.message = kMsgAutoSaveNoRules;
+            r.message = res::kMsgNoAutoSaveRules;
         } else {
             r.outcome = RunAutoSave(shown, list);
         }
         list.Save(profile);
     } catch (const std::bad_alloc&) {
-        r.message = kMsgAutoSaveNoMemory;
+        r.message = res::kMsgNoMemory;
     }
     return r;
 }

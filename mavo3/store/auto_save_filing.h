@@ -23,10 +23,6 @@ namespace mavo::store {
 
 class MailStore;
 
-// Texts of the run (string-table numbers).
-constexpr unsigned kMsgAutoSaveNoMemory = 173;  // "ﾒﾓﾘ不足のため実行できません。"
-constexpr unsigned kMsgAutoSaveNoRules = 174;  // "定義ﾘｽﾄが設定されていません。"
-
 // What a run did, and so what the main window must refresh.
 struct AutoSaveOutcome {
     int32_t examined = 0;      // messages matched against the rules

@@ -83,7 +83,7 @@ enum class FolderResult {
     Ok,
     Unchanged,     // rename to the same name ignoring case: nothing to do
     Empty,         // res::kMsgFolderNameEmpty
-    TooLong,       // res::kMsgFolderNameTooLong with kMaxFolderNameBytes
+    TooLong,       // res::kMsgFolderNameLength with kMaxFolderNameBytes
     BadName,       // a name that is not a plain file name ("/", "\", control
                    // characters, a leading "."): BadNameText()
     Exists,        // ExistsText()

@@ -17,16 +17,6 @@ namespace mavo::store {
 
 class MailStore;
 
-// Messages shown for a refused move target.
-constexpr unsigned kMsgNoTarget = 206;  // "保存ﾌｫﾙﾀﾞが指定されていません。"
-constexpr unsigned kMsgTargetTooLong = 171;  // "ﾌｫﾙﾀﾞ名は %d 文字以内で入力してください。"
-constexpr unsigned kMsgTargetOutbox = 207;  // "送信ﾄﾚｲには保存できません。"
-constexpr unsigned kMsgTargetOpen = 208;    // "表示ﾌｫﾙﾀﾞには保存できません。"
-constexpr unsigned kMsgMoveFailed = 209;    // "ﾒｰﾙの保存に失敗しました。"
-constexpr unsigned kMsgDeleteFailed = 193;  // "ﾒｰﾙの削除に失敗しました。"
-constexpr unsigned kMsgEmptyTrashAsk = 180;  // "ごみ箱内のﾒｰﾙをｸﾘｱします。\nよろしいですか。"
-constexpr unsigned kMsgFileOpenFailed = 201;  // "ﾌｧｲﾙのｵｰﾌﾟﾝに失敗しました。"
-
 enum class MoveTarget {
     Ok,
     Empty,       // 206

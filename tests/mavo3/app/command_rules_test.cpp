@@ -156,7 +156,7 @@ TEST(MessageBoxRoutine, CaptionOwnerDefaultIconsAndArguments) {
     EXPECT_EQ(WithDefaultIcon(MB_ABORTRETRYIGNORE), MB_ABORTRETRYIGNORE);
     EXPECT_EQ(WithDefaultIcon(MB_RETRYCANCEL), MB_RETRYCANCEL);
     EXPECT_EQ(WithDefaultIcon(MB_YESNO | MB_ICONQUESTION), MB_YESNO | MB_ICONQUESTION);
-    EXPECT_EQ(FormatMessage("%1 to %2, 100%", "3", "60"), "3 to 60, 100%");
+    EXPECT_EQ(res::Format("%1 to %2, 100%", "3", "60"), "3 to 60, 100%");
 
     testing::ScriptedMessageBox box;
     box.AllowAny();

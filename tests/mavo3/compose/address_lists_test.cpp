@@ -2,6 +2,7 @@
 
 #include "mavo3/compose/alias_book.h"
 #include "mavo3/compose/recipients_list.h"
+#include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
 #include "platform/profile.h"
 #include "platform/testing/server_fixture.h"
@@ -64,13 +65,13 @@ TEST(AliasBookRules, FieldChecksAndRegistering) {
     const Case cases[] = {
         {"ok", "a@b", 0},
         {std::string(16, 'n'), std::string(512, 'a'), 0},
-        {std::string(17, 'n'), "a@b", kMsgAliasNameTooLong},
-        {Utf8ToSjis("全角文字を九つ書く"), "a@b", kMsgAliasNameTooLong},  // 18 bytes
-        {"n", std::string(513, 'a'), kMsgAliasAddressTooLong},
-        {"", "a@b", kMsgSettingIncomplete},
-        {"n", "", kMsgSettingIncomplete},
-        {"   ", "a@b", kMsgAliasNameBlank},
-        {"n", "  ", kMsgAliasAddressBlank},
+        {std::string(17, 'n'), "a@b", res::kMsgAliasNameLength},
+        {Utf8ToSjis("全角文字を九つ書く"), "a@b", res::kMsgAliasNameLength},  // 18 bytes
+        {"n", std::string(513, 'a'), res::kMsgMailAddressLength},
+        {"", "a@b", res::kMsgSettingIncomplete},
+        {"n", "", res::kMsgSettingIncomplete},
+        {"   ", "a@b", res::kMsgAliasNameBlank},
+        {"n", "  ", res::kMsgAliasAddressBlank},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckAliasFields(c.name, c.addresses), c.message) << c.name;
@@ -104,11 +105,11 @@ TEST(AliasBookRules, CommaRules) {
     EXPECT_EQ(AddressCandidates("a@x.jp,a@x,B@X,,A@X,b@x"),
               (std::vector<std::string>{"a@x.jp", "a@x", "B@X"}));
     std::string joined;
-    EXPECT_EQ(JoinCandidates({}, joined), kMsgNoAddressSelected);
+    EXPECT_EQ(JoinCandidates({}, joined), res::kMsgNoAddressSelected);
     EXPECT_EQ(JoinCandidates({"a@x", "c@x"}, joined), 0u);
     EXPECT_EQ(joined, "a@x,c@x");
     EXPECT_EQ(JoinCandidates({std::string(300, 'a'), std::string(212, 'b')}, joined),
-              kMsgSelectedTooLong);  // 513 bytes with the comma
+              res::kMsgSelectedTooLong);  // 513 bytes with the comma
 }
 
 TEST(AliasBookRules, ReadingTheRecipientsListStopsAt512Bytes) {
@@ -153,10 +154,10 @@ TEST(RecipientsListTest, EntriesDuplicatesAndCapacity) {
 TEST(RecipientsListTest, TypedAddressChecks) {
     EXPECT_EQ(CheckTypedAddress("a@x"), 0u);
     EXPECT_EQ(CheckTypedAddress(std::string(64, 'a')), 0u);
-    EXPECT_EQ(CheckTypedAddress(std::string(65, 'a')), kMsgAddressTooLong);
-    EXPECT_EQ(CheckTypedAddress(""), kMsgNoValidData);
-    EXPECT_EQ(CheckTypedAddress("   "), kMsgNoValidData);
-    EXPECT_EQ(CheckTypedAddress("a!b"), kMsgDelimiterTyped);
+    EXPECT_EQ(CheckTypedAddress(std::string(65, 'a')), res::kMsgMailAddressLength);
+    EXPECT_EQ(CheckTypedAddress(""), res::kMsgNoValidData);
+    EXPECT_EQ(CheckTypedAddress("   "), res::kMsgNoValidData);
+    EXPECT_EQ(CheckTypedAddress("a!b"), res::kMsgDelimiterTyped);
     EXPECT_EQ(CountTitle(Utf8ToSjis("宛先ﾘｽﾄ - 12名"), 3), Utf8ToSjis("宛先ﾘｽﾄ - 3名"));
 }
 

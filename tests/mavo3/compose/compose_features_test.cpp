@@ -226,7 +226,7 @@ TEST_F(EditorTest, ManualModeWaitsForTheUsersConfirmation) {
     host_.strs[ComposeStr::Editor] = script;
     Prepared("prepared\n");
     mavo::testing::ScriptedMessageBox boxes;
-    boxes.Expect(res::String(kMsgConfirmEditorEnd), IDOK);
+    boxes.Expect(res::String(res::kMsgEditorEnd), IDOK);
     CMavoSend& w = Open(ComposePreset{});
     ASSERT_TRUE(mavo::testing::PumpUntil([&] { return !w.WaitingForEditor(); }, 8000));
     // Confirmed before the editor wrote: the text as handed over.

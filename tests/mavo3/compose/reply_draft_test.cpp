@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mavo3/compose/reply_rules.h"
+#include "mavo3/res/text_ids.h"
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/quote_prefix.h"
 #include "platform/encoding.h"
@@ -109,17 +110,17 @@ TEST_F(ReplyDraftTest, RefusalsAndNothing) {
                        "Content-Transfer-Encoding: base64"},
                       {"AAAA"}),
               Message({"From: a@b", "Content-Type: multipart/mixed; boundary=\"q\""}, {"x"})});
-    EXPECT_EQ(PrepareReply(store_, 0, false, Ctx(), body_).message, kMsgBinaryMail);
-    EXPECT_EQ(PrepareForward(store_, 0, Ctx(), body_).message, kMsgBinaryMail);
-    EXPECT_EQ(PrepareForward(store_, 1, Ctx(), body_).message, kMsgBinaryMail);
+    EXPECT_EQ(PrepareReply(store_, 0, false, Ctx(), body_).message, res::kMsgBinaryMail);
+    EXPECT_EQ(PrepareForward(store_, 0, Ctx(), body_).message, res::kMsgBinaryMail);
+    EXPECT_EQ(PrepareForward(store_, 1, Ctx(), body_).message, res::kMsgBinaryMail);
     EXPECT_EQ(body_.Text(), "");
     EXPECT_FALSE(store_.Entry(0) & store::RepliedFlag);
 
     store::MailStore outbox(home_.Path());
     home_.Folder(store::SystemFolderName(store::kOutbox), kPlain);
     ASSERT_TRUE(outbox.Open(store::SystemFolderName(store::kOutbox)));
-    EXPECT_EQ(PrepareReply(outbox, 0, true, Ctx(), body_).message, kMsgNoReplyFromOutbox);
-    EXPECT_EQ(PrepareForward(outbox, 0, Ctx(), body_).message, kMsgNoForwardFromOutbox);
+    EXPECT_EQ(PrepareReply(outbox, 0, true, Ctx(), body_).message, res::kMsgNoReplyFromOutbox);
+    EXPECT_EQ(PrepareForward(outbox, 0, Ctx(), body_).message, res::kMsgNoForwardFromOutbox);
 
     store::MailStore empty(home_.Path());
     home_.Folder("empty", "");

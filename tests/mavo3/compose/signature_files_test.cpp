@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/testing/server_fixture.h"
@@ -70,9 +71,9 @@ TEST(SignatureFiles, SaveCutsLinesAndLoadSplitsLongOnes) {
 
 TEST(SignatureFiles, NameChecks) {
     EXPECT_EQ(CheckSignatureName("12345678"), 0u);
-    EXPECT_EQ(CheckSignatureName("123456789"), kMsgSignatureNameTooLong);
-    EXPECT_EQ(CheckSignatureName(Utf8ToSjis("署名署名署")), kMsgSignatureNameTooLong);
-    EXPECT_EQ(CheckSignatureName(""), kMsgSignatureNameEmpty);
+    EXPECT_EQ(CheckSignatureName("123456789"), res::kMsgSignatureNameLength);
+    EXPECT_EQ(CheckSignatureName(Utf8ToSjis("署名署名署")), res::kMsgSignatureNameLength);
+    EXPECT_EQ(CheckSignatureName(""), res::kMsgSignatureNameEmpty);
 }
 
 }  // namespace

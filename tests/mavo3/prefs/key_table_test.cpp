@@ -152,7 +152,7 @@ TEST(KeyTableTranslate, ExactModifiersAndTextAreaExceptions) {
 
     // The first entry with the key decides; an entry without command is skipped.
     KeyTable t(KeyWindow::Main);
-    ASSERT_EQ(t.Assign(8, 'Q', kCtrl), kAssigned);  // copy to Ctrl+Q
+    ASSERT_EQ(t.Assign(8, 'Q', kCtrl), AssignResult::kAssigned);  // copy to Ctrl+Q
     t.Decode("5104000052047400");  // entry 0: Ctrl+Q, no command; entry 1: Ctrl+R -> 116
     EXPECT_EQ(t.Translate({'Q', kCtrl}, false), 0u);  // entry 8 (copy) outside the body
     EXPECT_EQ(t.Translate({'Q', kCtrl}, true), 113u);
@@ -161,19 +161,19 @@ TEST(KeyTableTranslate, ExactModifiersAndTextAreaExceptions) {
 
 TEST(KeyTableAssign, MessagesConflictsAndDefaults) {
     KeyTable compose(KeyWindow::Compose);
-    EXPECT_EQ(compose.Assign(-1, 'Q', kCtrl), kMsgNoCommand);
-    EXPECT_EQ(compose.Assign(8, 0, kCtrl), kMsgNoKey);
+    EXPECT_EQ(compose.Assign(-1, 'Q', kCtrl), AssignResult::kNoCommand);
+    EXPECT_EQ(compose.Assign(8, 0, kCtrl), AssignResult::kNoKey);
     // "行ｺﾋﾟｰ" cannot take Ctrl+R while "ｶｰｿﾙ位置の右側削除" holds it.
-    EXPECT_EQ(compose.Assign(8, 'R', kCtrl), kMsgConflict);
+    EXPECT_EQ(compose.Assign(8, 'R', kCtrl), AssignResult::kConflict);
     EXPECT_FALSE(compose.Dirty());
     EXPECT_EQ(compose.Shortcut(8), "Ctrl+I");
     // Ctrl+Shift+R is free.
-    EXPECT_EQ(compose.Assign(8, 'R', kCtrl | kShift), kAssigned);
+    EXPECT_EQ(compose.Assign(8, 'R', kCtrl | kShift), AssignResult::kAssigned);
     EXPECT_TRUE(compose.Dirty());
     EXPECT_EQ(compose.Shortcut(8), "Shift+Ctrl+R");
     EXPECT_EQ(compose.Translate({'R', kCtrl | kShift}, false), 32871u);
     // Taking its own key again is no conflict.
-    EXPECT_EQ(compose.Assign(8, 'R', kCtrl | kShift), kAssigned);
+    EXPECT_EQ(compose.Assign(8, 'R', kCtrl | kShift), AssignResult::kAssigned);
 
     compose.SetDefaults();
     EXPECT_TRUE(compose.Dirty());
@@ -208,7 +208,7 @@ TEST(KeyNames, ChoicesShortcutsAndMenuLabels) {
     EXPECT_EQ(main.MenuItemText(reply, 115), reply + "\tCtrl+R");
     EXPECT_EQ(main.MenuItemText(reply + "\tAlt+X", 115), reply + "\tCtrl+R");
     EXPECT_EQ(main.MenuItemText(reply, 114), reply);  // not in the table
-    ASSERT_EQ(main.Assign(0, 'Q', kAlt), kAssigned);
+    ASSERT_EQ(main.Assign(0, 'Q', kAlt), AssignResult::kAssigned);
     EXPECT_EQ(main.MenuItemText(reply + "\tCtrl+R", 115), reply + "\tAlt+Q");
 }
 

@@ -1,6 +1,7 @@
 // The auto-save run over a folder: copy, stay and remove, flags, failures,
 // and the removal of many messages in one rewrite.
 #include "mavo3/store/auto_save_filing.h"
+#include "mavo3/res/text_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,7 @@ TEST_F(AutoSaveRun, EveryMessageFiledEmptiesTheFolder) {
 TEST_F(AutoSaveRun, CommandLoadsRunsAndWritesTheListBack) {
     Profile profile(h_.File("MAVO3.INI"));
     AutoSaveCommandResult r = AutoSaveCommand(profile, shown_);
-    EXPECT_EQ(r.message, kMsgAutoSaveNoRules);
+    EXPECT_EQ(r.message, res::kMsgNoAutoSaveRules);
     EXPECT_EQ(shown_.Count(), 5);
 
     profile.WriteInt("AutoSave", "ListCnt", 1);
