@@ -12,10 +12,8 @@
 #include "mailnet/imap_link.h"
 #include "mailnet/line_io.h"
 #include "mailnet/notice.h"
-#include "mailnet/pop3_login.h"
 #include "mailnet/replies.h"
 #include "mailnet/security_settings.h"
-#include "mailnet/smtp_session.h"
 #include "mailnet/stream_socket.h"
 #include "mailnet/tls_trust.h"
 
@@ -136,13 +134,12 @@ Failure OpenWith(SockControl& s, std::string_view service, Security security, MA
     if (Cause greeting = ReadGreeting(s, svc->greeting); greeting != Cause::kNone)
         return fail({Step::kGreeting, greeting});
     if (security == Security::kStartTls) {
-        Failure f = service == "pop3"   ? Pop3StartTls(s, owner)
-                    : service == "imap" ? ImapStartTls(s, owner)
-                                        : SmtpStartTls(s, owner);
-        if (f.cause != Cause::kNone)
+        if (!svc->startTls)
+            return fail({Step::kSecure, Cause::kNoStartTls});
+        if (Failure f = svc->startTls(s, owner); f.cause != Cause::kNone)
             return fail(f);
     }
-    if (service == "ftp") {
+    if (svc->dataSocket) {
         int family = addresses.front().family;
         sockaddr_storage here{};
         socklen_t len = sizeof here;

@@ -11,14 +11,15 @@
 
 namespace mailnet {
 
-// Opens a TCP connection from the slot to the service ("smtp", "pop3" or
-// "ftp") on the slot's host (each of its addresses in turn until one
-// answers) and reads the greeting; secures it as the service's security
-// setting says (TLS first, or STLS / EHLO and STARTTLS after the greeting;
-// an untrusted certificate is put to the user through `owner`); for "ftp"
-// also creates the (unconnected) data socket of the control connection's
-// family. On a failure both sockets are closed and the step (kConnect,
-// kGreeting or kSecure) and the cause are returned.
+// Opens a TCP connection from the slot to a service of the service table
+// ("smtp", "pop3", "ftp", "imap") on the slot's host (each of its addresses
+// in turn until one answers) and reads the greeting; secures it as the
+// service's security setting says (TLS first, or the service's STARTTLS
+// step after the greeting; an untrusted certificate is put to the user
+// through `owner`); for a service with a data connection (FTP) also creates
+// the (unconnected) data socket of the control connection's family. On a
+// failure both sockets are closed and the step (kConnect, kGreeting or
+// kSecure) and the cause are returned.
 Failure Open(SockControl& s, std::string_view service, MAVO_HWND owner = nullptr);
 // Open() with the given security in place of the service's setting, and
 // `port` (when not 0) in place of the service's port.

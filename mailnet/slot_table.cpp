@@ -4,6 +4,10 @@
 
 #include <atomic>
 
+#include "mailnet/imap_link.h"
+#include "mailnet/pop3_login.h"
+#include "mailnet/smtp_session.h"
+
 namespace mailnet {
 namespace {
 
@@ -14,14 +18,16 @@ struct ServiceEntry {
     const char* name;
     std::atomic<uint16_t> port;
     Greeting greeting;
+    StartTlsStep startTls;
+    bool dataSocket;
     bool settable;  // its port can be changed (the services of the C functions)
 };
 ServiceEntry gServices[] = {
-    {"smtp", 25, Greeting::kNumeric220, true},
-    {"pop3", 110, Greeting::kPlus, true},
-    {"ftp", 21, Greeting::kNumeric220, true},
+    {"smtp", 25, Greeting::kNumeric220, SmtpStartTls, false, true},
+    {"pop3", 110, Greeting::kPlus, Pop3StartTls, false, true},
+    {"ftp", 21, Greeting::kNumeric220, nullptr, true, true},
     // IMAP sessions name their port themselves.
-    {"imap", 143, Greeting::kImapOk, false},
+    {"imap", 143, Greeting::kImapOk, ImapStartTls, false, false},
 };
 bool FitsField(const char* s) {
     return s != nullptr && strnlen(s, kFieldLimit + 1) <= kFieldLimit;
@@ -105,7 +111,7 @@ SlotTable& Slots() {
 std::optional<Service> FindService(std::string_view name) {
     for (const ServiceEntry& e : gServices)
         if (name == e.name)
-            return Service{e.name, e.port.load(), e.greeting};
+            return Service{e.name, e.port.load(), e.greeting, e.startTls, e.dataSocket};
     return std::nullopt;
 }
 

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "mailnet/cause.h"
 #include "mailnet/stream_socket.h"
+#include "platform/types.h"
 
 namespace mailnet {
 
@@ -89,12 +91,17 @@ class SlotTable {
 
 SlotTable& Slots();
 
-// The service table: name, port and the greeting each service sends.
+// The service table: name, port, the greeting each service sends, how it
+// turns to TLS after the greeting, and whether it has a data connection.
 enum class Greeting { kNumeric220, kPlus, kImapOk };
+// The STARTTLS step of a service (STLS for POP3), run after the greeting.
+using StartTlsStep = Failure (*)(SockControl& s, MAVO_HWND owner);
 struct Service {
     const char* name;
     uint16_t port;
     Greeting greeting;
+    StartTlsStep startTls;  // nullptr: the service cannot turn to TLS
+    bool dataSocket;        // a data socket beside the control connection (FTP)
 };
 // The service named exactly `name` (case-sensitive).
 std::optional<Service> FindService(std::string_view name);
