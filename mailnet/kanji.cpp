@@ -27,6 +27,7 @@ std::string ToSjis(std::string_view line, KanjiCode code) {
         case kJis:
             return jcodec::JisToSjis(line);
         case kSjis:
+        case kUtf8:
             break;
     }
     return std::string(line);
@@ -39,6 +40,7 @@ std::string FromSjis(std::string_view line, KanjiCode code) {
         case kJis:
             return jcodec::SjisToJis(line);
         case kSjis:
+        case kUtf8:
             break;
     }
     return std::string(line);

@@ -7,7 +7,8 @@
 
 namespace mailnet {
 
-enum KanjiCode : int { kEuc = 0, kJis = 1, kSjis = 2 };
+// kUtf8 (an extension): the record's texts are UTF-8 and go as UTF-8.
+enum KanjiCode : int { kEuc = 0, kJis = 1, kSjis = 2, kUtf8 = 3 };
 
 // True when the text holds ESC "$" or ESC "(" (a JIS mode change).
 bool HasJisEscape(std::string_view text);
@@ -19,7 +20,8 @@ KanjiCode DetectLine(std::string_view line, KanjiCode sofar);
 
 // A received line in `code` converted to Shift_JIS.
 std::string ToSjis(std::string_view line, KanjiCode code);
-// A Shift_JIS line converted to `code` for sending.
+// A Shift_JIS line converted to `code` for sending (kSjis and kUtf8 send
+// the line as it is).
 std::string FromSjis(std::string_view line, KanjiCode code);
 
 // The length of the first piece of at most `max` bytes of a Shift_JIS text

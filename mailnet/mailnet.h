@@ -21,7 +21,7 @@ typedef struct MailRecord {
     const char* bodyPath;
     const char* signaturePath; /* may be NULL */
     const char* attachPath;    /* may be NULL */
-    int16_t kanjiCode;         /* 0 EUC, 1 JIS, 2 SJIS */
+    int16_t kanjiCode;         /* 0 EUC, 1 JIS, 2 SJIS; extension: 3 UTF-8 */
     int16_t type;              /* 0 TEXT, 1 BIN, 2 MULTI */
 } MailRecord;
 
@@ -38,7 +38,14 @@ int16_t POPREAD(int16_t slot, MAVO_HWND owner, const char* spool, int16_t delete
                 int16_t readMode, int16_t* count);                                         /* 5 */
 int16_t FTPTEXTFILE(int16_t slot, MAVO_HWND owner, const char* remote, const char* local); /* 6 */
 int16_t SMTPLOGIN(int16_t slot, MAVO_HWND owner);                                          /* 7 */
-/* SMTPMAIL: 0 when the server took the message, else -1. A failure that
+/* SMTPMAIL: 0 when the server took the message, else -1.
+ * Extension: with kanji code 3 every text of the record (full name, subject,
+ * body and signature files) is UTF-8, and the message goes as UTF-8: the
+ * name and subject as RFC 2047 "B" words of charset UTF-8 (folded, each
+ * holding whole characters), the text as "text/plain; charset=UTF-8" in
+ * quoted-printable or base64 (the shorter), attachment names (the name
+ * lines of the attachment file, program paths) as RFC 2231
+ * "filename*=UTF-8''..." with the RFC 2047 form in "name=" beside it. A failure that
  * leaves the session out of step (the connection lost, a reply that did not
  * come, a message cut off inside DATA) closes the connection. */
 int16_t SMTPMAIL(int16_t slot, MAVO_HWND owner, const MailRecord* rec, const char* mailer); /* 8 */

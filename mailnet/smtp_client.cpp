@@ -74,8 +74,11 @@ class Submission {
         if (!Command("DATA", 354))
             return false;
 
+        const mailtext::TextTransfer transfer = m_.code == kUtf8 && m_.type != kBin
+                                                    ? ChooseTransfer(body, signature)
+                                                    : mailtext::TextTransfer::kQuotedPrintable;
         std::string boundary = m_.type == kMulti ? MakeBoundary(std::time(nullptr)) : "";
-        for (const std::string& line : HeaderLines(m_, mailer, boundary))
+        for (const std::string& line : HeaderLines(m_, mailer, boundary, transfer))
             if (!Line(line))
                 return false;
         if (!Line(""))
@@ -83,14 +86,21 @@ class Submission {
         if (m_.type == kMulti) {
             if (!Line("--" + boundary))
                 return false;
-            if (!Line(TextTypeLine(m_.code) + "\r\n"))
-                return false;
+            const std::vector<std::string> type = TextTypeLines(m_.code, transfer);
+            for (size_t i = 0; i < type.size(); ++i)
+                if (!Line(i + 1 < type.size() ? type[i] : type[i] + "\r\n"))
+                    return false;
         }
 
-        if (!Body(body))
-            return false;
-        if (signature.IsOpen() && !Signature(signature))
-            return false;
+        if (m_.code == kUtf8 && m_.type != kBin) {
+            if (!Utf8Text(body, signature, transfer))
+                return false;
+        } else {
+            if (!Body(body))
+                return false;
+            if (signature.IsOpen() && !Signature(signature))
+                return false;
+        }
         if (m_.type == kMulti) {
             if (attachments.IsOpen() && !Attachments(attachments, boundary))
                 return false;
@@ -167,6 +177,49 @@ class Submission {
         return !body.HasError() || Fail(Cause::kLocalFile);
     }
 
+    // The transfer encoding that suits the text of a UTF-8 message; the
+    // files are read from their start again afterwards.
+    static mailtext::TextTransfer ChooseTransfer(mavo::File& body, mavo::File& sig) {
+        mailtext::TransferChoice choice;
+        std::string line;
+        for (mavo::File* f : {&body, &sig}) {
+            if (!f->IsOpen())
+                continue;
+            while (f->ReadLine(line))
+                choice.Line(line);
+            f->ClearError();
+            f->Seek(0);
+        }
+        if (sig.IsOpen()) {
+            choice.Line("");
+            choice.Line("---");
+        }
+        return choice.Choice();
+    }
+
+    // The body and the signature block of a UTF-8 message as one text part
+    // in the transfer encoding.
+    bool Utf8Text(mavo::File& body, mavo::File& sig, mailtext::TextTransfer transfer) {
+        mailtext::TextPartEncoder text(
+            transfer, [this](std::string_view line) { return Line(StuffLine(line)); });
+        std::string line;
+        while (body.ReadLine(line))
+            if (!text.Line(line))
+                return false;
+        if (body.HasError())
+            return Fail(Cause::kLocalFile);
+        if (sig.IsOpen()) {
+            if (!text.Line("") || !text.Line("---"))
+                return false;
+            while (sig.ReadLine(line))
+                if (!text.Line(line))
+                    return false;
+            if (sig.HasError())
+                return Fail(Cause::kLocalFile);
+        }
+        return text.Finish();
+    }
+
     bool Signature(mavo::File& sig) {
         if (!Line("\r\n---"))
             return false;
@@ -180,9 +233,12 @@ class Submission {
     bool Attachments(mavo::File& in, const std::string& boundary) {
         std::string name, line;
         while (in.ReadLine(name)) {
-            if (!Line("\r\n--" + boundary) || !Line("Content-Transfer-Encoding: base64") ||
-                !Line(AttachmentTypeLine(name) + "\r\n"))
+            if (!Line("\r\n--" + boundary) || !Line("Content-Transfer-Encoding: base64"))
                 return false;
+            const std::vector<std::string> fields = AttachmentLines(name, m_.code);
+            for (size_t i = 0; i < fields.size(); ++i)
+                if (!Line(i + 1 < fields.size() ? fields[i] : fields[i] + "\r\n"))
+                    return false;
             while (in.ReadLine(line) && !line.empty())
                 for (std::string_view rest = line; !rest.empty();) {
                     size_t n = SjisPieceLength(rest, kShortPiece);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "jcodec/jcodec.hpp"
+#include "platform/encoding.h"
 #include "platform/message_id.h"
 
 namespace mailnet {
@@ -67,9 +68,10 @@ MailParts::MailParts(const MailRecord& r)
       bodyPath(Text(r.bodyPath)),
       signaturePath(Text(r.signaturePath)),
       attachPath(Text(r.attachPath)),
-      code(r.kanjiCode == kEuc   ? kEuc
-           : r.kanjiCode == kJis ? kJis
-                                 : kSjis),
+      code(r.kanjiCode == kEuc    ? kEuc
+           : r.kanjiCode == kJis  ? kJis
+           : r.kanjiCode == kUtf8 ? kUtf8
+                                  : kSjis),
       type(r.type == kBin     ? kBin
            : r.type == kMulti ? kMulti
                               : kText),
@@ -106,8 +108,27 @@ std::string MakeBoundary(std::time_t now) {
 }
 
 std::string TextTypeLine(KanjiCode code) {
-    return code == kJis ? "Content-Type: text/plain; charset=iso-2022-jp"
-                        : "Content-Type: text/plain";
+    switch (code) {
+        case kJis:
+            return "Content-Type: text/plain; charset=iso-2022-jp";
+        case kUtf8:
+            return "Content-Type: text/plain; charset=UTF-8";
+        default:
+            return "Content-Type: text/plain";
+    }
+}
+
+std::vector<std::string> TextTypeLines(KanjiCode code, mailtext::TextTransfer transfer) {
+    if (code != kUtf8)
+        return {TextTypeLine(code)};
+    return {TextTypeLine(code),
+            "Content-Transfer-Encoding: " + std::string(mailtext::TransferName(transfer))};
+}
+
+std::vector<std::string> AttachmentLines(std::string_view name, KanjiCode code) {
+    if (code != kUtf8)
+        return {AttachmentTypeLine(name)};
+    return mailtext::AttachmentFields(mavo::ToFsName(OneLine(std::string(name))));
 }
 
 std::string AttachmentTypeLine(std::string_view name) {
@@ -118,13 +139,16 @@ std::string AttachmentTypeLine(std::string_view name) {
 }
 
 std::vector<std::string> HeaderLines(const MailParts& m, const char* mailer,
-                                     const std::string& boundary) {
+                                     const std::string& boundary, mailtext::TextTransfer transfer) {
+    const bool utf8 = m.code == kUtf8;
     std::vector<std::string> h;
     std::string from = OneLine(m.from);
-    if (!m.realName.empty())
-        h.push_back(Encoded("From: " + OneLine(m.realName) + " <" + from + ">"));
-    else
+    if (m.realName.empty())
         h.push_back(Encoded("From: <" + from + ">"));
+    else if (utf8)
+        h.push_back(mailtext::Utf8HeaderField("From: ", OneLine(m.realName), " <" + from + ">"));
+    else
+        h.push_back(Encoded("From: " + OneLine(m.realName) + " <" + from + ">"));
     h.push_back("Date: " + m.date);
     h.push_back("Message-ID: " + OneLine(m.messageId));
     h.push_back(FoldHeaderLine("To: " + OneLine(m.to)));
@@ -133,14 +157,24 @@ std::vector<std::string> HeaderLines(const MailParts& m, const char* mailer,
     if (!m.replyTo.empty())
         h.push_back(FoldHeaderLine("Reply-To: " + OneLine(m.replyTo)));
     h.push_back("MIME-Version: 1.0");
-    h.push_back(Encoded("Subject: " + OneLine(m.subject)));
+    if (utf8)
+        h.push_back(mailtext::Utf8HeaderField("Subject: ", OneLine(m.subject)));
+    else
+        h.push_back(Encoded("Subject: " + OneLine(m.subject)));
     switch (m.type) {
         case kText:
-            h.push_back(TextTypeLine(m.code));
+            for (std::string& line : TextTypeLines(m.code, transfer))
+                h.push_back(std::move(line));
             break;
         case kBin:
             h.push_back("Content-Transfer-Encoding: base64");
-            h.push_back(AttachmentTypeLine(m.subject));
+            if (utf8) {
+                // The subject is the file's name, in UTF-8 already.
+                for (std::string& line : mailtext::AttachmentFields(OneLine(m.subject)))
+                    h.push_back(std::move(line));
+            } else {
+                h.push_back(AttachmentTypeLine(m.subject));
+            }
             break;
         case kMulti:
             h.push_back("Content-Type: multipart/mixed; boundary=\"" + boundary + "\"");

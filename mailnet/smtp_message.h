@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jcodec/mailtext/outgoing_mime.h"
 #include "mailnet/kanji.h"
 #include "mailnet/mailnet.h"
 
@@ -56,16 +57,24 @@ std::string MakeBoundary(std::time_t now);
 
 // The header lines in the order they are sent ("Date: " and "Message-ID: "
 // right after "From: "), without line ends and
-// without the empty line that ends the header. `boundary` is used for MULTI.
-std::vector<std::string> HeaderLines(const MailParts& m, const char* mailer,
-                                     const std::string& boundary);
+// without the empty line that ends the header. `boundary` is used for MULTI,
+// `transfer` for the text of a UTF-8 message.
+std::vector<std::string> HeaderLines(
+    const MailParts& m, const char* mailer, const std::string& boundary,
+    mailtext::TextTransfer transfer = mailtext::TextTransfer::kQuotedPrintable);
 
 // "Content-Type: application/octet-stream; name=..." with the name (Shift_JIS)
 // as an encoded word where it holds Japanese text.
 std::string AttachmentTypeLine(std::string_view name);
+// The fields of an attachment part for the code: that line, or for UTF-8
+// the name (a program path's name) in RFC 2231 and RFC 2047 forms.
+std::vector<std::string> AttachmentLines(std::string_view name, KanjiCode code);
 
 // The Content-Type line of the text for the kanji code.
 std::string TextTypeLine(KanjiCode code);
+// The header lines of the text: that line, and for UTF-8 the transfer
+// encoding.
+std::vector<std::string> TextTypeLines(KanjiCode code, mailtext::TextTransfer transfer);
 
 // A line as it goes into DATA: "." in front of a line that begins with ".",
 // else ">" in front of one that begins with "From ".

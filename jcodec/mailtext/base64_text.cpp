@@ -6,11 +6,12 @@
 namespace mailtext {
 namespace {
 
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 constexpr std::array<int8_t, 256> MakeTable() {
     std::array<int8_t, 256> t{};
     for (auto& v : t)
         v = -1;
-    constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (int i = 0; i < 64; ++i)
         t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int8_t>(i);
     return t;
@@ -86,6 +87,27 @@ std::optional<std::string> DecodeBase64Word(std::string_view text) {
     if (!q.Flush())
         return std::nullopt;
     return out;
+}
+
+void AppendBase64(std::string& out, std::string_view bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    out.reserve(out.size() + (n + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const uint32_t v = uint32_t{b[i]} << 16 | uint32_t{b[i + 1]} << 8 | b[i + 2];
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 0x3F];
+        out += kAlphabet[(v >> 6) & 0x3F];
+        out += kAlphabet[v & 0x3F];
+    }
+    if (i < n) {
+        const uint32_t v = uint32_t{b[i]} << 16 | (i + 1 < n ? uint32_t{b[i + 1]} << 8 : 0);
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 0x3F];
+        out += i + 1 < n ? kAlphabet[(v >> 6) & 0x3F] : '=';
+        out += '=';
+    }
 }
 
 }  // namespace mailtext

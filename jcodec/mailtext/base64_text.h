@@ -19,4 +19,7 @@ std::string DecodeBase64(std::string_view text);
 // not of that form or leaves a lone character over.
 std::optional<std::string> DecodeBase64Word(std::string_view text);
 
+// Appends the bytes in base64 with "=" padding, on one line.
+void AppendBase64(std::string& out, std::string_view bytes);
+
 }  // namespace mailtext

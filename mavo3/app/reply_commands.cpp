@@ -76,6 +76,9 @@ void Prepare(MainFrame& frame, MavoApp& owner, Kind kind) {
                         (!compose::ReadOutboxHeader(store, m, h) ||
                          !store.MessageText(m, original)))
                         draft.status = compose::Draft::Status::Failed;
+                    // The outbox's own reading of its subject: a UTF-8
+                    // message keeps every character.
+                    draft.subject = h.subject;
                     open.preset.bcc = h.bcc;
                     open.preset.replyTo = h.replyTo;
                     open.preset.attachments = h.attachments;

@@ -2,6 +2,7 @@
 
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/text_form.h"
 
 namespace mavo::compose {
 
@@ -35,7 +36,7 @@ size_t LoadedBody::Bytes() const {
     return n;
 }
 
-LoadedBody ReadBodyPieces(File& file, size_t limit) {
+LoadedBody ReadBodyPieces(File& file, size_t limit, bool utf8) {
     LoadedBody body;
     file.ClearError();
     file.Seek(0);
@@ -46,7 +47,7 @@ LoadedBody ReadBodyPieces(File& file, size_t limit) {
     while (true) {
         // Enough bytes for one piece, or the end of the file.
         while (!atEnd && pending.find('\n') == std::string::npos &&
-               pending.size() < kLoadPieceLimit) {
+               (utf8 ? LimitLength(pending) : pending.size()) < kLoadPieceLimit) {
             const size_t n = file.Read(chunk, sizeof chunk);
             if (n == 0)
                 atEnd = true;
@@ -56,15 +57,21 @@ LoadedBody ReadBodyPieces(File& file, size_t limit) {
         if (pending.empty())
             break;
         size_t take = pending.find('\n');
-        bool lineEnd = take != std::string::npos && take < kLoadPieceLimit;
-        if (!lineEnd)
-            take = SjisCut(pending, kLoadPieceLimit);
+        const bool lineEnd = take != std::string::npos &&
+                             (utf8 ? LimitLength(std::string_view(pending).substr(0, take))
+                                   : take) < kLoadPieceLimit;
+        if (!lineEnd) {
+            take = utf8 ? LimitCut(pending, kLoadPieceLimit) : SjisCut(pending, kLoadPieceLimit);
+            if (take == 0)
+                take = 1;  // a byte no character starts with
+        }
         std::string piece = pending.substr(0, take);
-        if (total + piece.size() + 2 > limit) {
+        const size_t length = utf8 ? LimitLength(piece) : piece.size();
+        if (total + length + 2 > limit) {
             body.cut = true;
             break;
         }
-        total += piece.size() + 2;
+        total += length + 2;
         body.lines.push_back(std::move(piece));
         pending.erase(0, lineEnd ? take + 1 : take);
     }
@@ -76,7 +83,7 @@ bool WriteDisplayLines(File& out, const std::vector<std::string>& lines) {
     if (lines.empty())
         ok = out.Write("\n");
     for (const std::string& l : lines) {
-        ok = out.Write(std::string_view(l).substr(0, SjisCut(l, kDisplayLineLimit))) && ok;
+        ok = out.Write(l) && ok;
         ok = out.Write("\n") && ok;
     }
     return out.Flush() && ok;

@@ -36,10 +36,11 @@ struct LoadedBody {
 // bytes (one less when the 255th byte would start a double-byte
 // character), the line feed is dropped and each piece is a line of its own.
 // Reading stops before the text would exceed `limit` bytes counting "\r\n"
-// per line, and the load is marked cut.
-LoadedBody ReadBodyPieces(File& file, size_t limit = kBodyLoadLimit);
+// per line, and the load is marked cut. A file of UTF-8 (`utf8`) is cut on
+// its character boundaries, its lengths counted as the field limits count.
+LoadedBody ReadBodyPieces(File& file, size_t limit = kBodyLoadLimit, bool utf8 = false);
 
-// Writes each line, cut to 1024 bytes, followed by "\n"; an empty list
+// Writes each line (cut by the caller) followed by "\n"; an empty list
 // writes one empty line. Flushes the file; false when a write failed.
 bool WriteDisplayLines(File& out, const std::vector<std::string>& lines);
 

@@ -13,20 +13,27 @@
 #include "platform/file.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
+#include "platform/text_form.h"
 
 namespace mavo::compose {
 
-SjisMap MapToSjis(const QString& text) {
+SjisMap MapToSjis(const QString& text, bool utf8) {
     SjisMap m;
-    m.bytes = qt::FromQ(text);
+    m.bytes = utf8 ? text.toStdString() : qt::FromQ(text);
     m.index.assign(m.bytes.size() + 1, -1);
-    // Each character becomes one Shift_JIS character ("?" when it has none).
+    // Each character becomes one Shift_JIS character ("?" when it has none),
+    // or its UTF-8.
     size_t b = 0;
     int i = 0;
     while (b < m.bytes.size() && i < text.size()) {
         m.index[b] = i;
-        b += IsSjisLead(static_cast<unsigned char>(m.bytes[b])) && b + 1 < m.bytes.size() ? 2 : 1;
-        i += text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size();
+        if (utf8)
+            b += QString(text.data() + i, pair ? 2 : 1).toUtf8().size();
+        else
+            b += IsSjisLead(static_cast<unsigned char>(m.bytes[b])) && b + 1 < m.bytes.size() ? 2
+                                                                                              : 1;
+        i += pair ? 2 : 1;
     }
     m.index[std::min(b, m.bytes.size())] = i;
     return m;
@@ -119,8 +126,8 @@ QString ComposeBodyEdit::LineString(const Line& l) const {
 }
 
 std::string ComposeBodyEdit::LineText(const Line& l, size_t limit) const {
-    std::string s = qt::FromQ(LineString(l));
-    s.resize(SjisCut(s, limit));
+    std::string s = qt::TextFromQ(LineString(l));
+    s.resize(LimitCut(s, limit));
     return s;
 }
 
@@ -131,19 +138,35 @@ size_t ComposeBodyEdit::LineOf(const std::vector<Line>& lines, int pos) {
 }
 
 bool ComposeBodyEdit::LoadBodyFromFile(File& file) {
-    LoadedBody body = ReadBodyPieces(file);
-    setPlainText(qt::ToQ(body.Text()));
+    // A file of UTF-8 (one written elsewhere, or a draft with characters
+    // Shift_JIS lacks) is read as UTF-8, any other as Shift_JIS.
+    file.ClearError();
+    file.Seek(0);
+    const bool utf8 = IsUtf8Text(file.ReadAll());
+    LoadedBody body = ReadBodyPieces(file, kBodyLoadLimit, utf8);
+    setPlainText(utf8 ? QString::fromStdString(body.Text()) : qt::ToQ(body.Text()));
     moveCursor(QTextCursor::Start);
     return !body.cut;
 }
 
 bool ComposeBodyEdit::WriteBodyLines(File& file) const {
+    return WriteBodyLines(file, BodyIsUtf8());
+}
+
+bool ComposeBodyEdit::WriteBodyLines(File& file, bool utf8) const {
     std::vector<std::string> out;
     if (!IsEmpty()) {
-        for (const Line& l : DisplayLines())
-            out.push_back(LineText(l, kDisplayLineLimit));
+        for (const Line& l : DisplayLines()) {
+            std::string line = LineString(l).toStdString();
+            line.resize(LimitCut(line, kDisplayLineLimit));
+            out.push_back(utf8 ? std::move(line) : TextToSjis(TextFromUtf8(line)));
+        }
     }
     return WriteDisplayLines(file, out);
+}
+
+bool ComposeBodyEdit::BodyIsUtf8() const {
+    return IsUtf8Text(qt::TextFromQ(toPlainText()));
 }
 
 std::string ComposeBodyEdit::SjisText() const {
@@ -163,7 +186,7 @@ void ComposeBodyEdit::DuplicateLine() {
     c.clearSelection();
     const std::vector<Line> lines = DisplayLines();
     const Line l = lines[LineOf(lines, pos)];
-    const QString text = qt::ToQ(LineText(l, kFindLineLimit));
+    const QString text = qt::TextToQ(LineText(l, kFindLineLimit));
     c.setPosition(l.start);
     c.insertText(text + QChar('\n'));
     c.setPosition(pos + static_cast<int>(text.size()) + 1);
@@ -215,13 +238,16 @@ void ScrollToFound(QPlainTextEdit* edit, size_t line) {
 // the bytes a search looks at.
 class LineMaps {
   public:
-    LineMaps(const ComposeBodyEdit& edit, const std::vector<ComposeBodyEdit::Line>& lines)
-        : edit_(edit), lines_(lines), maps_(lines.size()) {}
+    // The lines in the form of what is looked for (UTF-8 for a text that
+    // Shift_JIS cannot hold).
+    LineMaps(const ComposeBodyEdit& edit, const std::vector<ComposeBodyEdit::Line>& lines,
+             bool utf8)
+        : edit_(edit), lines_(lines), maps_(lines.size()), utf8_(utf8) {}
     const SjisMap& Of(size_t i) {
         SjisMap& m = maps_[i];
         if (m.index.empty()) {
-            m = MapToSjis(edit_.LineString(lines_[i]));
-            const size_t keep = SjisCut(m.bytes, kFindLineLimit);
+            m = MapToSjis(edit_.LineString(lines_[i]), utf8_);
+            const size_t keep = LimitCut(m.bytes, kFindLineLimit);
             m.bytes.resize(keep);
             m.index.resize(keep + 1);
         }
@@ -232,6 +258,7 @@ class LineMaps {
     const ComposeBodyEdit& edit_;
     const std::vector<ComposeBodyEdit::Line>& lines_;
     std::vector<SjisMap> maps_;
+    bool utf8_;
 };
 
 }  // namespace
@@ -242,7 +269,7 @@ bool ComposeBodyEdit::Search(bool down, const std::string& needle, bool matchCas
     // Down starts after the selection, up before it.
     const int from = down ? c.selectionEnd() : c.selectionStart();
     const size_t li = LineOf(lines, from);
-    LineMaps maps(*this, lines);
+    LineMaps maps(*this, lines, IsUtf8Text(needle));
     const size_t fromByte = ByteOfIndex(maps.Of(li), from - lines[li].start);
     const LineSource lineAt = [&](size_t i) { return maps.Of(i).bytes; };
     const std::optional<FoundText> found =
@@ -273,10 +300,10 @@ std::string ComposeBodyEdit::SelectionInLine() const {
     const std::vector<Line> lines = DisplayLines();
     const Line l = lines[LineOf(lines, c.selectionStart())];
     const std::string line = LineText(l, kFindLineLimit);
-    const int lineChars = static_cast<int>(qt::ToQ(line).size());
+    const int lineChars = static_cast<int>(qt::TextToQ(line).size());
     if (c.selectionEnd() > l.start + lineChars)
         return {};
-    return qt::FromQ(c.selectedText());
+    return qt::TextFromQ(c.selectedText());
 }
 
 bool ComposeBodyEdit::ReplaceSelection(const std::string& needle, const std::string& text,
@@ -284,7 +311,7 @@ bool ComposeBodyEdit::ReplaceSelection(const std::string& needle, const std::str
     const std::string sel = SelectionInLine();
     if (sel.empty() || !SameText(sel, needle, matchCase))
         return false;
-    textCursor().insertText(qt::ToQ(text));
+    textCursor().insertText(qt::TextToQ(text));
     return true;
 }
 

@@ -30,7 +30,8 @@ class ComposeBodyEdit : public QPlainTextEdit {
     std::vector<Line> DisplayLines() const;
     // Display line `l` as shown.
     QString LineString(const Line& l) const;
-    // Display line `l` in Shift_JIS, at most `limit` bytes.
+    // Display line `l` as text (platform/text_form.h), at most `limit` long
+    // as the field limits count.
     std::string LineText(const Line& l, size_t limit) const;
     // The display line holding document position `pos` (a position at a
     // wrap point belongs to the line that starts there).
@@ -39,8 +40,13 @@ class ComposeBodyEdit : public QPlainTextEdit {
     // Replaces the text with the file's (in pieces, at most 30,000 bytes).
     // False when the file did not fit (the caller shows message 6).
     bool LoadBodyFromFile(File& file);
-    // Writes every display line (cut to 1024 bytes) and "\n"; flushes.
+    // Writes every display line (cut to 1024 bytes, counted as the field
+    // limits count) and "\n"; flushes. The lines are Shift_JIS, or UTF-8
+    // when the body holds a character Shift_JIS cannot (BodyIsUtf8), or
+    // when `utf8` asks for it.
     bool WriteBodyLines(File& file) const;
+    bool WriteBodyLines(File& file, bool utf8) const;
+    bool BodyIsUtf8() const;
     bool IsEmpty() const { return document()->isEmpty(); }
 
     // The body text as Shift_JIS with "\n" between paragraphs.
@@ -74,12 +80,12 @@ class ComposeBodyEdit : public QPlainTextEdit {
     bool Search(bool down, const std::string& needle, bool matchCase);
 };
 
-// Shift_JIS bytes of a text and, for each byte offset on a character
-// boundary, the matching index in the text.
+// Shift_JIS bytes of a text (UTF-8 when `utf8`) and, for each byte offset
+// on a character boundary, the matching index in the text.
 struct SjisMap {
     std::string bytes;
     std::vector<int> index;  // index[b] for every boundary b (others -1)
 };
-SjisMap MapToSjis(const QString& text);
+SjisMap MapToSjis(const QString& text, bool utf8 = false);
 
 }  // namespace mavo::compose

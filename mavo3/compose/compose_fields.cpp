@@ -4,6 +4,7 @@
 #include "mavo3/res/strings.h"
 #include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
+#include "platform/text_form.h"
 
 namespace mavo::compose {
 
@@ -25,7 +26,7 @@ FieldRule RuleOf(HeaderField f) {
 
 std::optional<std::string> FieldOverLimit(HeaderField f, std::string_view text) {
     const FieldRule r = RuleOf(f);
-    if (text.size() <= r.limit)
+    if (LimitLength(text) <= r.limit)
         return std::nullopt;
     return res::Message(r.message, std::to_string(r.limit));
 }
@@ -40,10 +41,7 @@ std::vector<HeaderField> CheckedFields(bool listMode) {
 std::string AppendAddress(std::string_view current, std::string_view added) {
     if (current.empty())
         return std::string(added);
-    std::string out(current);
-    out += ',';
-    out += added;
-    return out;
+    return JoinTexts(JoinTexts(current, ","), added);
 }
 
 bool BlankRecipient(std::string_view to) {
@@ -57,7 +55,7 @@ const std::string& ComposeCaption() {
 
 std::string ComposeTitle(std::string_view subject) {
     static const std::string fresh = res::Sjis("新規ﾒｯｾｰｼﾞ");
-    return ComposeCaption() + " - " + (subject.empty() ? fresh : std::string(subject));
+    return JoinTexts(ComposeCaption() + " - ", subject.empty() ? std::string_view(fresh) : subject);
 }
 
 std::vector<std::string> SplitAttachments(std::string_view field) {

@@ -1,6 +1,7 @@
 // The header fields of the compose window: their byte limits and messages,
 // the order they are checked in, appending an address, the window title and
-// the attachment list. Plain Shift_JIS text, no windows.
+// the attachment list. Texts as platform/text_form.h keeps them (Shift_JIS,
+// or UTF-8 for what Shift_JIS cannot hold); no windows.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,7 @@ namespace mavo::compose {
 enum class HeaderField { To, Cc, Subject, Bcc, ReplyTo };
 
 struct FieldRule {
-    size_t limit;      // bytes of Shift_JIS; exactly this many is accepted
+    size_t limit;      // as LimitLength counts; exactly this many is accepted
     unsigned message;  // shown with the limit in place of "%1"
 };
 FieldRule RuleOf(HeaderField f);

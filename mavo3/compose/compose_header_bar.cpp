@@ -90,12 +90,12 @@ ComposeHeaderBar::ComposeHeaderBar(bool listMode, QWidget* parent)
 
 std::string ComposeHeaderBar::Text(HeaderField f) const {
     QLineEdit* e = Field(f);
-    return e ? qt::FromQ(e->text()) : std::string();
+    return e ? qt::TextFromQ(e->text()) : std::string();
 }
 
 void ComposeHeaderBar::SetText(HeaderField f, const std::string& sjis) {
     if (QLineEdit* e = Field(f))
-        e->setText(qt::ToQ(sjis));
+        e->setText(qt::TextToQ(sjis));
 }
 
 std::string ComposeHeaderBar::SignatureName() const {

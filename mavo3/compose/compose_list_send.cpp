@@ -20,6 +20,7 @@
 #include "platform/qt/off_gui_thread.h"
 #include "platform/qt/text.h"
 #include "platform/tempfile.h"
+#include "platform/text_form.h"
 #include "platform/ui.h"
 
 namespace mavo::compose {
@@ -95,17 +96,17 @@ void CMavoSend::SendToRecipients() {
             return;
         }
     }
+    OutgoingMail mail = MailOfWindow();
     {
         File body;
-        if (!body.Open(bodyTemp.Path(), File::kWriteText) || !body_->WriteBodyLines(body)) {
+        if (!body.Open(bodyTemp.Path(), File::kWriteText) ||
+            !body_->WriteBodyLines(body, mail.utf8)) {
             Ask(res::kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
     }
     header_->SetText(HeaderField::To, combined.first);
     header_->SetText(HeaderField::Cc, combined.second);
-
-    OutgoingMail mail = MailOfWindow();
     mail.addresses = {combined.first, combined.second, "", ""};
     mail.bodyPath = FromFsName(bodyTemp.Path());
     SmtpRun run(host_.OpenSendSlot(), Handle());

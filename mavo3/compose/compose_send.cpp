@@ -26,6 +26,7 @@
 #include "platform/qt/text.h"
 #include "platform/qt/window_handle.h"
 #include "platform/tempfile.h"
+#include "platform/text_form.h"
 #include "platform/ui.h"
 
 namespace mavo::compose {
@@ -50,7 +51,7 @@ bool CMavoSend::CheckFields() {
         QLineEdit* e = header_->Field(f);
         if (!e)
             continue;
-        if (auto msg = FieldOverLimit(f, qt::FromQ(e->text()))) {
+        if (auto msg = FieldOverLimit(f, header_->Text(f))) {
             AskText(*msg, MB_OK | MB_ICONEXCLAMATION);
             e->setFocus();
             e->selectAll();
@@ -82,6 +83,7 @@ void CMavoSend::OnTransfer() {
     if (Ask(res::kMsgTransferAsk, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
         return;
     StoreOptions();
+    const OutgoingMail mail = MailOfWindow();
     TempFile temp("mavo");
     File body;
     if (!temp.Valid() || !body.Open(temp.Path(), File::kWriteText)) {
@@ -90,7 +92,7 @@ void CMavoSend::OnTransfer() {
     }
     {
         WaitCursorScope wait;
-        body_->WriteBodyLines(body);
+        body_->WriteBodyLines(body, mail.utf8);
     }
     body.Close();
     File source;
@@ -98,8 +100,8 @@ void CMavoSend::OnTransfer() {
         Ask(res::kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    const OutgoingMail mail = MailOfWindow();
     OutboxFields f;
+    f.utf8 = mail.utf8;
     f.subject = mail.subject;
     f.to = mail.addresses.to;
     f.cc = mail.addresses.cc;
@@ -149,15 +151,16 @@ void CMavoSend::OnSend() {
         return;
     }
     // The body as the window shows it.
+    OutgoingMail mail = MailOfWindow();
     {
         File body;
-        if (!body.Open(bodyTemp.Path(), File::kWriteText) || !body_->WriteBodyLines(body)) {
+        if (!body.Open(bodyTemp.Path(), File::kWriteText) ||
+            !body_->WriteBodyLines(body, mail.utf8)) {
             ENDSOCKCTRL(slot);
             Ask(res::kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
     }
-    OutgoingMail mail = MailOfWindow();
     mail.bodyPath = FromFsName(bodyTemp.Path());
     PreparedMail prepared;
     if (!prepared.Prepare(mail, Sender(), Handle())) {
@@ -210,9 +213,20 @@ OutgoingMail CMavoSend::MailOfWindow() const {
                       header_->Text(HeaderField::Bcc), header_->Text(HeaderField::ReplyTo)};
     mail.subject = header_->Text(HeaderField::Subject);
     mail.signaturePath = SignaturePathChosen();
-    mail.attachments = qt::FromQ(header_->Attachments()->text());
+    mail.attachments = qt::PathFromQ(header_->Attachments()->text());
     mail.type = mail.attachments.empty() ? kTypeText : kTypeMulti;
     mail.kanjiCode = static_cast<int16_t>(header_->KanjiCode()->currentIndex());
+    // One form for the whole message: UTF-8 as soon as one of its texts,
+    // the sender's name or the signature needs it.
+    std::string signature;
+    if (!mail.signaturePath.empty())
+        ReadFile(mail.signaturePath, signature);
+    MailAddresses& a = mail.addresses;
+    mail.utf8 = body_->BodyIsUtf8() || IsUtf8Text(mail.subject) || IsUtf8Text(a.to) ||
+                IsUtf8Text(a.cc) || IsUtf8Text(a.bcc) || IsUtf8Text(a.replyTo) ||
+                IsUtf8Text(host_.Get(ComposeStr::RealUserName)) || IsUtf8Text(signature);
+    for (std::string* text : {&mail.subject, &a.to, &a.cc, &a.bcc, &a.replyTo})
+        *text = TextInForm(*text, mail.utf8);
     return mail;
 }
 
@@ -224,7 +238,8 @@ void CMavoSend::OnAttach() {
     list->setObjectName("attachments");
     qt::NameControl(list, QStringLiteral("添付ﾌｧｲﾙ"));
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    std::vector<std::string> entries = SplitAttachments(qt::FromQ(header_->Attachments()->text()));
+    std::vector<std::string> entries =
+        SplitAttachments(qt::PathFromQ(header_->Attachments()->text()));
     auto refresh = [&] {
         list->clear();
         int widest = 0;
@@ -268,7 +283,7 @@ void CMavoSend::OnAttach() {
     row->addWidget(list, 1);
     row->addLayout(buttons);
     qt::ExecModal(dialog);
-    header_->Attachments()->setText(qt::ToQ(JoinAttachments(entries)));
+    header_->Attachments()->setText(qt::PathToQ(JoinAttachments(entries)));
 }
 
 }  // namespace mavo::compose

@@ -157,14 +157,14 @@ bool CMavoSend::Create() {
         header_->KanjiCode()->setCurrentIndex(std::clamp(preset_.kanjiCode, 0, 2));
         header_->SetText(HeaderField::Bcc, preset_.bcc);
         header_->SetText(HeaderField::ReplyTo, preset_.replyTo);
-        header_->Attachments()->setText(qt::ToQ(preset_.attachments));
+        header_->Attachments()->setText(qt::PathToQ(preset_.attachments));
     } else {
         header_->SignatureBox()->setChecked(host_.Get(ComposeInt::AddSignature) != 0);
         header_->SaveBox()->setChecked(host_.Get(ComposeInt::OutBoxSave) != 0);
         header_->KanjiCode()->setCurrentIndex(std::clamp(host_.Get(ComposeInt::MailCode), 0, 2));
         header_->SetText(HeaderField::Bcc, preset_.bcc);
         header_->SetText(HeaderField::ReplyTo, preset_.replyTo);
-        header_->Attachments()->setText(qt::ToQ(preset_.attachments));
+        header_->Attachments()->setText(qt::PathToQ(preset_.attachments));
     }
     if (preset_.listMode) {
         (host_.Get(ComposeInt::SendMailAll) == 1 ? header_->Combined() : header_->PerPerson())
@@ -314,7 +314,7 @@ void CMavoSend::ApplyBodyFont() {
 }
 
 void CMavoSend::UpdateTitle() {
-    setWindowTitle(qt::ToQ(ComposeTitle(header_->Text(HeaderField::Subject))));
+    setWindowTitle(qt::TextToQ(ComposeTitle(header_->Text(HeaderField::Subject))));
 }
 
 int CMavoSend::AskText(const std::string& text, unsigned type) {
@@ -329,14 +329,14 @@ bool CMavoSend::InsertAddress(HeaderField f, const std::string& text) {
     QLineEdit* e = header_->Field(f);
     if (!e)
         return false;
-    const std::string current = qt::FromQ(e->text());
+    const std::string current = header_->Text(f);
     if (auto msg = FieldOverLimit(f, current)) {
         AskText(*msg, MB_OK | MB_ICONEXCLAMATION);
         e->setFocus();
         e->selectAll();
         return false;
     }
-    e->setText(qt::ToQ(AppendAddress(current, text)));
+    header_->SetText(f, AppendAddress(current, text));
     return true;
 }
 

@@ -23,12 +23,12 @@ FindDialog::FindDialog(FindSettings::Kind kind, const FindSettings& start, Repor
     setWindowTitle(replace ? QStringLiteral("置換") : QStringLiteral("検索"));
     setModal(false);
     auto* grid = new QGridLayout;
-    find_ = new QLineEdit(qt::ToQ(start.findText));
+    find_ = new QLineEdit(qt::TextToQ(start.findText));
     find_->setObjectName("findText");
     grid->addWidget(qt::LabelFor(find_, QStringLiteral("検索する文字列(&N):")), 0, 0);
     grid->addWidget(find_, 0, 1);
     if (replace) {
-        replace_ = new QLineEdit(qt::ToQ(start.replaceText));
+        replace_ = new QLineEdit(qt::TextToQ(start.replaceText));
         replace_->setObjectName("replaceText");
         grid->addWidget(qt::LabelFor(replace_, QStringLiteral("置換後の文字列(&P):")), 1, 0);
         grid->addWidget(replace_, 1, 1);
@@ -72,10 +72,10 @@ FindDialog::FindDialog(FindSettings::Kind kind, const FindSettings& start, Repor
 }
 
 void FindDialog::Store(FindSettings& s) const {
-    s.findText = qt::FromQ(find_->text());
+    s.findText = qt::TextFromQ(find_->text());
     s.matchCase = matchCase_->isChecked();
     if (replace_)
-        s.replaceText = qt::FromQ(replace_->text());
+        s.replaceText = qt::TextFromQ(replace_->text());
     if (down_)
         s.down = down_->isChecked();
 }

@@ -9,6 +9,7 @@
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/tempfile.h"
+#include "platform/text_form.h"
 #include "platform/ui.h"
 
 namespace mavo::compose {
@@ -63,6 +64,22 @@ bool WriteSignatureBlock(std::string_view signaturePath, File& out) {
     if (!sig.Open(signaturePath, File::kReadText))
         return true;  // an unreadable signature is left out
     return out.Write("\n---\n") && CopyStuffed(sig, out);
+}
+
+bool WriteSignatureBlock(std::string_view signaturePath, File& out, bool utf8) {
+    if (signaturePath.empty())
+        return true;
+    std::string text;
+    if (!ReadFile(signaturePath, text))
+        return true;  // an unreadable signature is left out
+    if (IsUtf8Text(text) == utf8)
+        return WriteSignatureBlock(signaturePath, out);
+    // The file in the other form: its lines converted.
+    text = utf8 ? SjisToUtf8(text) : TextToSjis(text);
+    TempFile temp("mavo");
+    File copy;
+    return !temp.Valid() || (copy.OpenFs(temp.Path(), File::kWriteBinary) && copy.Write(text) &&
+                             copy.Close() && WriteSignatureBlock(FromFsName(temp.Path()), out));
 }
 
 bool WriteTerminator(File& out) {

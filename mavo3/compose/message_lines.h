@@ -31,8 +31,11 @@ std::string OneLine(std::string_view value);
 bool CopyStuffed(File& source, File& out, bool* endedWithLineFeed = nullptr);
 
 // "\n---\n" and the signature file's lines "."-stuffed; nothing when the file
-// cannot be opened. False only when a write fails.
+// cannot be opened. False only when a write fails. With `utf8` the lines
+// are written in that form (a signature file tells its own, see
+// platform/text_form.h).
 bool WriteSignatureBlock(std::string_view signaturePath, File& out);
+bool WriteSignatureBlock(std::string_view signaturePath, File& out, bool utf8);
 
 // "\n.\n": ends an unterminated last line (or adds an empty line after a
 // terminated one) and adds the terminator line.

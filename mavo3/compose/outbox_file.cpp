@@ -2,15 +2,24 @@
 
 #include "mavo3/compose/message_lines.h"
 #include "mavo3/store/folder_tree.h"
+#include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/text_form.h"
 
 namespace mavo::compose {
 namespace {
 
-std::string FromLine(const SenderInfo& sender) {
+std::string FromLine(const SenderInfo& sender, bool utf8) {
     if (sender.realName.empty())
         return "From: <" + OneLine(sender.address) + ">";
-    return "From: " + OneLine(sender.realName) + " <" + OneLine(sender.address) + ">";
+    return "From: " + OneLine(TextInForm(sender.realName, utf8)) + " <" + OneLine(sender.address) +
+           ">";
+}
+
+// The attached file list as the message keeps it: program paths, or for a
+// UTF-8 message the file-system names.
+std::string AddFileValue(const OutboxFields& f) {
+    return f.utf8 ? ToFsName(f.attachments) : f.attachments;
 }
 
 }  // namespace
@@ -36,13 +45,15 @@ bool WriteOutboxText(File& out, const OutboxFields& f, const SenderInfo& sender,
     line("Bcc: ", f.bcc);
     line("Replay-To: ", f.replyTo);
     h.append("MailCode: ").append(KanjiCodeName(f.kanjiCode)).append("\n");
+    if (f.utf8)
+        h += "TextCode: UTF-8\n";
     switch (f.type) {
         case kTypeText:
             h += "Type: TEXT\n";
             break;
         case kTypeMulti:
             h += "Type: MULTI\nContent-Type: multipart/mixed\n";
-            h.append("AddFile: ").append(OneLine(f.attachments)).append("\n");
+            h.append("AddFile: ").append(OneLine(AddFileValue(f))).append("\n");
             break;
         default:
             h += "Type: BIN\nContent-Transfer-Encoding: base64\n";
@@ -54,13 +65,13 @@ bool WriteOutboxText(File& out, const OutboxFields& f, const SenderInfo& sender,
     bool keep = sender.outBoxSave && f.type != kTypeBin;
     h += keep ? "OutBoxSave: ON\n" : "OutBoxSave: OFF\n";
     h.append(DateLine(now)).append("\n");
-    h.append(FromLine(sender)).append("\n");
+    h.append(FromLine(sender, f.utf8)).append("\n");
     line("To: ", f.to);
     line("Cc: ", f.cc);
     line("Subject: ", f.subject);
     h += "\n";
-    return out.Write(h) && CopyStuffed(body, out) && WriteSignatureBlock(f.signaturePath, out) &&
-           WriteTerminator(out) && out.Flush();
+    return out.Write(h) && CopyStuffed(body, out) &&
+           WriteSignatureBlock(f.signaturePath, out, f.utf8) && WriteTerminator(out) && out.Flush();
 }
 
 bool WriteOutbox(std::string_view home, const OutboxFields& fields, const SenderInfo& sender,

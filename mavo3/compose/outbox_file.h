@@ -5,6 +5,12 @@
 //
 // The option lines are read back by the readers in outbox_readers.h. Their
 // names are part of the stored format, "Replay-To: " included.
+//
+// A message whose texts Shift_JIS cannot hold is kept in UTF-8 and says so
+// with the option line "TextCode: UTF-8" after "MailCode: ": its values,
+// the sender's name, the body and the signature block are UTF-8, and
+// "AddFile: " holds file-system names. Without that line a message is
+// Shift_JIS throughout, as every outbox message written before.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +26,9 @@ namespace mavo::compose {
 
 // Message types, as MailRecord numbers them.
 enum MailType : int16_t { kTypeText = 0, kTypeBin = 1, kTypeMulti = 2 };
-// Kanji codes of outgoing text (the MailCode setting).
-enum KanjiCode : int16_t { kCodeEuc = 0, kCodeJis = 1, kCodeSjis = 2 };
+// Kanji codes of outgoing text (the MailCode setting), and UTF-8, which a
+// message takes when its chosen code cannot carry it.
+enum KanjiCode : int16_t { kCodeEuc = 0, kCodeJis = 1, kCodeSjis = 2, kCodeUtf8 = 3 };
 
 // What the sender's settings give every written message.
 struct SenderInfo {
@@ -31,6 +38,7 @@ struct SenderInfo {
 };
 
 struct OutboxFields {
+    bool utf8 = false;  // the texts (and the body source) are UTF-8, else Shift_JIS
     std::string subject;
     std::string to;
     std::string cc;

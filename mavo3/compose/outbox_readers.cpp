@@ -4,6 +4,7 @@
 
 #include "mavo3/store/header_reader.h"
 #include "mavo3/store/mail_store.h"
+#include "platform/encoding.h"
 
 namespace mavo::compose {
 namespace {
@@ -22,6 +23,10 @@ std::vector<std::string> Header(store::MailStore& outbox, int32_t i) {
     if (!outbox.HeaderLines(i, lines))
         lines.clear();
     return lines;
+}
+
+bool IsUtf8Form(const std::vector<std::string>& lines) {
+    return Value(lines, "TextCode: ") == "UTF-8";
 }
 
 int16_t KanjiCodeOf(const std::string& v) {
@@ -49,17 +54,24 @@ bool OutboxKeepCopy(store::MailStore& o, int32_t i) {
     return Value(Header(o, i), "OutBoxSave: ") == "ON";
 }
 std::string OutboxAttachments(store::MailStore& o, int32_t i) {
-    return Value(Header(o, i), "AddFile: ");
+    return OutboxHeaderOf(Header(o, i)).attachments;
+}
+bool OutboxUtf8(store::MailStore& o, int32_t i) {
+    return IsUtf8Form(Header(o, i));
 }
 
 OutboxHeader OutboxHeaderOf(const std::vector<std::string>& lines) {
     OutboxHeader h;
+    h.utf8 = IsUtf8Form(lines);
     h.to = store::ToListOf(lines, store::kKeepAllAddresses);
     h.cc = store::CcListOf(lines, store::kKeepAllAddresses);
     h.bcc = Value(lines, "Bcc: ");
     h.replyTo = Value(lines, "Replay-To: ");
-    h.subject = store::SubjectTextOf(lines);
+    // The outbox never encodes its subject; a UTF-8 one is read as it stands.
+    h.subject = h.utf8 ? Value(lines, "Subject: ") : store::SubjectTextOf(lines);
     h.attachments = Value(lines, "AddFile: ");
+    if (h.utf8)
+        h.attachments = FromFsName(h.attachments);
     h.kanjiCode = KanjiCodeOf(Value(lines, "MailCode: "));
     h.type = TypeOf(Value(lines, "Type: "));
     h.keepCopy = Value(lines, "OutBoxSave: ") == "ON";

@@ -20,10 +20,13 @@ int16_t OutboxKanjiCode(store::MailStore& outbox, int32_t i);        // 0 EUC, 1
 int16_t OutboxType(store::MailStore& outbox, int32_t i);             // 0 TEXT, 2 MULTI, 1 else
 bool OutboxKeepCopy(store::MailStore& outbox, int32_t i);            // "OutBoxSave: ON"
 std::string OutboxAttachments(store::MailStore& outbox, int32_t i);  // "AddFile: "
+bool OutboxUtf8(store::MailStore& outbox, int32_t i);                // "TextCode: UTF-8"
 
 // Everything a send needs from the header, read in one pass: the options
-// above, To and Cc as bare addresses joined by ",", and the subject.
+// above, To and Cc as bare addresses joined by ",", and the subject. The
+// attachments are program paths in either form.
 struct OutboxHeader {
+    bool utf8 = false;  // "TextCode: UTF-8": the texts are UTF-8
     std::string to;
     std::string cc;
     std::string bcc;

@@ -4,10 +4,13 @@
 // it once, delivers it one or more times over an SmtpTransport and files
 // the saved copy after the attempt.
 //
-// Preparing makes the files the transport reads: the body and signature in
-// the code that goes on the wire (half-width katakana widened where that
-// code has none) and the encoded attachments. The record handed to MAILNET
-// points into the prepared message, so it lives as long as that.
+// Preparing chooses the code of the wire: the message's own (ISO-2022-JP,
+// EUC-JP or Shift_JIS) when every character of its subject, sender's name,
+// body, signature and attachment names travels in it, else UTF-8. It then
+// makes the files the transport reads: the body and signature in that code
+// (half-width katakana widened where the code has none) and the encoded
+// attachments. The record handed to MAILNET points into the prepared
+// message, so it lives as long as that.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +36,10 @@ struct MailAddresses {
 };
 
 struct OutgoingMail {
+    // The addresses, the subject and the body file are UTF-8, else Shift_JIS
+    // (see platform/text_form.h; the signature file and the sender's name
+    // tell their form themselves).
+    bool utf8 = false;
     MailAddresses addresses;
     std::string subject;
     std::string bodyPath;       // program path of the body text; BIN: an EncodedAttachmentFile
@@ -63,6 +70,8 @@ class PreparedMail {
 
     const OutgoingMail& Mail() const { return mail_; }
     const SenderInfo& Sender() const { return sender_; }
+    // The code on the wire: the mail's own, or kCodeUtf8.
+    int16_t WireCode() const { return wireCode_; }
 
     // One delivery to `addresses` under `messageId` ("" for a new one of the
     // sender's domain) with the mailer text ("" for MailerText()). With a
@@ -83,11 +92,24 @@ class PreparedMail {
                        std::time_t now = std::time(nullptr)) const;
 
   private:
+    // Whether every text of the message travels in its own code.
+    bool FitsItsCode(std::string_view body, std::string_view signature) const;
+    // The body or signature in the wire code's text (Shift_JIS or UTF-8),
+    // a copy when the file holds the other form.
+    bool TextFile(const std::string& path, std::string_view bytes, bool utf8, TempFile& copy,
+                  std::string& textPath) const;
+
     OutgoingMail mail_;
     SenderInfo sender_;
-    // What MAILNET reads: the texts in the wire code and the files.
+    int16_t wireCode_ = kCodeJis;
+    // An address text (either form) in the wire code's form.
+    std::string WireAddress(const std::string& text) const;
+
+    // The texts in the wire code as written (the saved copy's), and what
+    // MAILNET reads (widened where the code needs it).
+    std::string subjectText_, realNameText_, bodyText_, signatureText_;
     std::string realName_, subject_, bodyPath_, signaturePath_, attachPath_;
-    TempFile body_, signature_, attach_;
+    TempFile bodyCopy_, signatureCopy_, body_, signature_, attach_;
 };
 
 }  // namespace mavo::compose

@@ -34,4 +34,13 @@ bool WriteSavedCopyText(File& out, const SavedCopyFields& fields, const SenderIn
 bool WriteSavedCopy(std::string_view home, const SavedCopyFields& fields, const SenderInfo& sender,
                     File& body, std::time_t now = std::time(nullptr));
 
+// The copy of a message that went as UTF-8 (its texts, the name, the body
+// and the signature file UTF-8), as it went: the name and subject in UTF-8
+// words, the body and signature block as one text part in the transfer
+// encoding that suits it.
+bool WriteUtf8SavedCopyText(File& out, const SavedCopyFields& fields, const SenderInfo& sender,
+                            File& body, std::time_t now);
+bool WriteUtf8SavedCopy(std::string_view home, const SavedCopyFields& fields,
+                        const SenderInfo& sender, File& body, std::time_t now = std::time(nullptr));
+
 }  // namespace mavo::compose

@@ -6,7 +6,6 @@
 #include "mavo3/compose/outbox_file.h"
 #include "mavo3/compose/outbox_readers.h"
 #include "mavo3/compose/outgoing_mail.h"
-#include "mavo3/compose/saved_copy.h"
 #include "mavo3/compose/send_texts.h"
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/home_layout.h"
@@ -66,8 +65,9 @@ SenderInfo SenderOf(const std::vector<std::string>& headerLines) {
     return s;
 }
 
-// Files the saved copy of outbox message i, as the send would have, with
-// the sender of its own "From: " line. True when it asks for none.
+// Files the saved copy of outbox message i, as the send would have (in the
+// code it went in), with the sender of its own "From: " line. True when it
+// asks for none.
 bool FileMissingCopy(store::MailStore& box, int32_t i, std::string_view home) {
     std::vector<std::string> lines;
     if (!box.HeaderLines(i, lines))
@@ -76,9 +76,19 @@ bool FileMissingCopy(store::MailStore& box, int32_t i, std::string_view home) {
     if (!h.keepCopy)
         return true;
     TempFile body("mavo");
-    File source;
-    return WriteBody(box, i, body.Path()) && source.OpenFs(body.Path(), File::kReadText) &&
-           WriteSavedCopy(home, {h.subject, h.to, h.cc, ""}, SenderOf(lines), source);
+    if (!WriteBody(box, i, body.Path()))
+        return false;
+    OutgoingMail mail;
+    mail.utf8 = h.utf8;
+    mail.addresses = {h.to, h.cc, h.bcc, h.replyTo};
+    mail.subject = h.subject;
+    mail.bodyPath = FromFsName(body.Path());
+    mail.kanjiCode = h.kanjiCode;
+    // The copy holds the text only: the attachments are not encoded again.
+    mail.type = kTypeText;
+    PreparedMail prepared;
+    return prepared.Prepare(mail, SenderOf(lines), nullptr) &&
+           prepared.FileSavedCopy(home, h.to, h.cc);
 }
 
 }  // namespace
@@ -221,6 +231,7 @@ SendAllResult SendAll(SmtpTransport& smtp, const SendAllOptions& options,
         }
 
         OutgoingMail mail;
+        mail.utf8 = h.utf8;
         mail.addresses = {h.to, h.cc, h.bcc, h.replyTo};
         mail.subject = h.subject;
         mail.bodyPath = FromFsName(body.Path());

@@ -3,7 +3,9 @@
 #include "jcodec/jcodec.h"
 #include "mavo3/compose/outgoing_mail.h"
 #include "mavo3/compose/send_texts.h"
+#include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/text_form.h"
 #include "platform/ui.h"
 
 namespace mavo::compose {
@@ -29,7 +31,9 @@ bool EncodeFileForSending(MAVO_HWND owner, std::string_view filePath,
 
 std::string SendFileSubject(std::string_view filePath) {
     size_t slash = filePath.find_last_of('/');
-    return std::string(slash == std::string_view::npos ? filePath : filePath.substr(slash + 1));
+    // The program path's name as text: UTF-8 when Shift_JIS cannot hold it.
+    return TextFromUtf8(
+        ToFsName(slash == std::string_view::npos ? filePath : filePath.substr(slash + 1)));
 }
 
 const std::string& SendFileButtonText(int connectionState) {
@@ -51,7 +55,15 @@ bool QueueFile(std::string_view home, const SendFileFields& f, const SenderInfo&
     File body;
     if (!body.Open(scratchPath, File::kReadText))
         return false;
-    OutboxFields fields{f.subject, f.to, f.cc, f.bcc, f.replyTo, "", "", kTypeBin, kCodeSjis};
+    OutboxFields fields;
+    fields.utf8 = IsUtf8Text(f.subject) || IsUtf8Text(sender.realName);
+    fields.subject = TextInForm(f.subject, fields.utf8);
+    fields.to = TextInForm(f.to, fields.utf8);
+    fields.cc = TextInForm(f.cc, fields.utf8);
+    fields.bcc = TextInForm(f.bcc, fields.utf8);
+    fields.replyTo = TextInForm(f.replyTo, fields.utf8);
+    fields.type = kTypeBin;
+    fields.kanjiCode = kCodeSjis;
     if (!WriteOutbox(home, fields, sender, body, now))
         return false;
     body.Close();
@@ -61,6 +73,7 @@ bool QueueFile(std::string_view home, const SendFileFields& f, const SenderInfo&
 SendFileResult SendFileNow(SmtpTransport& smtp, const SendFileFields& f, const SenderInfo& sender,
                            std::string_view scratchPath, const std::string& mailer) {
     OutgoingMail mail;
+    mail.utf8 = IsUtf8Text(f.subject);
     mail.addresses = {f.to, f.cc, f.bcc, f.replyTo};
     mail.subject = f.subject;
     mail.bodyPath = std::string(scratchPath);

@@ -24,7 +24,8 @@ bool EmptyScratch(std::string_view scratchPath);
 // afterwards: show NothingToSendText().
 bool EncodeFileForSending(MAVO_HWND owner, std::string_view filePath, std::string_view scratchPath);
 
-// The subject of the send-file dialog: the file's name and extension.
+// The subject of the send-file dialog: the file's name and extension, as
+// text (UTF-8 for a name Shift_JIS cannot hold).
 std::string SendFileSubject(std::string_view filePath);
 // The dialog's send button: "送信(&G)" when connected, "送信ﾄﾚｲへ(&G)" else.
 const std::string& SendFileButtonText(int connectionState);

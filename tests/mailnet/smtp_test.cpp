@@ -9,6 +9,7 @@
 
 #include "japanese.h"
 #include "jcodec/jcodec.h"
+#include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/testing/scripted_ui.h"
 #include "platform/testing/server_fixture.h"
@@ -223,6 +224,78 @@ TEST_F(SmtpTest, BinaryMessageIsTheEncodedFile) {
     EXPECT_EQ(facts.Get("part.0.type"), "application/octet-stream");
     EXPECT_EQ(facts.Get("part.0.filename"), "report.pdf");
     EXPECT_EQ(facts.Get("part.0.bytes"), binary);
+}
+
+// Kanji code 3: the texts are UTF-8 and go as UTF-8, the text part in the
+// transfer encoding that suits it, file names in both RFC 2231 and RFC 2047
+// forms.
+TEST_F(SmtpTest, Utf8MessagesOfEveryType) {
+    std::string subject;
+    for (int i = 0; i < 25; ++i)
+        subject += "髙橋🍣①ｶﾞ𠮷a";  // 200 characters
+    const std::string file = "𠮷野家のお品書き①.txt";
+    dir_.Write(file, "menu\n");
+    const std::string attach =
+        EncodeAttachments(mavo::FromFsName(dir_.File(file)), dir_.File("attach.enc"));
+    struct Row {
+        const char* body;
+        int16_t type;
+        const char* transfer;
+    } rows[] = {
+        {"山田様、来週の会議は十時からです。\n資料をふたつ。", 0, "base64"},
+        {"Hello, the meeting is at ten tomorrow in the usual room. \xF0\x9F\x8D\xA3\n"
+         "From there on = fine; we walk to the station together afterwards.",
+         2, "quoted-printable"},
+        {nullptr, 1, nullptr},
+    };
+    ScriptedMessageBox boxes;
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.type);
+        Mail m;
+        m.code = 3;
+        m.type = r.type;
+        m.realName = "鈴木🍣花子";
+        m.subject = r.type == 1 ? file : subject;
+        if (r.body) {
+            m.body = dir_.Write("body.txt", r.body);
+            m.signature = dir_.Write("sig.txt", "ﾊﾟﾝ 𠮷\n");
+        } else {
+            m.body = attach;
+        }
+        if (r.type == 2)
+            m.attach = attach;
+        ASSERT_EQ(Send(m), 0);
+        ASSERT_EQ(sink_.Count(), ++n);
+        MailFacts facts(sink_.DataPath(n), "ascii");
+        ASSERT_EQ(facts.Error(), "");
+        EXPECT_EQ(facts.Get("strict.from"), "鈴木🍣花子 <from@example.com>");
+        EXPECT_EQ(facts.Get("strict.from.defects"), "0");
+        EXPECT_EQ(facts.Get("strict.subject"), m.subject);
+        EXPECT_EQ(facts.Get("strict.subject.defects"), "0");
+        if (!r.body) {
+            EXPECT_EQ(facts.Get("strict.part.0.filename"), file);
+            EXPECT_EQ(facts.Get("strict.part.0.bytes"), "menu\n");
+            continue;
+        }
+        const std::string text = std::string(r.body) + "\n\n---\nﾊﾟﾝ 𠮷\n";
+        std::string crlf;
+        for (char c : text)
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        EXPECT_EQ(facts.Get("strict.part.0.text"), crlf);
+        EXPECT_EQ(facts.Get("strict.part.0.defects"), "0");
+        const std::string data = sink_.DataOf(n);
+        EXPECT_NE(data.find("Content-Type: text/plain; charset=UTF-8\r\n"
+                            "Content-Transfer-Encoding: " +
+                            std::string(r.transfer) + "\r\n"),
+                  std::string::npos)
+            << data;
+        if (r.type == 2) {
+            EXPECT_EQ(facts.Get("strict.part.1.filename"), file);
+            EXPECT_EQ(facts.Get("strict.part.1.bytes"), "menu\n");
+            EXPECT_EQ(facts.Get("part.2.filename"), file) << "the name= form for older readers";
+        }
+    }
 }
 
 TEST_F(SmtpTest, SeveralMessagesOnOneConnectionAndARefusedRecipient) {

@@ -16,6 +16,7 @@
 #include "mavo3/compose/send_file.h"
 #include "mavo3/res/command_ids.h"
 #include "platform/testing/scripted_ui.h"
+#include "platform/text_form.h"
 #include "python_servers.h"
 #include "test_certs.h"
 #include "tests/support/gui_support.h"
@@ -83,6 +84,22 @@ const TextKind kPlainJapanese = {
     "iso-2022-jp",
 };
 
+// What a keyboard and an emoji picker of today give: characters outside
+// JIS X 0208 (IBM and NEC extensions, a character beyond the BMP) beside
+// half-width katakana, all of which arrive as typed.
+const TextKind kTodaysText = {
+    "today's text",
+    "𠮷田 髙橋ﾊﾅｺ🍣",
+    "髙橋さんへ🍣 ①の件 Ⅱ ㈱ 山﨑 ｶﾞｲﾄﾞ",
+    "山﨑様、①の件です。🍣",
+    "Ⅱ期 ㈱𠮷野家 ｶﾞｲﾄﾞ",
+    "髙橋 ﾊﾟﾝ 😀\n",
+    "髙橋①𠮷🍣ｶﾞ.pdf",
+    "髙橋さんへ🍣 ①の件 Ⅱ ㈱ 山﨑 ｶﾞｲﾄﾞ",
+    "山﨑様、①の件です。🍣\r\nⅡ期 ㈱𠮷野家 ｶﾞｲﾄﾞ\r\n\r\n---\r\n髙橋 ﾊﾟﾝ 😀\r\n",
+    "UTF-8",
+};
+
 class ListHost : public FakeHost {
   public:
     using FakeHost::FakeHost;
@@ -131,8 +148,8 @@ class OutgoingPathsTest : public ::testing::Test {
 
     // Opens the window and types the message as the user would.
     void Write(const TextKind& k, ComposePreset preset = {}) {
-        host_.strs[ComposeStr::RealUserName] = S(k.realName);
-        home_.TextFile("hanako.sig", S(k.signature));
+        host_.strs[ComposeStr::RealUserName] = TextFromUtf8(k.realName);
+        home_.TextFile("hanako.sig", TextFromUtf8(k.signature));
         window_ = new CMavoSend(host_, std::move(preset));
         ASSERT_TRUE(window_->Create());
         window_->ShowWindow();
@@ -188,7 +205,7 @@ class OutgoingPathsTest : public ::testing::Test {
                 SendOutbox();
                 break;
             case Path::kSendFile: {
-                host_.strs[ComposeStr::RealUserName] = S(k.realName);
+                host_.strs[ComposeStr::RealUserName] = TextFromUtf8(k.realName);
                 const std::string file = Attachment(k);
                 EXPECT_TRUE(EncodeFileForSending(nullptr, file, host_.scratch.Path()));
                 const int16_t slot = INITSOCKCTRL(kUser, kPassword, "127.0.0.1");
@@ -196,7 +213,7 @@ class OutgoingPathsTest : public ::testing::Test {
                 SendFileFields f;
                 f.to = "taro@example.jp";
                 f.subject = SendFileSubject(file);
-                const SenderInfo sender{S(k.realName), "hanako@example.jp", true};
+                const SenderInfo sender{TextFromUtf8(k.realName), "hanako@example.jp", true};
                 EXPECT_EQ(SendFileNow(smtp, f, sender, host_.scratch.Path()),
                           SendFileResult::kSent);
                 ENDSOCKCTRL(slot);
@@ -241,6 +258,8 @@ class OutgoingPathsTest : public ::testing::Test {
             return;
         }
         EXPECT_EQ(m.Get("strict.subject"), k.subjectSeen);
+        EXPECT_NE(sink_->DataOf(n).find(std::string("text/plain; charset=") + k.charset),
+                  std::string::npos);
         EXPECT_EQ(m.Get("type"), "multipart/mixed");
         EXPECT_EQ(m.Get("strict.part.0.defects"), "0");
         // The outbox ends the text with one more empty line.
@@ -269,6 +288,10 @@ class OutgoingPathsTest : public ::testing::Test {
 
 TEST_F(OutgoingPathsTest, PlainJapaneseByEveryPath) {
     EveryPath(kPlainJapanese);
+}
+
+TEST_F(OutgoingPathsTest, TodaysTextByEveryPath) {
+    EveryPath(kTodaysText);
 }
 
 // The wire form with the lines that change from send to send (the date, the
