@@ -58,12 +58,14 @@ bool IsHalfWidthKanaPoint(char32_t cp) {
 
 // The double-byte codes of Shift_JIS read two ways: as code page 932 reads
 // them (the screen) and as JIS X 0208 (what ISO-2022-JP and EUC-JP readers
-// take the same code for).
+// take the same code for). The few codes the two read differently (the wave
+// dash, the double vertical line, the minus, the cent, pound and not signs)
+// carry either reading to ISO-2022-JP, as mailers have always sent them.
 struct Tables {
     std::bitset<0x10000> held;         // code points code page 932 or JIS X 0208 hold
     std::bitset<0x10000> jisAssigned;  // Shift_JIS codes of JIS X 0208 characters
-    std::bitset<0x10000> ambiguous;    // ... that code page 932 reads otherwise
-    std::vector<uint16_t> jisCode = std::vector<uint16_t>(0x10000);  // code point -> code
+    // Code point -> the JIS X 0208 code that carries it (0: none).
+    std::vector<uint16_t> jisCode = std::vector<uint16_t>(0x10000);
 
     Tables() {
         IconvConverter cp932("UTF-8", "CP932");
@@ -83,10 +85,9 @@ struct Tables {
                     continue;
                 held.set(asJis);
                 jisAssigned.set(code);
-                if (jisCode[asJis] == 0)
-                    jisCode[asJis] = code;
-                if (asCp932 != asJis)
-                    ambiguous.set(code);
+                jisCode[asJis] = code;
+                if (asCp932 != 0 && asCp932 < 0x10000 && jisCode[asCp932] == 0)
+                    jisCode[asCp932] = code;
             }
         }
     }
@@ -190,16 +191,6 @@ std::string TextFromUtf8(std::string_view utf8) {
     const std::string sjis = Utf8ToSjis(u);
     if (SjisToUtf8(sjis) != u || IsUtf8Text(sjis))
         return u;
-    for (size_t i = 0; i < sjis.size(); ++i) {
-        const unsigned char c = sjis[i];
-        if (!IsSjisLead(c) || i + 1 >= sjis.size())
-            continue;
-        const uint16_t code =
-            static_cast<uint16_t>(c << 8 | static_cast<unsigned char>(sjis[i + 1]));
-        if (T().ambiguous.test(code))
-            return u;
-        ++i;
-    }
     return sjis;
 }
 

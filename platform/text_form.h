@@ -4,9 +4,7 @@
 // mail follows the same rule), and TextFromUtf8 never gives Shift_JIS bytes
 // that would read as UTF-8.
 //
-// Shift_JIS here is code page 932. A Shift_JIS text keeps only characters
-// that mean the same in ISO-2022-JP, so that JIS output and the screen agree
-// on every character the user typed.
+// Shift_JIS here is code page 932, as the screen reads it.
 #pragma once
 
 #include <optional>
@@ -22,9 +20,8 @@ bool IsUtf8Text(std::string_view text);
 std::string TextToUtf8(std::string_view text);
 
 // UTF-8 (ill-formed bytes as U+FFFD) as the program keeps it: the Shift_JIS
-// bytes when every character goes to Shift_JIS and back unchanged, and a
-// character of JIS X 0208 means there what it means in ISO-2022-JP; the
-// UTF-8 otherwise.
+// bytes when every character goes to Shift_JIS and back unchanged (and the
+// bytes do not read as UTF-8), the UTF-8 otherwise.
 std::string TextFromUtf8(std::string_view utf8);
 
 // The text as Shift_JIS for a place that holds nothing else; a character
@@ -52,9 +49,10 @@ size_t LimitCut(std::string_view text, size_t limit);
 // widened) and JIS X 0208. Row 13 and the IBM extensions of code page 932,
 // the user-defined area and bytes that are not Shift_JIS do not.
 bool SjisFitsJis(std::string_view sjis);
-// UTF-8 as Shift_JIS that ISO-2022-JP carries exactly: nothing when a
-// character is not ASCII, half-width katakana or JIS X 0208 (by the meaning
-// ISO-2022-JP readers give its code).
+// UTF-8 as Shift_JIS that ISO-2022-JP carries: nothing when a character is
+// not ASCII, half-width katakana or JIS X 0208 (as code page 932 or
+// ISO-2022-JP readers read its code: both the wave dash U+301C and the
+// full-width tilde U+FF5E go as the wave dash of JIS X 0208).
 std::optional<std::string> Utf8ToJisSjis(std::string_view utf8);
 // A text of either form as that Shift_JIS; nothing when it does not fit.
 std::optional<std::string> TextToJisSjis(std::string_view text);

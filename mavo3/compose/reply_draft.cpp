@@ -10,6 +10,8 @@
 #include "mavo3/store/message_text.h"
 #include "mavo3/store/quote_prefix.h"
 #include "mavo3/store/text_case.h"
+#include "platform/encoding.h"
+#include "platform/text_form.h"
 
 namespace mavo::compose {
 namespace {
@@ -39,18 +41,6 @@ Draft Fail() {
 bool InOutbox(const store::MailStore& store) {
     return store.FolderName() == store::SystemFolderName(store::kOutbox);
 }
-
-// Passes lines on but leaves finishing to the caller, so that more text can
-// follow the copied body.
-class OpenSink : public store::LineSink {
-  public:
-    explicit OpenSink(store::LineSink& to) : to_(to) {}
-    bool Append(std::string_view line) override { return to_.Append(line); }
-    bool Finish() override { return true; }
-
-  private:
-    store::LineSink& to_;
-};
 
 // Keeps the lines of the first text/plain part, each with "> " in front.
 class MultipartQuoteSink : public store::LineSink {
@@ -99,6 +89,33 @@ class MultipartQuoteSink : public store::LineSink {
     std::string out_;
 };
 
+// Keeps the lines it is given for writing after the template.
+class KeptLines : public store::LineSink {
+  public:
+    bool Append(std::string_view line) override {
+        lines_.emplace_back(line);
+        return true;
+    }
+    bool Finish() override { return true; }
+    // True when the lines, read as one text, are UTF-8.
+    bool Utf8() const {
+        std::string all;
+        for (const std::string& l : lines_)
+            all += l;
+        return IsUtf8Text(all);
+    }
+    // Writes the lines, converted from Shift_JIS when `toUtf8`.
+    bool WriteTo(store::LineSink& sink, bool toUtf8) const {
+        for (const std::string& l : lines_)
+            if (!sink.Append(toUtf8 ? SjisToUtf8(l) : l))
+                return false;
+        return true;
+    }
+
+  private:
+    std::vector<std::string> lines_;
+};
+
 bool WriteText(store::LineSink& sink, std::string_view text) {
     // Line by line, as the sinks take them.
     while (!text.empty()) {
@@ -143,22 +160,28 @@ Draft PrepareReply(store::MailStore& store, int32_t m, bool toAll, const DraftCo
     TemplateSource source = TemplateSourceOf(lines);
     std::string text =
         ExpandTemplate(ctx.templates, TemplateKind::Reply, &source, ctx.user, ctx.now);
-    if (!WriteText(body, text))
-        return Fail();
     const std::string prefix =
         store::QuotePrefix(ctx.templates.quoteString, ctx.templates.nameInQuotePrefix,
                            store::ExtractAddress(source.sender));
-    // Mail read by its MIME structure is quoted as the reader sees it.
-    const store::ReadableCopy readable = store::CopyReadableText(store, m, body, prefix);
+    // Mail read by its MIME structure is quoted as the reader sees it, every
+    // character kept; the old reading quotes the stored Shift_JIS lines.
+    KeptLines quote;
+    const store::ReadableCopy readable = store::CopyReadableText(store, m, quote, prefix);
     bool copied;
     if (readable != store::ReadableCopy::kOldReading) {
         copied = readable == store::ReadableCopy::kCopied;
     } else if (kind == store::kKindMultipart) {
-        copied = QuoteMultipartText(store, m, store::BoundaryOf(lines), body);
+        copied = QuoteMultipartText(store, m, store::BoundaryOf(lines), quote);
     } else {
-        copied = store.CopyBody(m, body, true, prefix);
+        copied = store.CopyBody(m, quote, true, prefix);
     }
     if (!copied)
+        return Fail();
+    // One form for the draft: the template follows the quote into UTF-8.
+    const bool quoteUtf8 = readable == store::ReadableCopy::kCopied && quote.Utf8();
+    const bool utf8 = quoteUtf8 || IsUtf8Text(text);
+    if (!WriteText(body, TextInForm(text, utf8)) || !quote.WriteTo(body, utf8 && !quoteUtf8) ||
+        !body.Finish())
         return Fail();
 
     Draft d;
@@ -188,12 +211,14 @@ Draft PrepareForward(store::MailStore& store, int32_t m, const DraftContext& ctx
     if (text.empty())
         text = "\n\n";
     text.append(kForwardStart);
-    OpenSink open(body);
-    if (!WriteText(body, text))
-        return Fail();
-    const store::ReadableCopy readable = store::CopyReadableText(store, m, open, {});
+    KeptLines copy;
+    const store::ReadableCopy readable = store::CopyReadableText(store, m, copy, {});
     if (readable == store::ReadableCopy::kFailed ||
-        (readable == store::ReadableCopy::kOldReading && !store.CopyBody(m, open, false)) ||
+        (readable == store::ReadableCopy::kOldReading && !store.CopyBody(m, copy, false)))
+        return Fail();
+    const bool copyUtf8 = readable == store::ReadableCopy::kCopied && copy.Utf8();
+    const bool utf8 = copyUtf8 || IsUtf8Text(text);
+    if (!WriteText(body, TextInForm(text, utf8)) || !copy.WriteTo(body, utf8 && !copyUtf8) ||
         !WriteText(body, kForwardEnd) || !body.Finish())
         return Fail();
     Draft d;

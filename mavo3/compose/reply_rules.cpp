@@ -2,6 +2,7 @@
 
 #include "mavo3/store/header_reader.h"
 #include "platform/encoding.h"
+#include "platform/text_form.h"
 
 namespace mavo::compose {
 namespace {
@@ -10,8 +11,7 @@ namespace {
 // (the three characters after the four of the prefix), the new prefix is
 // dropped again.
 std::string Prefixed(std::string_view prefix, std::string_view subject) {
-    std::string out(prefix);
-    out.append(subject);
+    std::string out = JoinTexts(prefix, subject);
     if (out.compare(4, 3, prefix.substr(0, 3)) == 0)
         out.erase(0, 4);
     return out;

@@ -1,17 +1,20 @@
 #include "mavo3/compose/template_expand.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "mavo3/store/header_reader.h"
 #include "mavo3/store/mail_store.h"
 #include "mavo3/store/text_case.h"
+#include "platform/encoding.h"
+#include "platform/text_form.h"
 
 namespace mavo::compose {
 
 TemplateSource TemplateSourceOf(const std::vector<std::string>& headerLines) {
     TemplateSource s;
-    s.sender = store::SenderDisplayOf(headerLines);
-    s.subject = store::SubjectTextOf(headerLines);
+    s.sender = store::SenderDisplayKeptOf(headerLines);
+    s.subject = store::SubjectKeptOf(headerLines);
     s.messageId = store::MessageIdOf(headerLines);
     s.date = store::DateValueOf(headerLines);
     return s;
@@ -39,15 +42,20 @@ std::string ExpandTemplate(const MessageTemplates& templates, TemplateKind kind,
     if (templates.Off(kind))
         return {};
     const std::string& text = templates.Text(kind);
-    std::string out;
+    // The pieces of the result: runs of the template and macro values.
+    struct Piece {
+        std::string text;
+        bool value;
+    };
+    std::vector<Piece> pieces;
     size_t i = 0;
     while (i < text.size()) {
         size_t dollar = text.find('$', i);
         if (dollar == std::string::npos) {
-            out.append(text, i, std::string::npos);
+            pieces.push_back({text.substr(i), false});
             break;
         }
-        out.append(text, i, dollar - i);
+        pieces.push_back({text.substr(i, dollar - i), false});
         char letter = dollar + 1 < text.size() ? store::UpperAscii(text[dollar + 1]) : '\0';
         const std::string* value = nullptr;
         std::string computed;
@@ -79,13 +87,31 @@ std::string ExpandTemplate(const MessageTemplates& templates, TemplateKind kind,
                 break;
         }
         if (value) {
-            out.append(*value);
+            pieces.push_back({*value, true});
             i = dollar + 2;
         } else {
-            out.push_back('$');
+            pieces.push_back({"$", false});
             i = dollar + 1;
         }
     }
+    // One form for the whole text: UTF-8 as soon as the template or a value
+    // holds what Shift_JIS cannot (the template's runs are pieces of one
+    // text, converted as that text's form says).
+    const bool templateUtf8 = IsUtf8Text(text);
+    bool utf8 = templateUtf8;
+    for (const Piece& p : pieces)
+        utf8 = utf8 || (p.value && IsUtf8Text(p.text));
+    std::string out;
+    for (const Piece& p : pieces) {
+        if (!utf8)
+            out.append(p.text);
+        else if (p.value)
+            out.append(TextToUtf8(p.text));
+        else
+            out.append(templateUtf8 ? p.text : SjisToUtf8(p.text));
+    }
+    if (!utf8 && IsUtf8Text(out))
+        out = SjisToUtf8(out);
     std::erase(out, '\r');
     if (out.empty())
         return out;

@@ -15,7 +15,8 @@ class MailStore;
 
 namespace mavo::compose {
 
-// The values of a source message the macros use (Shift_JIS).
+// The values of a source message the macros use, every character kept
+// (platform/text_form.h).
 struct TemplateSource {
     std::string sender;     // $F: SenderDisplay
     std::string subject;    // $S: SubjectText
@@ -35,7 +36,8 @@ struct UserIdentity {
 };
 
 // "" when the kind is switched off or expands to nothing; otherwise "\n",
-// the text without carriage returns and ending in "\n", then "\n\n".
+// the text without carriage returns and ending in "\n", then "\n\n"; in one
+// form, UTF-8 when the template or a value it takes needs it.
 // `source` null: no source message ($F, $S, $M, $D give nothing). `now` is
 // the local time for $T.
 std::string ExpandTemplate(const MessageTemplates& templates, TemplateKind kind,

@@ -8,6 +8,7 @@
 #include "mavo3/store/mail_store.h"
 #include "mavo3/store/text_case.h"
 #include "platform/encoding.h"
+#include "platform/text_form.h"
 
 namespace mavo::store {
 
@@ -104,6 +105,14 @@ std::string DecodeHeaderUtf8(std::string_view raw) {
         return SjisToUtf8(jcodec::JisToSjis(jcodec::MimeDecode(raw)));
     }
     return mailtext::DecodeEncodedWords(raw);
+}
+
+std::string DecodeHeaderKept(std::string_view raw) {
+    if (IsLegacyHeaderValue(raw)) {
+        std::string sjis = jcodec::JisToSjis(jcodec::MimeDecode(raw));
+        return IsUtf8Text(sjis) ? SjisToUtf8(sjis) : sjis;
+    }
+    return TextFromUtf8(mailtext::DecodeEncodedWords(raw));
 }
 
 std::string FieldFileName(std::string_view line) {
@@ -206,6 +215,19 @@ std::string SenderDisplayOf(const Lines& lines) {
         return DecodeHeaderText(v);
     }
     return "";
+}
+
+std::string SenderDisplayKeptOf(const Lines& lines) {
+    std::string v;
+    if (FindValue(lines, "From: ", true, v) || FindValue(lines, "From ", true, v)) {
+        return DecodeHeaderKept(v);
+    }
+    return "";
+}
+
+std::string SubjectKeptOf(const Lines& lines) {
+    std::string v;
+    return FindValue(lines, "Subject: ", false, v) ? DecodeHeaderKept(v) : std::string();
 }
 
 std::string ReplyAddressOf(const Lines& lines) {

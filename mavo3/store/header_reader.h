@@ -28,6 +28,11 @@ bool IsLegacyHeaderValue(std::string_view raw);
 std::string DecodeHeaderText(std::string_view raw);
 // The same value as UTF-8 for the screen, every character kept.
 std::string DecodeHeaderUtf8(std::string_view raw);
+// The same value as text the compose window keeps (platform/text_form.h):
+// the Shift_JIS of the old decoding for a legacy value, else Shift_JIS where
+// that holds every character, UTF-8 otherwise. Replies and forwards take
+// their values so.
+std::string DecodeHeaderKept(std::string_view raw);
 // The file name a part's Content-Type or Content-Disposition line gives, in
 // Shift_JIS: the old reading (the text in double quotes after "name=",
 // decoded) when it is quoted and legacy, else the "name" (or "filename")
@@ -70,6 +75,10 @@ std::string DateValueOf(const std::vector<std::string>& lines);
 std::string SenderDisplayOf(const std::vector<std::string>& lines);
 std::string ReplyAddressOf(const std::vector<std::string>& lines);
 std::string SubjectTextOf(const std::vector<std::string>& lines);
+// SenderDisplayOf and SubjectTextOf with every character kept
+// (DecodeHeaderKept).
+std::string SenderDisplayKeptOf(const std::vector<std::string>& lines);
+std::string SubjectKeptOf(const std::vector<std::string>& lines);
 std::string ToListOf(const std::vector<std::string>& lines, std::string_view leaveOut);
 std::string CcListOf(const std::vector<std::string>& lines, std::string_view leaveOut);
 std::string MessageIdOf(const std::vector<std::string>& lines);

@@ -14,6 +14,7 @@
 #include "mavo3/store/line_sink.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/encoding.h"
+#include "platform/text_form.h"
 
 namespace mavo::store {
 
@@ -184,13 +185,14 @@ ReadableCopy CopyReadableText(MailStore& store, int32_t m, LineSink& sink,
     if (!NeedsMimeReading(message)) {
         return ReadableCopy::kOldReading;
     }
-    const std::string text = mailtext::Utf8ToSjis(ReadableBodyUtf8(message));
+    const std::string text = TextFromUtf8(ReadableBodyUtf8(message));
+    const std::string lead = IsUtf8Text(text) ? TextToUtf8(prefix) : std::string(prefix);
     std::string line;
     size_t at = 0;
     while (at < text.size()) {
         size_t eol = text.find('\n', at);
         size_t next = eol == std::string::npos ? text.size() : eol + 1;
-        line.assign(prefix);
+        line.assign(lead);
         line.append(text, at, next - at);
         if (!line.ends_with('\n')) {
             line += '\n';

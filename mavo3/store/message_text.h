@@ -49,8 +49,9 @@ enum class ReadableCopy {
     kCopied,
     kFailed,
 };
-// For a message that needs the MIME reading: its readable text in Shift_JIS
-// (a character Shift_JIS lacks as "〓"), each line with `prefix` in front,
+// For a message that needs the MIME reading: its readable text with every
+// character (platform/text_form.h: Shift_JIS where that holds it, else
+// UTF-8, the prefix then in UTF-8 too), each line with `prefix` in front,
 // then the sink is finished. Replies and forwards quote mail this way.
 ReadableCopy CopyReadableText(MailStore& store, int32_t m, LineSink& sink, std::string_view prefix);
 

@@ -16,8 +16,9 @@ TEST(TextForm, KeptAsShiftJisOnlyWhereThatIsExact) {
     } rows[] = {
         {"plain ascii", true}, {"来週の会議についてｶﾞｲﾄﾞ", true},
         {"髙橋①㈱Ⅱ", true},  // code page 932 holds them (ISO-2022-JP does not)
-        {"〜と～", false},   // ISO-2022-JP's wave dash and code page 932's
-        {"‖−¢£¬", false},    // the other characters the two read differently
+        {"～", true},        // code page 932's reading of the wave dash
+        {"〜", false},       // ISO-2022-JP's reading comes back as "～"
+        {"‖−¢£¬", false},    // so do the others the two read differently
         {"¥100", false},     // code page 932 turns it into a backslash
         {"寿司🍣", false},      {"𠮷野家", false},
         {"縲ｱ", false},  // its Shift_JIS bytes would read as UTF-8
@@ -61,9 +62,9 @@ TEST(TextForm, WhatIso2022JpCarries) {
         const char* typed;
         bool fits;
     } rows[] = {
-        {"ascii ~\\", true}, {"来週ｶﾞｲﾄﾞ", true}, {"〜", true},  {"熙", true},
-        {"①", false},        {"Ⅱ", false},        {"㈱", false}, {"髙", false},
-        {"﨑", false},       {"～", false},       {"🍣", false},  {"¥", false},
+        {"ascii ~\\", true}, {"来週ｶﾞｲﾄﾞ", true}, {"〜", true}, {"～", true},  {"熙", true},
+        {"‖∥−－", true},     {"①", false},        {"Ⅱ", false}, {"㈱", false}, {"髙", false},
+        {"﨑", false},       {"🍣", false},        {"¥", false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.typed);
@@ -75,8 +76,9 @@ TEST(TextForm, WhatIso2022JpCarries) {
             EXPECT_EQ(SjisFitsJis(kept), r.fits);
         }
     }
-    // The JIS X 0208 wave dash goes out as the code Shift_JIS gives it.
+    // Both readings of the wave dash go out as its one code.
     EXPECT_EQ(*Utf8ToJisSjis("〜"), "\x81\x60");
+    EXPECT_EQ(*Utf8ToJisSjis("～"), "\x81\x60");
     // A lead byte without its trail byte, and the user-defined area.
     EXPECT_FALSE(SjisFitsJis("\x88"));
     EXPECT_FALSE(SjisFitsJis("\xF0\x40"));

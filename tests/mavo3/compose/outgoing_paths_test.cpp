@@ -11,10 +11,15 @@
 #include "compose_window_fixture.h"
 #include "mailnet/mailnet.h"
 #include "mavo3/compose/message_lines.h"
+#include "mavo3/compose/outbox_readers.h"
 #include "mavo3/compose/recipients_list.h"
+#include "mavo3/compose/reply_draft.h"
 #include "mavo3/compose/send_engine.h"
 #include "mavo3/compose/send_file.h"
 #include "mavo3/res/command_ids.h"
+#include "mavo3/store/line_sink.h"
+#include "mavo3/store/mail_store.h"
+#include "mavo3/store/message_text.h"
 #include "platform/testing/scripted_ui.h"
 #include "platform/text_form.h"
 #include "python_servers.h"
@@ -292,6 +297,65 @@ TEST_F(OutgoingPathsTest, PlainJapaneseByEveryPath) {
 
 TEST_F(OutgoingPathsTest, TodaysTextByEveryPath) {
     EveryPath(kTodaysText);
+}
+
+// The copy filed of a message that went as UTF-8 reads as it was written;
+// the message queued in the outbox comes back into the compose window whole.
+TEST_F(OutgoingPathsTest, TodaysTextInTheSavedCopyAndBackFromTheOutbox) {
+    const TextKind& k = kTodaysText;
+    Send(Path::kAtOnce, k);
+    {
+        store::MailStore box(home_.Path());
+        ASSERT_TRUE(box.Open(testing::Storage()));
+        store::StoredMessage copy;
+        ASSERT_TRUE(store::ReadStoredMessage(box, 0, copy));
+        EXPECT_TRUE(store::NeedsMimeReading(copy));
+        std::string body = k.bodySeen;
+        std::erase(body, '\r');
+        EXPECT_TRUE(store::ReadableBodyUtf8(copy).starts_with(body))
+            << store::ReadableBodyUtf8(copy);
+        const std::string header = store::DecodedHeaderUtf8(copy.Header());
+        EXPECT_NE(header.find(std::string("Subject: ") + k.subject + "\n"), std::string::npos)
+            << header;
+        EXPECT_NE(header.find(std::string("From: ") + k.realName + " <hanako@example.jp>\n"),
+                  std::string::npos)
+            << header;
+    }
+
+    // Queued, then taken back for editing.
+    host_.state = 0;
+    Write(k);
+    window_->HeaderBar()->SetText(HeaderField::Bcc, TextFromUtf8("ﾁｰﾑ <team@example.jp>"));
+    {
+        mavo::testing::ScriptedMessageBox boxes;
+        boxes.Expect(S("ﾒｰﾙを送信ﾄﾚｲに転送します。"), IDOK);
+        window_->ExecuteCommand(cmd::kSend);
+        WaitClosed();
+    }
+    store::MailStore outbox(home_.Path());
+    ASSERT_TRUE(outbox.Open(testing::Outbox()));
+    ComposePreset preset;
+    {
+        File scratch;
+        ASSERT_TRUE(scratch.OpenFs(host_.scratch.Path(), File::kWriteText));
+        store::FileLineSink sink(scratch);
+        const Draft d = PrepareReEdit(outbox, 0, sink);
+        ASSERT_EQ(d.status, Draft::Status::Ready);
+        OutboxHeader h;
+        ASSERT_TRUE(ReadOutboxHeader(outbox, 0, h));
+        EXPECT_TRUE(h.utf8);
+        preset = {d.to,          d.cc,  h.subject, h.bcc,      h.replyTo,
+                  h.attachments, false, true,      h.keepCopy, h.kanjiCode};
+    }
+    outbox.Close();
+    window_ = new CMavoSend(host_, preset);
+    ASSERT_TRUE(window_->Create());
+    ComposeHeaderBar* bar = window_->HeaderBar();
+    EXPECT_EQ(bar->Field(HeaderField::Subject)->text(), Q(k.subject));
+    EXPECT_EQ(bar->Field(HeaderField::Bcc)->text(), Q("ﾁｰﾑ <team@example.jp>"));
+    EXPECT_EQ(bar->Attachments()->text(), qt::PathToQ(Attachment(k)));
+    EXPECT_EQ(window_->Body()->toPlainText(),
+              Q(k.line1) + "\n" + Q(k.line2) + "\n\n---\n" + Q(k.signature) + "\n");
 }
 
 // The wire form with the lines that change from send to send (the date, the

@@ -7,6 +7,7 @@
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/quote_prefix.h"
 #include "platform/encoding.h"
+#include "platform/text_form.h"
 #include "store_fixture.h"
 
 namespace mavo::compose {
@@ -195,23 +196,27 @@ TEST(ReplyRules, RecipientsWithoutReplyAddressKeepEveryone) {
 namespace mavo::compose {
 namespace {
 
-TEST_F(ReplyDraftTest, TodaysMailIsQuotedAndForwardedAsTheReaderSeesIt) {
+TEST_F(ReplyDraftTest, TodaysMailIsQuotedAndForwardedWithEveryCharacter) {
     const std::string qp =
         Message({"From: =?UTF-8?B?5bGx55Sw?= <yamada@example.jp>",
-                 "Subject: =?utf-8?q?QP?=", "Content-Type: text/plain; charset=utf-8",
+                 "Subject: =?utf-8?q?QP_=F0=9F=8D=A3?=", "Content-Type: text/plain; charset=utf-8",
                  "Content-Transfer-Encoding: quoted-printable"},
                 {"=E3=81=93=E3=82=93=E3=81=AB=E3=81=A1=E3=81=AF=F0=9F=98=80", "a=3Db", ""});
     OpenWith({qp});
     Draft d = PrepareReply(store_, 0, false, Ctx(), body_);
     ASSERT_EQ(d.status, Draft::Status::Ready);
+    EXPECT_EQ(d.subject, "Re: QP 🍣");
+    // The draft is UTF-8 throughout: the template's text came along.
     const std::string text = body_.Text();
-    EXPECT_NE(text.find("> " + S("こんにちは") + "\x81\xAC\n> a=b\n"), std::string::npos)
-        << "decoded, the emoji as the geta mark";
+    EXPECT_TRUE(IsUtf8Text(text));
+    EXPECT_NE(text.find("> こんにちは😀\n> a=b\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("さんは書きました。"), std::string::npos) << text;
 
     store::StringLineSink forwarded;
     Draft f = PrepareForward(store_, 0, Ctx(), forwarded);
     ASSERT_EQ(f.status, Draft::Status::Ready);
-    EXPECT_NE(forwarded.Text().find(S("こんにちは") + "\x81\xAC\na=b\n"), std::string::npos);
+    EXPECT_EQ(f.subject, "FW: QP 🍣");
+    EXPECT_NE(forwarded.Text().find("こんにちは😀\na=b\n"), std::string::npos);
 }
 
 }  // namespace
