@@ -544,7 +544,7 @@ void MainFrame::SetListFontSize(bool large) {
 }
 
 void MainFrame::ApplyBodyStyle() {
-    panes_->SetBodyStyle(BodyStyleOf(Settings()));
+    panes_->SetBodyStyle(BodyStyleOf(Settings()), Settings().ShowsBodyImages());
 }
 
 void MainFrame::ReloadFolders() {

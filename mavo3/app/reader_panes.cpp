@@ -37,8 +37,9 @@ void ReaderPanes::SetListFont(const ListFont& font) {
     list_->SetListFont(FixedPitchFontPixels(font.font.family(), font.pixelHeight));
 }
 
-void ReaderPanes::SetBodyStyle(const BodyStyle& style) {
+void ReaderPanes::SetBodyStyle(const BodyStyle& style, bool showImages) {
     body_->ApplyStyle(style);
+    body_->SetShowImages(showImages);
 }
 
 void ReaderPanes::OpenFolder(int folderPosition, int select) {

@@ -29,8 +29,9 @@ class ReaderPanes {
     QWidget* MailList();  // control 1002
     QWidget* Body();      // control 1003
     void SetListFont(const ListFont& font);
-    // Face, size and colours of the message body.
-    void SetBodyStyle(const BodyStyle& style);
+    // Face, size and colours of the message body, and whether it shows the
+    // message's images.
+    void SetBodyStyle(const BodyStyle& style, bool showImages);
 
     void OpenFolder(int folderPosition, int select);  // MSG_OPEN_FOLDER
     void ListLoaded(int position);                    // MSG_LIST_LOADED

@@ -94,6 +94,7 @@ constexpr IntKey kWindowInts[] = {
     {IntSetting::SendWindowSizeY, kWindow, "SendWindowSizeY", 480},
 };
 constexpr char kFrameType[] = "FrameType";
+constexpr char kBodyImages[] = "BodyImages";
 
 constexpr const char* kConnKeys[] = {"Server", "UserName", "MailAdr", "HomeDir"};
 constexpr const char* kPortKeys[] = {"Pop3Port", "SmtpPort", "FtpPort"};
@@ -174,6 +175,7 @@ void SettingsStore::Reset() {
     for (auto& p : ports_)
         p.reset();
     timeout_.reset();
+    bodyImages_.reset();
     security_ = NetSecurity{};
     frameTypeAtStart_ = frameTypeToSave_ = 1;
     connectionState_ = kOffline;
@@ -215,6 +217,8 @@ void SettingsStore::LoadSettings() {
         Set(e.id, str(kUser, e.key, e.defUtf8));
     for (const auto& e : kUserInts)
         Set(e.id, p.GetInt(kUser, e.key, e.def));
+    if (p.HasKey(kUser, kBodyImages))
+        bodyImages_ = p.GetInt(kUser, kBodyImages, 1);
     for (const auto& e : kUserEditor)
         Set(e.id, str(kUser, e.key, e.defUtf8));
     for (const auto& e : kUserEditorInts)
@@ -267,6 +271,8 @@ void SettingsStore::SaveSettings(const FramePlacement& frame) {
         p.WriteString(kUser, e.key, Get(e.id));
     for (const auto& e : kUserInts)
         p.WriteInt(kUser, e.key, Get(e.id));
+    if (bodyImages_)
+        p.WriteInt(kUser, kBodyImages, *bodyImages_);
     for (const auto& e : kUserEditor)
         p.WriteString(kUser, e.key, Get(e.id));
     for (const auto& e : kUserEditorInts)

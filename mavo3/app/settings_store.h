@@ -153,6 +153,12 @@ class SettingsStore {
     bool HasTimeout() const { return timeout_.has_value(); }
     void SetTimeout(std::optional<int> seconds) { timeout_ = seconds; }
 
+    // Whether the body pane shows a message's images under its text (User
+    // "BodyImages": 0 off; absent or any other value on). The key is written
+    // once set, or when the profile had it.
+    bool ShowsBodyImages() const { return !bodyImages_ || *bodyImages_ != 0; }
+    void SetShowBodyImages(bool on) { bodyImages_ = on ? 1 : 0; }
+
     // How the connections are secured and the SMTP login (Host keys).
     const NetSecurity& Security() const { return security_; }
     void SetSecurity(NetSecurity s) { security_ = std::move(s); }
@@ -171,6 +177,7 @@ class SettingsStore {
     std::array<std::string, static_cast<int>(ConnValue::kCount)> effect_, saved_;
     std::array<std::optional<int>, static_cast<int>(ServicePort::kCount)> ports_;
     std::optional<int> timeout_;
+    std::optional<int> bodyImages_;
     NetSecurity security_;
     int16_t connectionState_ = kOffline;
     int frameTypeAtStart_ = 1;

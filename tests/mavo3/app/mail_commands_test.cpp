@@ -19,6 +19,7 @@
 #include "mavo3/app/mail_commands.h"
 #include "mavo3/app/reader_panes.h"
 #include "mavo3/compose/compose_window.h"
+#include "mavo3/reader/body_image_strip.h"
 #include "mavo3/reader/cm_body_view.h"
 #include "mavo3/reader/cm_list_view.h"
 #include "mavo3/res/command_ids.h"
@@ -441,6 +442,21 @@ TEST_F(MailCommandsTest, PhotosAndFilesOfAttachedMessagesExtract) {
     f.ExecuteCommand(kExtractDelete);
     Pump();
     EXPECT_EQ(app_->CurrentFolder().Count(), 2);
+}
+
+TEST_F(MailCommandsTest, TheProfileTurnsTheBodysImagesOff) {
+    std::string sent;
+    ASSERT_TRUE(ReadFile(MAVO_SOURCE_DIR "/tests/mavo3/reader/mail/jis_photo_chart.eml", sent));
+    const std::string box = Crlf(StoredAsReceived(sent)) + ".\r\n";
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        StartWith({{"受信ﾄﾚｲ", box}}, on ? "" : "BodyImages=0\r\n");
+        Caret(0);
+        EXPECT_EQ(Panes().ShownAttachmentCount(), 2);
+        EXPECT_EQ(Panes().BodyView().Images().isVisible(), on);
+        EXPECT_EQ(Panes().BodyView().Images().count(), on ? 2 : 0);
+        app_.reset();
+    }
 }
 
 TEST_F(MailCommandsTest, HtmlGoesToTheBrowserAsAPrivateFile) {

@@ -173,6 +173,36 @@ TEST_F(SettingsStoreTest, ServicePortsAreOptionalAndKeptAcrossSaves) {
     }
 }
 
+TEST_F(SettingsStoreTest, BodyImagesAreOnUnlessTheProfileSaysZero) {
+    const struct {
+        const char* user;
+        bool shown;
+        const char* written;  // after a save, "-" when absent
+    } cases[] = {
+        {"[User]\r\n", true, "-"},
+        {"[User]\r\nBodyImages=0\r\n", false, "0"},
+        {"[User]\r\nBodyImages=1\r\n", true, "1"},
+        {"[User]\r\nBodyImages=x\r\n", false, "0"},  // read as a profile reads a number
+    };
+    for (const auto& c : cases) {
+        Ini(c.user);
+        Profile p(dir_.File("MAVO3.INI"));
+        SettingsStore s(p);
+        s.LoadSettings();
+        EXPECT_EQ(s.ShowsBodyImages(), c.shown) << c.user;
+        s.SaveSettings({});
+        EXPECT_EQ(Profile(dir_.File("MAVO3.INI")).GetString("User", "BodyImages", "-"), c.written)
+            << c.user;
+    }
+    Ini("[User]\r\n");
+    Profile p(dir_.File("MAVO3.INI"));
+    SettingsStore s(p);
+    s.LoadSettings();
+    s.SetShowBodyImages(false);
+    s.SaveSettings({});
+    EXPECT_EQ(Profile(dir_.File("MAVO3.INI")).GetInt("User", "BodyImages", 1), 0);
+}
+
 TEST_F(SettingsStoreTest, LongStringsAreReadUpTo259Bytes) {
     Ini("[User]\r\nHomeDir=/" + std::string(400, 'x') + "\r\n");
     Profile p(dir_.File("MAVO3.INI"));
