@@ -104,6 +104,11 @@ class MailStore {
     };
     // Sets flag 1 (read) or 2 (replied) of message i in the index.
     FlagUpdate SetFlag(int32_t i, int flag);
+    // Gives each message named its read and replied bits (ReadFlag,
+    // RepliedFlag; other bits ignored), set or clear, in one write under the
+    // lock. Fails, changing nothing, when a message is out of range or others
+    // changed the messages.
+    bool SetFlagBits(const std::vector<std::pair<int32_t, uint32_t>>& changes);
 
     // Appends every message of a spool-format file (messages each ended by a
     // "." line, CR LF or LF lines). A last message without its "." line gets

@@ -72,6 +72,48 @@ MailStore::FlagUpdate MailStore::SetFlag(int32_t i, int flag) {
     return u;
 }
 
+bool MailStore::SetFlagBits(const std::vector<std::pair<int32_t, uint32_t>>& changes) {
+    if (!IsOpen()) {
+        return Fail("no folder is open");
+    }
+    for (const auto& [i, bits] : changes) {
+        if (i < 0 || i >= Count()) {
+            return Fail("no such message");
+        }
+    }
+    if (changes.empty()) {
+        return true;
+    }
+    if (!BeginWrite(true)) {
+        return false;
+    }
+    FolderLock::Scope unlock(lock_);
+    std::vector<IndexEntry> next = entries_;
+    int32_t low = Count(), high = -1;
+    for (const auto& [i, bits] : changes) {
+        IndexEntry e = (next[i] & ~kFlagMask) | (bits & kFlagMask);
+        if (e != next[i]) {
+            next[i] = e;
+            low = std::min(low, i);
+            high = std::max(high, i);
+        }
+    }
+    if (high < 0) {
+        return true;
+    }
+    // The changed run is written in one piece; a crash leaves each entry old
+    // or new, never a torn offset (the offsets do not change).
+    std::string raw = EncodeEntries(std::span(next).subspan(static_cast<size_t>(low),
+                                                            static_cast<size_t>(high - low + 1)));
+    if (!PwriteAll(index_.Get(), raw.data(), raw.size(), int64_t{low} * kIndexEntrySize) ||
+        !SyncDataFd(index_.Get())) {
+        return Fail("cannot write the index: " + ErrnoText());
+    }
+    entries_ = std::move(next);
+    listKeys_.reset();
+    return true;
+}
+
 bool MailStore::RebuildIndex() {
     if (!BeginWrite(false)) {
         return false;

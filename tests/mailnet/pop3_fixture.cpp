@@ -154,6 +154,30 @@ bool Pop3Server::Restart() {
     return !imap_ || mavo::testing::WaitForPort(imapPort_, 15000);
 }
 
+void Pop3Server::ChangeUidValidity(const std::string& user) {
+    const fs::path md = MaildirOf(user);
+    std::string uidlist;
+    {
+        std::ifstream in(md / "dovecot-uidlist", std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        uidlist = ss.str();
+    }
+    // The header line "3 V<validity> N<next> ...".
+    size_t v = uidlist.find(" V");
+    if (v != std::string::npos) {
+        size_t end = uidlist.find(' ', v + 2);
+        unsigned long validity = std::stoul(uidlist.substr(v + 2, end - v - 2));
+        uidlist.replace(v + 2, end - v - 2, std::to_string(validity + 1));
+        std::ofstream(md / "dovecot-uidlist", std::ios::binary) << uidlist;
+    }
+    // The index keeps the old value: it is rebuilt from the list.
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(md, ec))
+        if (e.path().filename().string().rfind("dovecot.index", 0) == 0)
+            fs::remove(e.path(), ec);
+}
+
 std::string Pop3Server::MaildirOf(const std::string& user) const {
     return dir_.Path() + "/mail/" + user + "/Maildir";
 }

@@ -44,8 +44,12 @@ class Pop3Server {
     uint16_t TlsPort() const { return tlsPort_; }
     uint16_t ImapPort() const { return imapPort_; }
     uint16_t ImapTlsPort() const { return imapTlsPort_; }
-    // Stops the server and starts it again on the same ports and mail.
+    // Stops the server (Restart() starts it again on the same ports and mail).
+    void Stop() { process_.Stop(); }
     bool Restart();
+    // With the server stopped: gives the user's INBOX another UIDVALIDITY
+    // (one more than now), as a server that lost its UID list does.
+    void ChangeUidValidity(const std::string& user);
     // The path of the user's maildir (its "cur", "new" and folders).
     std::string MaildirOf(const std::string& user) const;
     std::string Log() const;
