@@ -48,8 +48,7 @@ bool CutFile(const std::string& path, int64_t size) {
 // Hands each complete message of a spool (up to and including its "."
 // line) to `fn`, one at a time, reading the file in blocks; bytes after the
 // last "." line are not a message. False when the file cannot be read.
-bool ForEachSpoolMessage(const std::string& path,
-                         const std::function<bool(std::string_view)>& fn) {
+bool ForEachSpoolMessage(const std::string& path, const std::function<bool(std::string_view)>& fn) {
     File in;
     if (!in.Open(path, File::kReadBinary))
         return !FileExists(path);
@@ -190,8 +189,7 @@ bool ImapFetchJournal::Begin(std::string_view folder, std::string_view server, u
 
 bool ImapFetchJournal::NoteTaken(uint32_t uid, uint32_t flags) {
     return notes_.IsOpen() &&
-           notes_.Write(std::to_string(uid) + " " + std::to_string(flags) + "\n") &&
-           notes_.Flush();
+           notes_.Write(std::to_string(uid) + " " + std::to_string(flags) + "\n") && notes_.Flush();
 }
 
 bool ImapFetchJournal::EndFetch() {
@@ -217,6 +215,10 @@ bool ImapFetchJournal::Finish(MailStore& folder, std::vector<Arrival>& out) {
         return false;
     }
     const std::vector<Noted> noted = ReadNotes(taken_);
+    // Nothing noted: nothing fetched, or the files were being removed after
+    // the mail was in and recorded.
+    if (noted.empty())
+        return true;
 
     // Which fetched messages are already here: the same candidates give the
     // same answer however often this runs.
@@ -257,9 +259,8 @@ bool ImapFetchJournal::Finish(MailStore& folder, std::vector<Arrival>& out) {
             return false;
         }
     }
-    const size_t already =
-        static_cast<size_t>(std::clamp(folder.Count() - s.baseCount, 0,
-                                       static_cast<int32_t>(append.size())));
+    const size_t already = static_cast<size_t>(
+        std::clamp(folder.Count() - s.baseCount, 0, static_cast<int32_t>(append.size())));
     if (already < append.size()) {
         bool ok;
         if (already == 0 && append.size() == out.size()) {

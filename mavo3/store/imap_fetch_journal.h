@@ -12,9 +12,9 @@
 // Finish takes the messages of the spool that have their line (a message
 // whose line a crash cut off is fetched again later); those that match a
 // candidate by fingerprint are not appended but matched; the others are
-// appended (message counts tell how far an interrupted append got). The caller then records the UIDs in the
-// folder's state and removes the files (Remove). Every step can be repeated
-// after a crash at any point.
+// appended (message counts tell how far an interrupted append got). The caller then records the
+// UIDs in the folder's state and removes the files (Remove). Every step can be repeated after a
+// crash at any point.
 #pragma once
 
 #include <cstdint>

@@ -20,11 +20,10 @@ bool ReadLocalView(MailStore& folder, const ImapFolderState& state, LocalView& o
         out.messages[static_cast<size_t>(i)].now = SyncFlagsOf(folder.RawFlags(i));
 
     const size_t known = state.messages.size();
-    bool sameFile = state.mailboxId != 0 &&
-                    state.mailboxId == FileIdentity(folder.Layout().MailboxPath(
-                                           folder.FolderName())) &&
-                    folder.MailboxSize() >= state.mailboxSize &&
-                    static_cast<size_t>(n) >= known;
+    bool sameFile =
+        state.mailboxId != 0 &&
+        state.mailboxId == FileIdentity(folder.Layout().MailboxPath(folder.FolderName())) &&
+        folder.MailboxSize() >= state.mailboxSize && static_cast<size_t>(n) >= known;
     for (size_t k = 0; sameFile && k < known; ++k)
         sameFile = folder.Offset(static_cast<int32_t>(k)) == state.messages[k].offset;
 

@@ -30,7 +30,7 @@ struct LocalMessage {
 };
 
 struct LocalView {
-    std::vector<LocalMessage> messages;  // one per message of the folder, in order
+    std::vector<LocalMessage> messages;   // one per message of the folder, in order
     std::vector<SyncedMessage> vanished;  // in the state, gone from the folder
     bool rescanned = false;               // every message was read again
 };

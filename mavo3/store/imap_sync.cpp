@@ -27,7 +27,8 @@ uint32_t ToServer(uint32_t sync) {
     return ((sync & kSyncRead) ? imap::kSeen : 0u) | ((sync & kSyncReplied) ? imap::kAnswered : 0u);
 }
 uint32_t FromServer(uint32_t flags) {
-    return ((flags & imap::kSeen) ? kSyncRead : 0u) | ((flags & imap::kAnswered) ? kSyncReplied : 0u);
+    return ((flags & imap::kSeen) ? kSyncRead : 0u) |
+           ((flags & imap::kAnswered) ? kSyncReplied : 0u);
 }
 uint32_t EntryBits(uint32_t sync) {
     return ((sync & kSyncRead) ? ReadFlag : 0u) | ((sync & kSyncReplied) ? RepliedFlag : 0u);
@@ -233,9 +234,8 @@ class ImapSync::Runner {
         if (quick) {
             for (const imap::MessageInfo& m : w.selected.changed)
                 serverFlags[m.uid] = m.flags;
-            const uint32_t maxKnown = std::max(w.state.MaxUid(), knownSet.empty()
-                                                                     ? 0u
-                                                                     : *knownSet.rbegin());
+            const uint32_t maxKnown =
+                std::max(w.state.MaxUid(), knownSet.empty() ? 0u : *knownSet.rbegin());
             const bool maybeNew = w.selected.uidNext == 0 || w.selected.uidNext > maxKnown + 1 ||
                                   w.selected.uidNext != w.state.uidNext;
             if (maybeNew && w.selected.exists > 0) {
@@ -491,12 +491,12 @@ class ImapSync::Runner {
         const int total = static_cast<int>(uids.size());
         if (progress_)
             progress_(0, total);
-        Failure f = session_->FetchToSpool(
-            imap::UidSet(uids), journal.SpoolPath(), [&](const imap::MessageInfo& m) {
-                if (progress_)
-                    progress_(++done, total);
-                return journal.NoteTaken(m.uid, FromServer(m.flags));
-            });
+        Failure f = session_->FetchToSpool(imap::UidSet(uids), journal.SpoolPath(),
+                                           [&](const imap::MessageInfo& m) {
+                                               if (progress_)
+                                                   progress_(++done, total);
+                                               return journal.NoteTaken(m.uid, FromServer(m.flags));
+                                           });
         journal.EndFetch();
         Take(w, journal);
         return f;
@@ -688,13 +688,13 @@ bool ImapSync::FinishPending(std::string& why) {
     const std::string statePath = FolderStatePath(layout_, store.FolderName());
     ImapFolderState state;
     LoadFolderState(statePath, state);
-    // Recorded already: the state is the commit point.
+    // Nothing to take in, or recorded already (the state is the commit
+    // point, and the files go after it).
     const std::vector<uint32_t> noted = journal.NotedUids();
     std::set<uint32_t> inState;
     for (const SyncedMessage& m : state.messages)
         inState.insert(m.uid);
-    if (!noted.empty() &&
-        std::all_of(noted.begin(), noted.end(), [&](uint32_t u) { return inState.count(u); })) {
+    if (std::all_of(noted.begin(), noted.end(), [&](uint32_t u) { return inState.count(u); })) {
         journal.Remove();
         return true;
     }
@@ -749,8 +749,8 @@ bool ImapSync::FinishPending(std::string& why) {
             next.mailboxId = 0;  // known by fingerprint next time
             continue;
         }
-        next.messages.push_back({m.uid, m.synced, store.Offset(static_cast<int32_t>(i)), m.print,
-                                 m.uploaded});
+        next.messages.push_back(
+            {m.uid, m.synced, store.Offset(static_cast<int32_t>(i)), m.print, m.uploaded});
     }
     if (!SaveFolderState(statePath, next)) {
         why = "cannot write " + statePath;

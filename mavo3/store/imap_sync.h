@@ -39,7 +39,7 @@ struct ImapSyncOutcome {
     std::string failedFolder;  // the local folder it was about
     // Why the store refused a change, for the user ("" for none).
     std::string localError;
-    int arrived = 0;  // messages added to local folders
+    int arrived = 0;                                     // messages added to local folders
     std::vector<std::pair<std::string, int>> arrivedIn;  // local folder, count
     int removed = 0;   // local messages removed because the server removed them
     int tooLarge = 0;  // server messages larger than a folder can take, left there

@@ -103,8 +103,8 @@ bool MailStore::SetFlagBits(const std::vector<std::pair<int32_t, uint32_t>>& cha
     }
     // The changed run is written in one piece; a crash leaves each entry old
     // or new, never a torn offset (the offsets do not change).
-    std::string raw = EncodeEntries(std::span(next).subspan(static_cast<size_t>(low),
-                                                            static_cast<size_t>(high - low + 1)));
+    std::string raw = EncodeEntries(
+        std::span(next).subspan(static_cast<size_t>(low), static_cast<size_t>(high - low + 1)));
     if (!PwriteAll(index_.Get(), raw.data(), raw.size(), int64_t{low} * kIndexEntrySize) ||
         !SyncDataFd(index_.Get())) {
         return Fail("cannot write the index: " + ErrnoText());

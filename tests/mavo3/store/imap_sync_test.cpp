@@ -45,8 +45,8 @@ const std::string kWork = S("仕事");
 
 std::string Mail(int i, const std::string& bodyUtf8 = "本文です。") {
     std::string body = i % 2 ? mailnet::testing::Jis(bodyUtf8) : bodyUtf8;
-    std::string header = "From: s" + std::to_string(i) + "@example.jp\nSubject: mail " +
-                         std::to_string(i) + "\n";
+    std::string header =
+        "From: s" + std::to_string(i) + "@example.jp\nSubject: mail " + std::to_string(i) + "\n";
     if (i % 2 == 0)
         header += "Content-Type: text/plain; charset=UTF-8\n";
     return Crlf(header + "\n" + body + "\n.dot line " + std::to_string(i) + "\n");
@@ -71,7 +71,9 @@ class ImapSyncTest : public ::testing::TestWithParam<const char*> {
         options_.auth = 2;
         mavo::MakeDirectory(home_.Path() + "/FORDER");
     }
-    ImapDevice Phone() const { return ImapDevice(server_.ImapPort(), kUser, Pop3Server::kPassword); }
+    ImapDevice Phone() const {
+        return ImapDevice(server_.ImapPort(), kUser, Pop3Server::kPassword);
+    }
     std::string Home() const { return home_.Path(); }
 
     // One synchronisation of the folders over a new session.
@@ -249,11 +251,11 @@ TEST_P(ImapSyncTest, MovesBetweenSynchronisedFoldersAndFilingFromElsewhere) {
     {
         MailStore m(Home());
         ASSERT_TRUE(m.Open(local));
-        const std::string spool = home_.Write("filed.spool", Crlf("Subject: filed\nContent-Type: "
-                                                                 "text/plain; charset=ISO-2022-JP"
-                                                                 "\n\n") +
-                                                              mailnet::testing::Jis("日本語\n") +
-                                                              "\r\n.\r\n");
+        const std::string spool =
+            home_.Write("filed.spool", Crlf("Subject: filed\nContent-Type: "
+                                            "text/plain; charset=ISO-2022-JP"
+                                            "\n\n") +
+                                           mailnet::testing::Jis("日本語\n") + "\r\n.\r\n");
         ASSERT_TRUE(m.AppendSpool(spool));
         ASSERT_TRUE(m.CopyTo(0, kWork));
     }
@@ -266,8 +268,7 @@ TEST_P(ImapSyncTest, MovesBetweenSynchronisedFoldersAndFilingFromElsewhere) {
     const uint32_t filed = UidOf(phone, "filed", "Work");
     ASSERT_NE(filed, 0u);
     // It travels as it arrived: in ISO-2022-JP again.
-    EXPECT_NE(phone.Fetch(filed, "Work").find(mailnet::testing::Jis("日本語")),
-              std::string::npos);
+    EXPECT_NE(phone.Fetch(filed, "Work").find(mailnet::testing::Jis("日本語")), std::string::npos);
 
     // Nothing doubles afterwards, here or there.
     o = Sync(folders);
