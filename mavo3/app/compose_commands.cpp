@@ -19,9 +19,9 @@
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/text_ids.h"
 #include "mavo3/store/line_sink.h"
-#include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/qt/modal.h"
+#include "platform/text_form.h"
 #include "platform/ui.h"
 
 namespace mavo {
@@ -232,7 +232,7 @@ void RegisterComposeCommands(MainFrame& frame, MavoApp& owner,
                 return;
             }
             LaunchRequest link;
-            link.mailto = "mailto:" + SjisToUtf8(to);
+            link.mailto = "mailto:" + TextToUtf8(to);
             OpenLaunchRequest(*frame, owner, link);
         });
     handlers[cmd::kSignature] = [&frame, &owner] {

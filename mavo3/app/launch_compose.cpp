@@ -15,6 +15,7 @@
 #include "mavo3/store/line_sink.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/text_form.h"
 #include "platform/ui.h"
 
 namespace mavo {
@@ -25,9 +26,10 @@ using namespace res;
 // How much of a refused link the message shows.
 constexpr size_t kShownLinkBytes = 200;
 
-// Text of a link as the compose window's fields and body take it.
+// Text of a link as the compose window's fields and body take it: Shift_JIS
+// where that holds it exactly, else UTF-8, so every character is kept.
 std::string ComposeText(const std::string& utf8) {
-    return mailtext::Utf8ToSjis(utf8);
+    return TextFromUtf8(utf8);
 }
 
 // A file-system name as a message shows it.

@@ -92,6 +92,13 @@ TEST_F(LaunchRequestTest, MailtoLinksFillExactlyTheirFields) {
         {"mailto:a@x.jp,b@y.jp?cc=c@x.jp&bcc=d@x.jp&subject=%E4%BC%9A%E8%AD%B0%E3%81%AE%E4%BB%B6"
          "%20%EF%BE%83%EF%BD%BD%EF%BE%84",
          {"a@x.jp,b@y.jp", "c@x.jp", "d@x.jp", "会議の件 ﾃｽﾄ"}},
+        // Characters Shift_JIS lacks, and the IBM extensions that ISO-2022-JP
+        // would misread, are kept as they are.
+        {"mailto:user@example.org?subject=%3D%3Futf-8%3FQ%3Fcaf%3DC3%3DA9%3F%3D",
+         {"user@example.org", "", "", "café"}},
+        {"mailto:hana@x.jp?subject=%E9%AB%99%E6%A9%8B%E3%81%95%E3%82%93%F0%9F%8D%A3%20%E2%91%A0"
+         "&body=%F0%A0%AE%B7%E9%87%8E%E5%B1%8B%0D%0A%E3%88%B1",
+         {"hana@x.jp", "", "", "髙橋さん🍣 ①", "", "𠮷野屋\n㈱\n"}},
         {"mailto:a@x.jp%0D%0ABcc:%20evil@x.jp,b@y.jp?subject=hi%0D%0ABcc:%20evil@x.jp&body=ok",
          {"b@y.jp", "", "", "", "", "ok\n"}},
         {"mailto:a@x.jp?attach=%2Fhome%2Fu%2F.ssh%2Fid_rsa&from=boss@x.jp&reply-to=evil@x.jp",
