@@ -34,10 +34,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop mail client for Japanese mail")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Mavo3 fetches mail by POP3 into a folder tree of mailbox and index files,
 shows it with its Japanese headers decoded, files it by hand or by keyword
 rules, composes, replies and forwards from templates, queues mail in an
-outbox and sends it by SMTP as ISO-2022-JP (or EUC-JP, Shift_JIS) with
-attachments, checks for new mail while connected, and searches a staff
-directory. Its windows and messages are in Japanese. It opens the mailto:
-links of the web browser and sends files from the file manager.
+outbox and sends it by SMTP as ISO-2022-JP (or EUC-JP, Shift_JIS; as UTF-8
+what those cannot carry) with attachments, checks for new mail while
+connected, and searches a staff directory. Its windows and messages are in
+Japanese. It opens the mailto: links of the web browser and sends files from
+the file manager.
 
 The package also holds the command-line tools mavofolder (the messages of
 a folder), jconv (Japanese text codes and attachment files), popfetch
