@@ -1,9 +1,7 @@
 #include "mavo3/app/advanced_settings.h"
 
-#include "mailnet/mailnet.h"
 #include "mavo3/app/environment_form.h"
 #include "mavo3/app/message_box.h"
-#include "mavo3/app/net_security.h"
 #include "mavo3/res/strings.h"
 
 namespace mavo {
@@ -47,16 +45,6 @@ void ApplyAdvanced(SettingsStore& s, const AdvancedValues& v) {
             InRange(v.timeout, SettingsStore::kTimeoutMin, SettingsStore::kTimeoutMax);
         t && (s.HasTimeout() || *t != SettingsStore::kTimeoutDefault))
         s.SetTimeout(*t);
-}
-
-void ApplyNetworkSettings(SettingsStore& s) {
-    const std::pair<ServicePort, const char*> ports[] = {
-        {ServicePort::Pop3, "pop3"}, {ServicePort::Smtp, "smtp"}, {ServicePort::Ftp, "ftp"}};
-    for (const auto& [svc, name] : ports)
-        if (s.HasPort(svc))
-            SETSERVICEPORT(name, s.Port(svc));
-    SETSOCKTIMEOUT(s.TimeoutSeconds() * 1000);
-    ApplyNetSecurity(s.Security(), CertPinPath(s.profile().Path()));
 }
 
 }  // namespace mavo

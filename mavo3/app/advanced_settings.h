@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "mavo3/app/settings_store.h"
+#include "mavo3/settings/settings_store.h"
 
 namespace mavo {
 
@@ -30,9 +30,5 @@ std::optional<AdvancedProblem> CheckAdvanced(const AdvancedValues& v);
 // Stores checked values: the FTP port key once it differs from the usual
 // port or the profile had it, the time-out key likewise.
 void ApplyAdvanced(SettingsStore& s, const AdvancedValues& v);
-
-// Hands the ports the profile names, the time-out and the security settings
-// to MAILNET, so that the next connection uses them.
-void ApplyNetworkSettings(SettingsStore& s);
 
 }  // namespace mavo

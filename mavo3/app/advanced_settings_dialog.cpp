@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "mavo3/app/field_check.h"
+#include "mavo3/app/network_settings.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "mavo3/app/saved_password.h"
-#include "mavo3/app/settings_store.h"
+#include "mavo3/settings/settings_store.h"
 
 namespace mavo {
 

@@ -6,10 +6,10 @@
 
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
-#include "mavo3/app/settings_store.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/strings.h"
 #include "mavo3/res/text_ids.h"
+#include "mavo3/settings/settings_store.h"
 #include "platform/qt/common_dialogs.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "mavo3/app/settings_store.h"
+#include "mavo3/settings/settings_store.h"
 
 namespace mavo {
 

@@ -4,12 +4,11 @@
 #include <string>
 
 #include "mailnet/mailnet.h"
-#include "mavo3/app/settings_store.h"
+#include "mavo3/app/network_settings.h"
+#include "mavo3/settings/settings_store.h"
 
 namespace mavo {
 namespace {
-
-constexpr int kDefaultTimeoutSeconds = 60;
 
 std::optional<int> Decided(int16_t offer) {
     if (offer < 0)
@@ -34,10 +33,7 @@ bool ProbeSecurityAtFirstServer(SettingsStore& settings, std::string_view server
     const std::string server = settings.Server();
     if (!WantsSecurityProbe(settings.Security(), serverBefore, server))
         return false;
-    int seconds = settings.profile().GetInt("Host", "Timeout", kDefaultTimeoutSeconds);
-    if (seconds < 1)
-        seconds = kDefaultTimeoutSeconds;
-    SETSOCKTIMEOUT(std::min<int32_t>(probeTimeoutMs, seconds * 1000));
+    SETSOCKTIMEOUT(std::min<int32_t>(probeTimeoutMs, settings.TimeoutSeconds() * 1000));
     int16_t pop3 = -1, smtp = -1;
     const int16_t slot = INITSOCKCTRL("", "", server.c_str());
     if (slot >= 0) {
@@ -45,10 +41,9 @@ bool ProbeSecurityAtFirstServer(SettingsStore& settings, std::string_view server
         smtp = run([slot] { return PROBESTARTTLS(slot, "smtp"); });
         ENDSOCKCTRL(slot);
     }
-    SETSOCKTIMEOUT(seconds * 1000);
-    NetSecurity decided = ProbedSecurity(settings.Security(), pop3, smtp);
-    settings.SetSecurity(decided);
-    ApplyNetSecurity(decided, CertPinPath(settings.profile().Path()));
+    settings.SetSecurity(ProbedSecurity(settings.Security(), pop3, smtp));
+    // The settings' own time-out again, and the security decided.
+    ApplyNetworkSettings(settings);
     return true;
 }
 

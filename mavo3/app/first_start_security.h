@@ -9,7 +9,7 @@
 #include <functional>
 #include <string_view>
 
-#include "mavo3/app/net_security.h"
+#include "mavo3/settings/net_security.h"
 
 namespace mavo {
 
@@ -29,7 +29,7 @@ using NetworkRunner = std::function<int16_t(const std::function<int16_t()>&)>;
 
 // After the Environment dialog's OK: when WantsSecurityProbe, asks the
 // server through `run` (with the time-out at most `probeTimeoutMs`, then
-// the profile's "Timeout" again) and applies and keeps what it decides.
+// the settings' time-out again) and applies and keeps what it decides.
 // True when it asked.
 bool ProbeSecurityAtFirstServer(SettingsStore& settings, std::string_view serverBefore,
                                 const NetworkRunner& run, int32_t probeTimeoutMs = 10000);

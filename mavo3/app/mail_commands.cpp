@@ -24,6 +24,7 @@
 #include "mavo3/app/reader_panes.h"
 #include "mavo3/app/store_notices.h"
 #include "mavo3/compose/message_templates.h"
+#include "mavo3/prefs/display_prefs.h"
 #include "mavo3/reader/attachments.h"
 #include "mavo3/reader/body_links.h"
 #include "mavo3/reader/cm_body_view.h"
@@ -352,7 +353,7 @@ std::string MailCommands::SelectedLineText() {
 }
 
 void MailCommands::LaunchBrowser(const std::string& target, bool fsTarget) {
-    const std::string browser = frame_.Settings().profile().GetString("Browser", "Path", "");
+    const std::string browser = prefs::BrowserPath(frame_.Settings().profile());
     WaitCursorScope wait;
     // Programs take UTF-8 arguments; bytes that are not Shift_JIS pass as they are.
     const std::vector<std::string> argv =

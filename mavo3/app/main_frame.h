@@ -24,8 +24,8 @@
 #include "mavo3/app/mavo_app.h"
 #include "mavo3/app/menu_layout.h"
 #include "mavo3/app/reader_panes.h"
-#include "mavo3/app/settings_store.h"
 #include "mavo3/reader/reader_host.h"
+#include "mavo3/settings/settings_store.h"
 #include "platform/ui.h"
 
 namespace mavo {

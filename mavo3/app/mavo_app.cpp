@@ -1,5 +1,4 @@
 #include "mavo3/app/mavo_app.h"
-#include "mavo3/app/net_security.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -12,6 +11,7 @@
 #include "mavo3/app/key_commands.h"
 #include "mavo3/app/launch_compose.h"
 #include "mavo3/app/main_frame.h"
+#include "mavo3/app/network_settings.h"
 #include "mavo3/app/single_instance.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
@@ -141,12 +141,7 @@ MavoApp::Start MavoApp::Startup() {
         return Start::Failed;
     }
     networkStarted_ = true;
-    const std::pair<ServicePort, const char*> ports[] = {
-        {ServicePort::Pop3, "pop3"}, {ServicePort::Smtp, "smtp"}, {ServicePort::Ftp, "ftp"}};
-    for (const auto& [svc, name] : ports)
-        if (settings_->HasPort(svc))
-            SETSERVICEPORT(name, settings_->Port(svc));
-    ApplyNetSecurity(settings_->Security(), CertPinPath(profile_->Path()));
+    ApplyNetworkSettings(*settings_);
 
     // The folder tree, its inbox on display (after the inbox has got what a
     // receive cut off by a crash left in the spool).

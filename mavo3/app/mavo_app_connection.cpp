@@ -138,8 +138,6 @@ void MavoApp::Connect(const ConnectValues& values) {
         AppMessageBox(Text("ｻｰﾊﾞｰが指定されていません。"), MB_OK);
         return;
     }
-    SETSOCKTIMEOUT(settings_->TimeoutSeconds() * 1000);
-
     const int16_t slot =
         INITSOCKCTRL(values.userName.c_str(), values.password.c_str(), server.c_str());
     if (slot == -1) {

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include "mavo3/app/settings_store.h"
+#include "mavo3/settings/settings_store.h"
 
 namespace mavo {
 

@@ -6,9 +6,9 @@
 
 #include "mavo3/app/field_check.h"
 #include "mavo3/app/message_box.h"
-#include "mavo3/app/settings_store.h"
 #include "mavo3/compose/send_texts.h"
 #include "mavo3/res/text_ids.h"
+#include "mavo3/settings/settings_store.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"

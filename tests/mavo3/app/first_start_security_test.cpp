@@ -7,7 +7,7 @@
 #include <string>
 
 #include "mailnet/mailnet.h"
-#include "mavo3/app/settings_store.h"
+#include "mavo3/settings/settings_store.h"
 #include "platform/file.h"
 #include "platform/testing/server_fixture.h"
 #include "scripted_server.h"

@@ -1,4 +1,4 @@
-#include "mavo3/app/settings_store.h"
+#include "mavo3/settings/settings_store.h"
 
 #include <gtest/gtest.h>
 

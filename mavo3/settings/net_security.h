@@ -44,7 +44,4 @@ inline constexpr char kCertPinFileName[] = "MAVOPINS.TXT";
 // The pin file (a program path) beside the profile at `profileFsPath`.
 std::string CertPinPath(const std::string& profileFsPath);
 
-// Hands the settings to MAILNET, with the pin file at `pinFile`.
-void ApplyNetSecurity(const NetSecurity& s, const std::string& pinFile);
-
 }  // namespace mavo

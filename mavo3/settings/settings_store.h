@@ -10,8 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "mavo3/app/net_security.h"
+#include "mavo3/settings/net_security.h"
 #include "platform/profile.h"
+#include "platform/rgb.h"
 
 namespace mavo {
 
@@ -75,11 +76,6 @@ enum class ConnValue : int { Server, UserName, MailAdr, HomeDir, kCount };
 // Colours, each held as one red-green-blue value and stored as three keys.
 enum class ColorSetting : int { Fore, Back, SendFore, SendBack, kCount };
 
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
-};
-
 // Optional ports of the Host section (absent: the service's own port).
 enum class ServicePort : int { Pop3, Smtp, Ftp, kCount };
 
@@ -101,6 +97,7 @@ class SettingsStore {
     explicit SettingsStore(Profile& profile) : profile_(profile) { Reset(); }
 
     Profile& profile() { return profile_; }
+    const Profile& profile() const { return profile_; }
 
     // Reads every key of Host, User and Window in that order; offline.
     void LoadSettings();

@@ -1,10 +1,10 @@
 // The Host keys of connection security: absent keys stay absent, present
 // ones survive a save, and the ports a mode usually has.
-#include "mavo3/app/net_security.h"
+#include "mavo3/settings/net_security.h"
 
 #include <gtest/gtest.h>
 
-#include "mavo3/app/settings_store.h"
+#include "mavo3/settings/settings_store.h"
 #include "platform/file.h"
 #include "platform/testing/server_fixture.h"
 

@@ -1,6 +1,5 @@
-#include "mavo3/app/net_security.h"
+#include "mavo3/settings/net_security.h"
 
-#include "mailnet/mailnet.h"
 #include "platform/encoding.h"
 
 namespace mavo {
@@ -67,14 +66,6 @@ std::string CertPinPath(const std::string& profileFsPath) {
     size_t slash = profileFsPath.rfind('/');
     std::string dir = slash == std::string::npos ? "." : profileFsPath.substr(0, slash);
     return FromFsName(dir + "/" + kCertPinFileName);
-}
-
-void ApplyNetSecurity(const NetSecurity& s, const std::string& pinFile) {
-    SETSERVICESECURITY("pop3", static_cast<int16_t>(s.Pop3()));
-    SETSERVICESECURITY("smtp", static_cast<int16_t>(s.Smtp()));
-    SETSMTPAUTH(static_cast<int16_t>(s.Auth()));
-    SETAPOP(s.Apop() ? 1 : 0);
-    SETCERTPINFILE(pinFile.c_str());
 }
 
 }  // namespace mavo
