@@ -27,9 +27,6 @@
 namespace mavo {
 namespace {
 
-using compose::ComposeInt;
-using compose::ComposeStr;
-
 // The compose window's view of the settings.
 class AppComposeHost : public compose::ComposeHost {
   public:
@@ -38,43 +35,7 @@ class AppComposeHost : public compose::ComposeHost {
           s_(owner.Settings()),
           scratch_(std::move(scratch)),
           delivered_(std::move(delivered)) {}
-    int Get(ComposeInt k) const override { return s_.Get(Map(k)); }
-    void Set(ComposeInt k, int v) override { s_.Set(Map(k), v); }
-    std::string Get(ComposeStr k) const override {
-        switch (k) {
-            case ComposeStr::Signature:
-                return s_.Get(StrSetting::Signature);
-            case ComposeStr::EditerDispFontName:
-                return s_.Get(StrSetting::EditerDispFontName);
-            case ComposeStr::RealUserName:
-                return s_.Get(StrSetting::RealUserName);
-            case ComposeStr::HomeDir:
-                return s_.HomeDir();
-            case ComposeStr::Server:
-                return s_.Server();
-            case ComposeStr::UserName:
-                return s_.UserName();
-            case ComposeStr::MailAddress:
-                return s_.MailAddress();
-            case ComposeStr::Editor:
-                return s_.Get(StrSetting::Editor);
-        }
-        return {};
-    }
-    void Set(ComposeStr k, std::string v) override {
-        if (k == ComposeStr::Signature)
-            s_.Set(StrSetting::Signature, std::move(v));
-        else if (k == ComposeStr::EditerDispFontName)
-            s_.Set(StrSetting::EditerDispFontName, std::move(v));
-    }
-    compose::ComposeColor Color(bool fore) const override {
-        const Rgb c = s_.Get(fore ? ColorSetting::SendFore : ColorSetting::SendBack);
-        return {c.r, c.g, c.b};
-    }
-    void SetColor(bool fore, compose::ComposeColor c) override {
-        s_.Set(fore ? ColorSetting::SendFore : ColorSetting::SendBack, Rgb{c.r, c.g, c.b});
-    }
-    int ConnectionState() const override { return s_.ConnectionState(); }
+    SettingsStore& Settings() const override { return s_; }
     // The main connection's account, password included, on a slot of its own.
     int16_t OpenSendSlot() override {
         const int16_t main = owner_.MainSlot();
@@ -97,35 +58,6 @@ class AppComposeHost : public compose::ComposeHost {
     void ComposeClosed() override { delete this; }
 
   private:
-    static IntSetting Map(ComposeInt k) {
-        switch (k) {
-            case ComposeInt::AddSignature:
-                return IntSetting::AddSignature;
-            case ComposeInt::OutBoxSave:
-                return IntSetting::OutBoxSave;
-            case ComposeInt::MailCode:
-                return IntSetting::MailCode;
-            case ComposeInt::SendMailAll:
-                return IntSetting::SendMailAll;
-            case ComposeInt::SendToolBarType:
-                return IntSetting::SendToolBarType;
-            case ComposeInt::UseExtEditor:
-                return IntSetting::UseExtEditor;
-            case ComposeInt::EdtAutoChk:
-                return IntSetting::EdtAutoChk;
-            case ComposeInt::EditerDispFontSize:
-                return IntSetting::EditerDispFontSize;
-            case ComposeInt::SendWindowPosX:
-                return IntSetting::SendWindowPosX;
-            case ComposeInt::SendWindowPosY:
-                return IntSetting::SendWindowPosY;
-            case ComposeInt::SendWindowSizeX:
-                return IntSetting::SendWindowSizeX;
-            case ComposeInt::SendWindowSizeY:
-                return IntSetting::SendWindowSizeY;
-        }
-        return IntSetting::AddSignature;
-    }
     MavoApp& owner_;
     SettingsStore& s_;
     std::string scratch_;

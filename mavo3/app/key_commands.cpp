@@ -67,16 +67,18 @@ void InstallComposeKeys(MavoApp& app, compose::CMavoSend& window) {
     window.SetHandler(cmd::kKeyCustomize, [&app, w] {
         if (!w)
             return;
-        prefs::KeyCustomizeDialog::Run(w, app.ComposeKeys(), app.ProfileFile(), [&app, w] {
+        prefs::KeyCustomizeDialog::Run(w, app.ComposeKeys(), [&app, w] {
             if (w)
                 LabelMenus(w->menuBar(), app.ComposeKeys());
         });
+        app.ComposeKeys().Save(app.ProfileFile());
     });
 }
 
 void RunMainKeyCustomize(MavoApp& app, MainFrame& frame) {
-    prefs::KeyCustomizeDialog::Run(&frame, app.MainKeys(), app.ProfileFile(),
+    prefs::KeyCustomizeDialog::Run(&frame, app.MainKeys(),
                                    [&app, &frame] { LabelMenus(frame.menuBar(), app.MainKeys()); });
+    app.MainKeys().Save(app.ProfileFile());
 }
 
 }  // namespace mavo

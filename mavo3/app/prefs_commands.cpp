@@ -17,6 +17,7 @@
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/text_ids.h"
 #include "mavo3/store/auto_save_filing.h"
+#include "mavo3/store/auto_save_rule.h"
 #include "mavo3/store/home_layout.h"
 #include "mavo3/store/mail_store.h"
 #include "platform/ui.h"
@@ -54,8 +55,10 @@ void AutoSave(MainFrame& frame, MavoApp& app) {
 }
 
 void AutoSaveRules(MainFrame& frame, MavoApp& app) {
-    prefs::AutoSaveDialog::Run(&frame, app.ProfileFile(),
-                               store::HomeLayout(frame.Settings().HomeDir()));
+    store::AutoSaveList rules;
+    rules.Load(app.ProfileFile());
+    if (prefs::AutoSaveDialog::Run(&frame, rules, store::HomeLayout(frame.Settings().HomeDir())))
+        rules.Save(app.ProfileFile());
 }
 
 // Command 32795: on OK the message at the caret is shown again with the new
@@ -69,23 +72,16 @@ void HeaderFilterCommand(MainFrame& frame, MavoApp& app) {
     frame.Panes().Reader().ShowAgain();
 }
 
-prefs::Rgb ToPrefs(Rgb c) {
-    return {c.r, c.g, c.b};
-}
-Rgb FromPrefs(prefs::Rgb c) {
-    return {c.r, c.g, c.b};
-}
-
 // Command 32863: face, size and colours of the body pane.
 void BodyFont(MainFrame& frame) {
     SettingsStore& s = frame.Settings();
     prefs::BodyFont now{s.Get(StrSetting::DispFontName), s.Get(IntSetting::DispFontSize),
-                        ToPrefs(s.Get(ColorSetting::Fore)), ToPrefs(s.Get(ColorSetting::Back))};
+                        s.Get(ColorSetting::Fore), s.Get(ColorSetting::Back)};
     std::optional<prefs::BodyFont> chosen = prefs::BodyFontDialog::Run(&frame, now);
     if (!chosen)
         return;
-    s.Set(ColorSetting::Fore, FromPrefs(chosen->text));
-    s.Set(ColorSetting::Back, FromPrefs(chosen->background));
+    s.Set(ColorSetting::Fore, chosen->text);
+    s.Set(ColorSetting::Back, chosen->background);
     s.Set(StrSetting::DispFontName, chosen->face);
     s.Set(IntSetting::DispFontSize, chosen->sizeTenths);
     frame.ApplyBodyStyle();
@@ -113,7 +109,10 @@ void RegisterPrefsCommands(MainFrame& frame, MavoApp& app,
     handlers[cmd::kBodyFont] = [&frame] { BodyFont(frame); };
     handlers[cmd::kSplitStyle] = [&frame] { SplitStyle(frame); };
     handlers[cmd::kBrowser] = [&frame, &app] {
-        prefs::BrowserDialog::Run(&frame, app.ProfileFile(), frame.Settings().HomeDir());
+        const std::optional<std::string> path = prefs::BrowserDialog::Run(
+            &frame, prefs::BrowserPath(app.ProfileFile()), frame.Settings().HomeDir());
+        if (path)
+            prefs::SetBrowserPath(app.ProfileFile(), *path);
     };
 }
 

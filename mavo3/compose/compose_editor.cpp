@@ -46,10 +46,11 @@ void CMavoSend::OnEditorStart() {
     }
     int code = 2;
     if (editor_->WriteFile(text)) {
-        const EditorCommand command = ResolveEditorCommand(
-            host_.Get(ComposeStr::Editor), editor_->FilePath(), EditorEnvironment::FromProcess());
+        const EditorCommand command =
+            ResolveEditorCommand(host_.Settings().Get(StrSetting::Editor), editor_->FilePath(),
+                                 EditorEnvironment::FromProcess());
         const std::vector<std::string> argv = command.Arguments(editor_->FilePath());
-        const bool automatic = host_.Get(ComposeInt::EdtAutoChk) == 0;
+        const bool automatic = host_.Settings().Get(IntSetting::EdtAutoChk) == 0;
         WaitCursorScope wait;
         code = argv.empty() ? 2
                             : editor_->Start(argv, automatic ? Handle() : nullptr, MSG_EDITOR_DONE);

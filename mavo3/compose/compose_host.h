@@ -1,59 +1,24 @@
 // What the compose window needs from the program: the settings it reads and
-// stores back, the connection state, the scratch file of the draft and a
-// word when it has queued a message or goes away. The application
-// implements it over its settings.
+// stores back, the scratch file of the draft and a word when it has queued a
+// message or goes away. The application implements it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "mavo3/settings/settings_store.h"
+
 namespace mavo::compose {
 
 class RecipientsList;
 
-enum class ComposeInt {
-    AddSignature,
-    OutBoxSave,
-    MailCode,
-    SendMailAll,
-    SendToolBarType,
-    UseExtEditor,
-    EdtAutoChk,          // 0: the editor's end is noticed by itself, 1: the user confirms it
-    EditerDispFontSize,  // tenths of a point
-    SendWindowPosX,      // -32768: the system places the window
-    SendWindowPosY,
-    SendWindowSizeX,
-    SendWindowSizeY,
-};
-enum class ComposeStr {
-    Signature,
-    EditerDispFontName,
-    RealUserName,
-    HomeDir,  // in effect
-    Server,
-    UserName,
-    MailAddress,  // the login name when no address is set
-    Editor,       // the external editor's command line
-};
-struct ComposeColor {
-    uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const ComposeColor&) const = default;
-};
-
-inline constexpr int kSystemPlacement = -32768;
-
 class ComposeHost {
   public:
     virtual ~ComposeHost() = default;
-    virtual int Get(ComposeInt k) const = 0;
-    virtual void Set(ComposeInt k, int v) = 0;
-    virtual std::string Get(ComposeStr k) const = 0;
-    virtual void Set(ComposeStr k, std::string v) = 0;
-    // SendfColor (fore) and SendbColor.
-    virtual ComposeColor Color(bool fore) const = 0;
-    virtual void SetColor(bool fore, ComposeColor c) = 0;
-    // 0 offline, 1 connected, 2 busy, 3 queueing a file.
-    virtual int ConnectionState() const = 0;
+    // The program's settings: what the window reads (sender, home
+    // directory, connection state, editor) and what it stores back (the
+    // signature chosen, its toolbar, font, colours and placement).
+    virtual SettingsStore& Settings() const = 0;
     // A MAILNET slot of its own for a send from the window, logging in as
     // the main connection does (its login name, password and server); the
     // window ends it with ENDSOCKCTRL. -1 when there is none.

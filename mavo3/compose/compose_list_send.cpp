@@ -57,7 +57,7 @@ class SmtpRun {
 
 void CMavoSend::SendToRecipients() {
     RecipientsList* list = host_.Recipients();
-    if (host_.ConnectionState() == 0) {
+    if (host_.Settings().ConnectionState() == 0) {
         Ask(res::kMsgOfflineList, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -78,7 +78,7 @@ void CMavoSend::SendToRecipients() {
     if (Ask(res::kMsgSendAsk, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
         return;
     StoreOptions();
-    host_.Set(ComposeInt::SendMailAll, header_->Combined()->isChecked() ? 1 : 0);
+    host_.Settings().Set(IntSetting::SendMailAll, header_->Combined()->isChecked() ? 1 : 0);
 
     TempFile bodyTemp("mavo");
     if (!bodyTemp.Valid()) {
@@ -86,7 +86,7 @@ void CMavoSend::SendToRecipients() {
         return;
     }
     const RecipientsList::Combined combined = list->CombinedLists();
-    const bool together = combined.allFit && host_.Get(ComposeInt::SendMailAll) == 1;
+    const bool together = combined.allFit && host_.Settings().Get(IntSetting::SendMailAll) == 1;
     std::unique_ptr<SendProgressDialog> progress;
     if (!together) {
         try {
@@ -120,8 +120,8 @@ void CMavoSend::SendToRecipients() {
         Ask(res::kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    const bool keepCopy = host_.Get(ComposeInt::OutBoxSave) != 0;
-    const std::string home = host_.Get(ComposeStr::HomeDir);
+    const bool keepCopy = host_.Settings().Get(IntSetting::OutBoxSave) != 0;
+    const std::string home = host_.Settings().HomeDir();
 
     setEnabled(false);
     status_->setText(qt::ToQ(SendingStatusText()));

@@ -66,13 +66,13 @@ bool CMavoSend::CheckFields() {
 }
 
 void CMavoSend::StoreOptions() {
-    host_.Set(ComposeInt::AddSignature, header_->SignatureBox()->isChecked() ? 1 : 0);
-    host_.Set(ComposeInt::OutBoxSave, header_->SaveBox()->isChecked() ? 1 : 0);
-    host_.Set(ComposeStr::Signature, header_->SignatureName());
+    host_.Settings().Set(IntSetting::AddSignature, header_->SignatureBox()->isChecked() ? 1 : 0);
+    host_.Settings().Set(IntSetting::OutBoxSave, header_->SaveBox()->isChecked() ? 1 : 0);
+    host_.Settings().Set(StrSetting::Signature, header_->SignatureName());
 }
 
 std::string CMavoSend::SignaturePathChosen() const {
-    return SignatureFor(host_.Get(ComposeStr::HomeDir), header_->SignatureName(),
+    return SignatureFor(host_.Settings().HomeDir(), header_->SignatureName(),
                         header_->SignatureBox()->isChecked());
 }
 
@@ -113,7 +113,7 @@ void CMavoSend::OnTransfer() {
     f.kanjiCode = mail.kanjiCode;
     const SenderInfo sender = Sender();
     host_.OutboxWillChange();
-    const bool ok = WriteOutbox(host_.Get(ComposeStr::HomeDir), f, sender, source);
+    const bool ok = WriteOutbox(host_.Settings().HomeDir(), f, sender, source);
     host_.OutboxChanged();
     if (ok) {
         sent_ = true;
@@ -123,7 +123,7 @@ void CMavoSend::OnTransfer() {
 }
 
 void CMavoSend::OnSend() {
-    if (host_.ConnectionState() == 0) {
+    if (host_.Settings().ConnectionState() == 0) {
         if (preset_.listMode)
             Ask(res::kMsgOfflineList, MB_OK | MB_ICONEXCLAMATION);
         else
@@ -192,9 +192,8 @@ void CMavoSend::OnSend() {
     if (outcome == SendOutcome::kUnknown)
         AskText(UnknownDeliveryOneText(), MB_OK | MB_ICONEXCLAMATION);
 
-    if (accepted && host_.Get(ComposeInt::OutBoxSave) != 0)
-        prepared.FileSavedCopy(host_.Get(ComposeStr::HomeDir), mail.addresses.to,
-                               mail.addresses.cc);
+    if (accepted && host_.Settings().Get(IntSetting::OutBoxSave) != 0)
+        prepared.FileSavedCopy(host_.Settings().HomeDir(), mail.addresses.to, mail.addresses.cc);
     if (accepted) {
         sent_ = true;
         host_.Delivered();
@@ -203,8 +202,8 @@ void CMavoSend::OnSend() {
 }
 
 SenderInfo CMavoSend::Sender() const {
-    return {host_.Get(ComposeStr::RealUserName), host_.Get(ComposeStr::MailAddress),
-            host_.Get(ComposeInt::OutBoxSave) != 0};
+    return {host_.Settings().Get(StrSetting::RealUserName), host_.Settings().MailAddress(),
+            host_.Settings().Get(IntSetting::OutBoxSave) != 0};
 }
 
 OutgoingMail CMavoSend::MailOfWindow() const {
@@ -224,7 +223,7 @@ OutgoingMail CMavoSend::MailOfWindow() const {
     MailAddresses& a = mail.addresses;
     mail.utf8 = body_->BodyIsUtf8() || IsUtf8Text(mail.subject) || IsUtf8Text(a.to) ||
                 IsUtf8Text(a.cc) || IsUtf8Text(a.bcc) || IsUtf8Text(a.replyTo) ||
-                IsUtf8Text(host_.Get(ComposeStr::RealUserName)) || IsUtf8Text(signature);
+                IsUtf8Text(host_.Settings().Get(StrSetting::RealUserName)) || IsUtf8Text(signature);
     for (std::string* text : {&mail.subject, &a.to, &a.cc, &a.bcc, &a.replyTo})
         *text = TextInForm(*text, mail.utf8);
     return mail;
@@ -259,7 +258,7 @@ void CMavoSend::OnAttach() {
         r.owner = qt::HandleOf(&dialog);
         r.title = res::String(res::kStrAttachTitle);
         r.filter = res::String(res::kStrAllFilesFilter);
-        r.initialDir = host_.Get(ComposeStr::HomeDir);
+        r.initialDir = host_.Settings().HomeDir();
         r.mustExist = true;
         if (auto path = qt::Dialogs().OpenFile(r); path && !AttachmentListed(entries, *path)) {
             entries.push_back(*path);

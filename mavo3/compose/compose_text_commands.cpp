@@ -101,7 +101,7 @@ std::optional<std::string> CMavoSend::ChooseTextFile() {
     r.owner = Handle();
     r.title = res::String(res::kStrOpenTitle);
     r.filter = res::String(res::kStrAllFilesFilter);
-    r.initialDir = host_.Get(ComposeStr::HomeDir);
+    r.initialDir = host_.Settings().HomeDir();
     r.mustExist = true;
     return qt::Dialogs().OpenFile(r);
 }
@@ -187,7 +187,7 @@ void CMavoSend::OnSaveAs() {
     qt::CommonDialogs::FileRequest r;
     r.owner = Handle();
     r.filter = res::String(res::kStrTextFilter);
-    r.initialDir = host_.Get(ComposeStr::HomeDir);
+    r.initialDir = host_.Settings().HomeDir();
     const std::optional<std::string> chosen = qt::Dialogs().SaveFile(r);
     if (!chosen)
         return;
@@ -213,21 +213,21 @@ void CMavoSend::OnSaveAs() {
 }
 
 void CMavoSend::OnFont() {
-    qt::CommonDialogs::FontChoice now{host_.Get(ComposeStr::EditerDispFontName),
-                                      host_.Get(ComposeInt::EditerDispFontSize)};
+    qt::CommonDialogs::FontChoice now{host_.Settings().Get(StrSetting::EditerDispFontName),
+                                      host_.Settings().Get(IntSetting::EditerDispFontSize)};
     const auto font = qt::Dialogs().ChooseFont(Handle(), now, true);
     if (!font)
         return;
-    const ComposeColor f = host_.Color(true);
-    const ComposeColor b = host_.Color(false);
-    const auto fore = qt::Dialogs().ChooseColor(Handle(), {f.r, f.g, f.b});
-    const auto back = fore ? qt::Dialogs().ChooseColor(Handle(), {b.r, b.g, b.b}) : std::nullopt;
+    const Rgb f = host_.Settings().Get(ColorSetting::SendFore);
+    const Rgb b = host_.Settings().Get(ColorSetting::SendBack);
+    const auto fore = qt::Dialogs().ChooseColor(Handle(), f);
+    const auto back = fore ? qt::Dialogs().ChooseColor(Handle(), b) : std::nullopt;
     if (fore)
-        host_.SetColor(true, {fore->r, fore->g, fore->b});
+        host_.Settings().Set(ColorSetting::SendFore, *fore);
     if (back)
-        host_.SetColor(false, {back->r, back->g, back->b});
-    host_.Set(ComposeStr::EditerDispFontName, font->face);
-    host_.Set(ComposeInt::EditerDispFontSize, font->sizeTenths);
+        host_.Settings().Set(ColorSetting::SendBack, *back);
+    host_.Settings().Set(StrSetting::EditerDispFontName, font->face);
+    host_.Settings().Set(IntSetting::EditerDispFontSize, font->sizeTenths);
     ApplyBodyFont();
 }
 

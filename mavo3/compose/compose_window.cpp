@@ -159,15 +159,17 @@ bool CMavoSend::Create() {
         header_->SetText(HeaderField::ReplyTo, preset_.replyTo);
         header_->Attachments()->setText(qt::PathToQ(preset_.attachments));
     } else {
-        header_->SignatureBox()->setChecked(host_.Get(ComposeInt::AddSignature) != 0);
-        header_->SaveBox()->setChecked(host_.Get(ComposeInt::OutBoxSave) != 0);
-        header_->KanjiCode()->setCurrentIndex(std::clamp(host_.Get(ComposeInt::MailCode), 0, 2));
+        header_->SignatureBox()->setChecked(host_.Settings().Get(IntSetting::AddSignature) != 0);
+        header_->SaveBox()->setChecked(host_.Settings().Get(IntSetting::OutBoxSave) != 0);
+        header_->KanjiCode()->setCurrentIndex(
+            std::clamp(host_.Settings().Get(IntSetting::MailCode), 0, 2));
         header_->SetText(HeaderField::Bcc, preset_.bcc);
         header_->SetText(HeaderField::ReplyTo, preset_.replyTo);
         header_->Attachments()->setText(qt::PathToQ(preset_.attachments));
     }
     if (preset_.listMode) {
-        (host_.Get(ComposeInt::SendMailAll) == 1 ? header_->Combined() : header_->PerPerson())
+        (host_.Settings().Get(IntSetting::SendMailAll) == 1 ? header_->Combined()
+                                                            : header_->PerPerson())
             ->setChecked(true);
     } else {
         header_->SetText(HeaderField::To, preset_.to);
@@ -185,7 +187,7 @@ bool CMavoSend::Create() {
             Ask(res::kMsgLoadCut, MB_OK | MB_ICONEXCLAMATION);
         scratch.Close();
     }
-    if (host_.Get(ComposeInt::UseExtEditor) == 0) {
+    if (host_.Settings().Get(IntSetting::UseExtEditor) == 0) {
         File empty;
         empty.Open(host_.ScratchPath(), File::kWriteText);
     } else {
@@ -194,12 +196,12 @@ bool CMavoSend::Create() {
     }
 
     // Placement.
-    const int x = host_.Get(ComposeInt::SendWindowPosX);
-    const int y = host_.Get(ComposeInt::SendWindowPosY);
-    const int w = host_.Get(ComposeInt::SendWindowSizeX);
-    const int h = host_.Get(ComposeInt::SendWindowSizeY);
+    const int x = host_.Settings().Get(IntSetting::SendWindowPosX);
+    const int y = host_.Settings().Get(IntSetting::SendWindowPosY);
+    const int w = host_.Settings().Get(IntSetting::SendWindowSizeX);
+    const int h = host_.Settings().Get(IntSetting::SendWindowSizeY);
     resize(w > 0 ? w : 560, h > 0 ? h : 480);
-    if (x != kSystemPlacement && y != kSystemPlacement)
+    if (x != SettingsStore::kDefaultPosition && y != SettingsStore::kDefaultPosition)
         move(x, y);
 
     const bool bodyFirst = !preset_.to.empty() || !body_->IsEmpty() || preset_.listMode;
@@ -278,11 +280,11 @@ void CMavoSend::BuildToolbar() {
             w->setObjectName(QString::number(id));
     }
     qt::NameToolButtons(*toolbar_);
-    SetToolbarType(host_.Get(ComposeInt::SendToolBarType));
+    SetToolbarType(host_.Settings().Get(IntSetting::SendToolBarType));
 }
 
 void CMavoSend::SetToolbarType(int type) {
-    host_.Set(ComposeInt::SendToolBarType, type != 0 ? 1 : 0);
+    host_.Settings().Set(IntSetting::SendToolBarType, type != 0 ? 1 : 0);
     toolbar_->setIconSize(type != 0 ? QSize(32, 30) : QSize(16, 15));
     for (QAction* a : toolbar_->actions()) {
         if (QWidget* w = toolbar_->widgetForAction(a); w && !a->isSeparator())
@@ -291,8 +293,8 @@ void CMavoSend::SetToolbarType(int type) {
 }
 
 void CMavoSend::FillSignatures() {
-    const SignatureChoices c = ComposeSignatureChoices(host_.Get(ComposeStr::HomeDir), [this] {
-        std::string s = host_.Get(ComposeStr::Signature);
+    const SignatureChoices c = ComposeSignatureChoices(host_.Settings().HomeDir(), [this] {
+        std::string s = host_.Settings().Get(StrSetting::Signature);
         return s.empty() ? std::string(kDefaultSignature) : s;
     }());
     QComboBox* list = header_->SignatureList();
@@ -303,10 +305,11 @@ void CMavoSend::FillSignatures() {
 }
 
 void CMavoSend::ApplyBodyFont() {
-    body_->setFont(qt::ColumnFontTenths(qt::ToQ(host_.Get(ComposeStr::EditerDispFontName)),
-                                        host_.Get(ComposeInt::EditerDispFontSize)));
-    const ComposeColor f = host_.Color(true);
-    const ComposeColor b = host_.Color(false);
+    body_->setFont(
+        qt::ColumnFontTenths(qt::ToQ(host_.Settings().Get(StrSetting::EditerDispFontName)),
+                             host_.Settings().Get(IntSetting::EditerDispFontSize)));
+    const Rgb f = host_.Settings().Get(ColorSetting::SendFore);
+    const Rgb b = host_.Settings().Get(ColorSetting::SendBack);
     QPalette p = body_->palette();
     p.setColor(QPalette::Text, QColor(f.r, f.g, f.b));
     p.setColor(QPalette::Base, QColor(b.r, b.g, b.b));
@@ -387,10 +390,10 @@ void CMavoSend::closeEvent(QCloseEvent* e) {
         return;
     }
     const QRect r = normalGeometry();
-    host_.Set(ComposeInt::SendWindowPosX, r.x());
-    host_.Set(ComposeInt::SendWindowPosY, r.y());
-    host_.Set(ComposeInt::SendWindowSizeX, r.width());
-    host_.Set(ComposeInt::SendWindowSizeY, r.height());
+    host_.Settings().Set(IntSetting::SendWindowPosX, r.x());
+    host_.Settings().Set(IntSetting::SendWindowPosY, r.y());
+    host_.Settings().Set(IntSetting::SendWindowSizeX, r.width());
+    host_.Settings().Set(IntSetting::SendWindowSizeY, r.height());
     if (findDialog_)
         findDialog_->close();
     e->accept();
@@ -437,12 +440,12 @@ bool CMavoSend::CommandEnabled(unsigned id) const {
 void CMavoSend::UpdateCommandUI() {
     for (auto& [id, a] : actions_)
         a->setEnabled(CommandEnabled(id));
-    const bool large = host_.Get(ComposeInt::SendToolBarType) != 0;
+    const bool large = host_.Settings().Get(IntSetting::SendToolBarType) != 0;
     Action(cmd::kSmallToolbar)->setChecked(!large);
     Action(cmd::kLargeToolbar)->setChecked(large);
     if (indicator_)
-        indicator_->setText(host_.ConnectionState() != 0 ? QStringLiteral("Connected")
-                                                         : QStringLiteral("No Connect"));
+        indicator_->setText(host_.Settings().ConnectionState() != 0 ? QStringLiteral("Connected")
+                                                                    : QStringLiteral("No Connect"));
 }
 
 void CMavoSend::SetHandler(unsigned id, std::function<void()> handler) {

@@ -19,7 +19,6 @@
 #include "mavo3/store/auto_save_edit.h"
 #include "mavo3/store/auto_save_filing.h"
 #include "mavo3/store/folder_tree.h"
-#include "platform/profile.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
@@ -42,11 +41,11 @@ std::string Text(const QLineEdit* e) {
 
 }  // namespace
 
-AutoSaveDialog::AutoSaveDialog(QWidget* parent, Profile& profile, const store::HomeLayout& home)
-    : QDialog(parent), profile_(profile) {
+AutoSaveDialog::AutoSaveDialog(QWidget* parent, store::AutoSaveList& list,
+                               const store::HomeLayout& home)
+    : QDialog(parent), list_(list) {
     setObjectName("AutoSaveDialog");
     setWindowTitle(U("自動保存定義ﾘｽﾄ設定"));
-    list_.Load(profile_);
 
     auto* top = new QVBoxLayout(this);
     rules_ = new QListWidget(this);
@@ -145,12 +144,15 @@ AutoSaveDialog::AutoSaveDialog(QWidget* parent, Profile& profile, const store::H
     Refill(0);
 }
 
-void AutoSaveDialog::Run(QWidget* parent, Profile& profile, const store::HomeLayout& home) {
+bool AutoSaveDialog::Run(QWidget* parent, store::AutoSaveList& list,
+                         const store::HomeLayout& home) {
     try {
-        AutoSaveDialog dialog(parent, profile, home);
+        AutoSaveDialog dialog(parent, list, home);
         qt::ExecModal(dialog);
+        return true;
     } catch (const std::bad_alloc&) {
         qt::ShowMessage(res::String(res::kMsgNoMemory), MB_OK | MB_ICONEXCLAMATION);
+        return false;
     }
 }
 
@@ -274,7 +276,6 @@ void AutoSaveDialog::Delete() {
 
 void AutoSaveDialog::done(int result) {
     list_.SetCaseSensitive(caseSensitive_->isChecked());
-    list_.Save(profile_);
     QDialog::done(result);
 }
 

@@ -1,5 +1,6 @@
-// Dialog 108 "自動保存定義ﾘｽﾄ設定": the auto-save rules, edited on a copy
-// loaded from the profile and written back when the dialog closes.
+// Dialog 108 "自動保存定義ﾘｽﾄ設定": edits the auto-save rules it is handed; the
+// command that opens it loads them from the profile and writes them back
+// when the dialog has closed.
 #pragma once
 
 #include <QDialog>
@@ -14,19 +15,15 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace mavo {
-class Profile;
-}
-
 namespace mavo::prefs {
 
 class AutoSaveDialog : public QDialog {
   public:
-    AutoSaveDialog(QWidget* parent, Profile& profile, const store::HomeLayout& home);
+    AutoSaveDialog(QWidget* parent, store::AutoSaveList& list, const store::HomeLayout& home);
 
-    // Opens the dialog (command 121) and returns when it has closed. On lack
-    // of memory shows message 173 and returns at once.
-    static void Run(QWidget* parent, Profile& profile, const store::HomeLayout& home);
+    // Opens the dialog (command 121) and returns when it has closed, true.
+    // On lack of memory shows message 173 and returns false at once.
+    static bool Run(QWidget* parent, store::AutoSaveList& list, const store::HomeLayout& home);
 
     const store::AutoSaveList& List() const { return list_; }
 
@@ -34,7 +31,7 @@ class AutoSaveDialog : public QDialog {
     void Add();
     void Change();
     void Delete();
-    // Close: the check box into the list, the list into the profile.
+    // Close: the check box into the list.
     void done(int result) override;
 
   private:
@@ -44,8 +41,7 @@ class AutoSaveDialog : public QDialog {
     void Refill(int select);
     bool Check(const store::AutoSaveRule& rule);
 
-    Profile& profile_;
-    store::AutoSaveList list_;
+    store::AutoSaveList& list_;
     QListWidget* rules_;
     QLabel* count_;
     QCheckBox* caseSensitive_;

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "mavo3/prefs/display_prefs.h"
 #include "mavo3/res/strings.h"
 #include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
@@ -29,15 +28,15 @@ std::string ProgramFilter() {
 
 }  // namespace
 
-BrowserDialog::BrowserDialog(QWidget* parent, Profile& profile, std::string homeDir)
-    : QDialog(parent), profile_(profile), home_(std::move(homeDir)) {
+BrowserDialog::BrowserDialog(QWidget* parent, const std::string& path, std::string homeDir)
+    : QDialog(parent), home_(std::move(homeDir)) {
     setObjectName("BrowserDialog");
     setWindowTitle(QString::fromUtf8("ﾌﾞﾗｳｻﾞの登録"));
     auto* column = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     edit_ = new QLineEdit(this);
     edit_->setObjectName("browserPath");
-    edit_->setText(qt::ToQ(BrowserPath(profile_)));
+    edit_->setText(qt::ToQ(path));
     edit_->selectAll();
     auto* browse = qt::MakeButton(QString::fromUtf8("参照(&B)..."), "browse", this);
     connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
@@ -49,9 +48,12 @@ BrowserDialog::BrowserDialog(QWidget* parent, Profile& profile, std::string home
     edit_->setFocus();
 }
 
-void BrowserDialog::Run(QWidget* parent, Profile& profile, std::string homeDir) {
-    BrowserDialog d(parent, profile, std::move(homeDir));
-    qt::ExecModal(d);
+std::optional<std::string> BrowserDialog::Run(QWidget* parent, const std::string& path,
+                                              std::string homeDir) {
+    BrowserDialog d(parent, path, std::move(homeDir));
+    if (qt::ExecModal(d) != QDialog::Accepted)
+        return std::nullopt;
+    return qt::FromQ(d.Edit()->text());
 }
 
 void BrowserDialog::Browse() {
@@ -63,11 +65,6 @@ void BrowserDialog::Browse() {
     r.mustExist = true;
     if (std::optional<std::string> path = qt::Dialogs().OpenFile(r))
         edit_->setText(qt::ToQ(*path));
-}
-
-void BrowserDialog::accept() {
-    SetBrowserPath(profile_, qt::FromQ(edit_->text()));
-    QDialog::accept();
 }
 
 }  // namespace mavo::prefs

@@ -8,18 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rgb.h"
+
 namespace mavo {
 class Profile;
 }
 
 namespace mavo::prefs {
-
-struct Rgb {
-    uint8_t r = 0;
-    uint8_t g = 0;
-    uint8_t b = 0;
-    bool operator==(const Rgb&) const = default;
-};
 
 // A palette button: its control id and colour.
 struct PaletteColor {

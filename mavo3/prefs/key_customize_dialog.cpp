@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "mavo3/prefs/prefs_messages.h"
-#include "platform/profile.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"
@@ -26,9 +25,9 @@ QString U(const char* utf8) {
 
 }  // namespace
 
-KeyCustomizeDialog::KeyCustomizeDialog(QWidget* parent, KeyTable& table, Profile& profile,
+KeyCustomizeDialog::KeyCustomizeDialog(QWidget* parent, KeyTable& table,
                                        std::function<void()> relabelMenus)
-    : QDialog(parent), table_(table), profile_(profile), relabel_(std::move(relabelMenus)) {
+    : QDialog(parent), table_(table), relabel_(std::move(relabelMenus)) {
     setObjectName("KeyCustomizeDialog");
     setWindowTitle(U("ｷｰｶｽﾀﾏｲｽﾞ"));
     auto* top = new QHBoxLayout(this);
@@ -81,9 +80,8 @@ KeyCustomizeDialog::KeyCustomizeDialog(QWidget* parent, KeyTable& table, Profile
     RefillKeys();
 }
 
-void KeyCustomizeDialog::Run(QWidget* parent, KeyTable& table, Profile& profile,
-                             std::function<void()> relabelMenus) {
-    KeyCustomizeDialog dialog(parent, table, profile, std::move(relabelMenus));
+void KeyCustomizeDialog::Run(QWidget* parent, KeyTable& table, std::function<void()> relabelMenus) {
+    KeyCustomizeDialog dialog(parent, table, std::move(relabelMenus));
     qt::ExecModal(dialog);
 }
 
@@ -135,7 +133,6 @@ void KeyCustomizeDialog::RestoreDefaults() {
 }
 
 void KeyCustomizeDialog::done(int result) {
-    table_.Save(profile_);
     if (relabel_) {
         relabel_();
     }

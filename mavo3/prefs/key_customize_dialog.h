@@ -1,5 +1,6 @@
 // Dialog 136 "ｷｰｶｽﾀﾏｲｽﾞ": the shortcuts of the table of the window that
-// opened it. Closing saves the table and has the owner relabel its menus.
+// opened it. Closing has the owner relabel its menus; the command that opens
+// it writes the table to the profile afterwards.
 #pragma once
 
 #include <QDialog>
@@ -11,19 +12,13 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 
-namespace mavo {
-class Profile;
-}
-
 namespace mavo::prefs {
 
 class KeyCustomizeDialog : public QDialog {
   public:
-    KeyCustomizeDialog(QWidget* parent, KeyTable& table, Profile& profile,
-                       std::function<void()> relabelMenus);
+    KeyCustomizeDialog(QWidget* parent, KeyTable& table, std::function<void()> relabelMenus);
 
-    static void Run(QWidget* parent, KeyTable& table, Profile& profile,
-                    std::function<void()> relabelMenus);
+    static void Run(QWidget* parent, KeyTable& table, std::function<void()> relabelMenus);
 
     // "設定(&S)" and "ﾃﾞﾌｫﾙﾄ(&D)".
     void Assign();
@@ -36,7 +31,6 @@ class KeyCustomizeDialog : public QDialog {
     void ShowCurrent();
 
     KeyTable& table_;
-    Profile& profile_;
     std::function<void()> relabel_;
     QListWidget* commands_;
     QListWidget* keys_;

@@ -89,14 +89,14 @@ std::optional<CommonDialogs::FontChoice> QtCommonDialogs::ChooseFont(MAVO_HWND o
     return out;
 }
 
-std::optional<CommonDialogs::Color> QtCommonDialogs::ChooseColor(MAVO_HWND owner, Color current) {
+std::optional<Rgb> QtCommonDialogs::ChooseColor(MAVO_HWND owner, Rgb current) {
     QColorDialog d(QColor(current.r, current.g, current.b), WidgetOf(owner));
     d.setOption(QColorDialog::DontUseNativeDialog, true);
     if (ExecModal(d) != QDialog::Accepted)
         return std::nullopt;
     const QColor c = d.selectedColor();
-    return Color{static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
-                 static_cast<uint8_t>(c.blue())};
+    return Rgb{static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+               static_cast<uint8_t>(c.blue())};
 }
 
 bool QtCommonDialogs::PrinterSetup(MAVO_HWND owner, QPrinter& printer) {

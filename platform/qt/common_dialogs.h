@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/rgb.h"
 #include "platform/types.h"
 
 class QPrinter;
@@ -28,9 +29,6 @@ class CommonDialogs {
         std::string face;
         int sizeTenths = 90;  // tenths of a point
     };
-    struct Color {
-        uint8_t r = 0, g = 0, b = 0;
-    };
 
     virtual ~CommonDialogs() = default;
     // The chosen path, nothing on Cancel.
@@ -38,7 +36,7 @@ class CommonDialogs {
     virtual std::optional<std::string> SaveFile(const FileRequest& r) = 0;
     virtual std::optional<FontChoice> ChooseFont(MAVO_HWND owner, const FontChoice& current,
                                                  bool fixedPitchOnly) = 0;
-    virtual std::optional<Color> ChooseColor(MAVO_HWND owner, Color current) = 0;
+    virtual std::optional<Rgb> ChooseColor(MAVO_HWND owner, Rgb current) = 0;
     // Lets the user pick and set up a printer; false on Cancel.
     virtual bool PrinterSetup(MAVO_HWND owner, QPrinter& printer) = 0;
 };
@@ -50,7 +48,7 @@ class QtCommonDialogs : public CommonDialogs {
     std::optional<std::string> SaveFile(const FileRequest& r) override;
     std::optional<FontChoice> ChooseFont(MAVO_HWND owner, const FontChoice& current,
                                          bool fixedPitchOnly) override;
-    std::optional<Color> ChooseColor(MAVO_HWND owner, Color current) override;
+    std::optional<Rgb> ChooseColor(MAVO_HWND owner, Rgb current) override;
     bool PrinterSetup(MAVO_HWND owner, QPrinter& printer) override;
 };
 

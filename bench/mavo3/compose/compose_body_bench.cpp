@@ -19,6 +19,7 @@
 #include "mavo3/compose/compose_window.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/profile.h"
 #include "platform/tempfile.h"
 
 namespace {
@@ -28,48 +29,26 @@ using namespace mavo::compose;
 
 class BenchHost : public ComposeHost {
   public:
-    BenchHost() {
-        home_ = std::filesystem::temp_directory_path().string() + "/mavocomposebench";
+    BenchHost()
+        : home_(std::filesystem::temp_directory_path().string() + "/mavocomposebench"),
+          profile_(home_ + "/MAVO3.INI"),
+          settings_(profile_) {
         std::filesystem::create_directories(home_);
+        settings_.SetBoth(ConnValue::HomeDir, home_);
+        settings_.Set(IntSetting::EditerDispFontSize, 100);
         scratch_.Create("mavo");
     }
     ~BenchHost() override {
         std::error_code ec;
         std::filesystem::remove_all(home_, ec);
     }
-    int Get(ComposeInt k) const override {
-        switch (k) {
-            case ComposeInt::EditerDispFontSize:
-                return 100;
-            case ComposeInt::SendWindowPosX:
-            case ComposeInt::SendWindowPosY:
-                return kSystemPlacement;
-            case ComposeInt::SendWindowSizeX:
-                return 560;
-            case ComposeInt::SendWindowSizeY:
-                return 480;
-            default:
-                return 0;
-        }
-    }
-    void Set(ComposeInt, int) override {}
-    std::string Get(ComposeStr k) const override {
-        if (k == ComposeStr::HomeDir)
-            return home_;
-        if (k == ComposeStr::EditerDispFontName)
-            return Utf8ToSjis("ＭＳ ゴシック");
-        return {};
-    }
-    void Set(ComposeStr, std::string) override {}
-    ComposeColor Color(bool fore) const override {
-        return fore ? ComposeColor{0, 0, 0} : ComposeColor{255, 255, 255};
-    }
-    void SetColor(bool, ComposeColor) override {}
-    int ConnectionState() const override { return 0; }
+    SettingsStore& Settings() const override { return settings_; }
     std::string ScratchPath() const override { return scratch_.Path(); }
 
   private:
     std::string home_;
+    Profile profile_;
+    mutable SettingsStore settings_;
     TempFile scratch_;
 };
 

@@ -66,9 +66,9 @@ class ComposeFeaturesTest : public ::testing::Test {
     void ListOver(SmtpSink& sink, std::vector<std::string> entries, bool combined) {
         ASSERT_TRUE(sink.Start()) << sink.Log();
         SETSERVICEPORT("smtp", sink.Port());
-        host_.state = 1;
-        host_.strs[ComposeStr::Server] = "127.0.0.1";
-        host_.ints[ComposeInt::SendMailAll] = combined ? 1 : 0;
+        host_.settings.SetConnectionState(1);
+        host_.settings.SetBoth(ConnValue::Server, "127.0.0.1");
+        host_.settings.Set(IntSetting::SendMailAll, combined ? 1 : 0);
         for (const std::string& e : entries)
             host_.list.Add(e);
         ComposePreset p;
@@ -198,10 +198,10 @@ class EditorTest : public ComposeFeaturesTest {
 TEST_F(EditorTest, AutomaticEndLoadsTheEditedTextOnce) {
     const std::string script =
         Script("ed it;$x", "sleep 0.3\nprintf 'edited\\n' >> \"$1\"\necho run >> \"$0.log\"\n");
-    host_.ints[ComposeInt::UseExtEditor] = 1;
-    host_.ints[ComposeInt::EdtAutoChk] = 0;
+    host_.settings.Set(IntSetting::UseExtEditor, 1);
+    host_.settings.Set(IntSetting::EdtAutoChk, 0);
     // A path with blanks and shell characters reaches execve as it is.
-    host_.strs[ComposeStr::Editor] = script;
+    host_.settings.Set(StrSetting::Editor, script);
     Prepared("prepared\n");
     CMavoSend& w = Open(ComposePreset{});
     EXPECT_TRUE(w.isHidden());
@@ -221,9 +221,9 @@ TEST_F(EditorTest, AutomaticEndLoadsTheEditedTextOnce) {
 TEST_F(EditorTest, ManualModeWaitsForTheUsersConfirmation) {
     // Returns at once, as an editor handing off to a running instance does.
     const std::string script = Script("handoff", "(sleep 0.5; printf 'late\\n' >> \"$1\") &\n");
-    host_.ints[ComposeInt::UseExtEditor] = 1;
-    host_.ints[ComposeInt::EdtAutoChk] = 1;
-    host_.strs[ComposeStr::Editor] = script;
+    host_.settings.Set(IntSetting::UseExtEditor, 1);
+    host_.settings.Set(IntSetting::EdtAutoChk, 1);
+    host_.settings.Set(StrSetting::Editor, script);
     Prepared("prepared\n");
     mavo::testing::ScriptedMessageBox boxes;
     boxes.Expect(res::String(res::kMsgEditorEnd), IDOK);
@@ -234,9 +234,9 @@ TEST_F(EditorTest, ManualModeWaitsForTheUsersConfirmation) {
 }
 
 TEST_F(EditorTest, AStartFailureShowsThePreparedText) {
-    host_.ints[ComposeInt::UseExtEditor] = 1;
+    host_.settings.Set(IntSetting::UseExtEditor, 1);
     // No program by that name, and nothing to fall back to.
-    host_.strs[ComposeStr::Editor] = home_.Path() + "/not-a-program";
+    host_.settings.Set(StrSetting::Editor, home_.Path() + "/not-a-program");
     const std::string path = getenv("PATH") ? getenv("PATH") : "";
     setenv("PATH", "", 1);
     unsetenv("VISUAL");

@@ -50,12 +50,12 @@ class ComposeSendTest : public ::testing::Test {
         App();
         ASSERT_TRUE(sink_.Start()) << sink_.Log();
         SETSERVICEPORT("smtp", sink_.Port());
-        host_.Set(ComposeStr::Server, "127.0.0.1");
-        host_.Set(ComposeStr::RealUserName, S("鈴木花子"));
-        host_.Set(ComposeStr::MailAddress, "hanako@example.jp");
-        host_.Set(ComposeStr::Signature, "hanako.sig");
-        host_.Set(ComposeInt::AddSignature, 1);
-        host_.Set(ComposeInt::OutBoxSave, 1);
+        host_.settings.SetBoth(ConnValue::Server, "127.0.0.1");
+        host_.settings.Set(StrSetting::RealUserName, S("鈴木花子"));
+        host_.settings.SetBoth(ConnValue::MailAdr, "hanako@example.jp");
+        host_.settings.Set(StrSetting::Signature, "hanako.sig");
+        host_.settings.Set(IntSetting::AddSignature, 1);
+        host_.settings.Set(IntSetting::OutBoxSave, 1);
         home_.TextFile("aaa.sig", "other\n");
         home_.TextFile("hanako.sig", S(kSignature));
         attach1_ = Binary(7000, 3);
@@ -138,7 +138,7 @@ class ComposeSendTest : public ::testing::Test {
 };
 
 TEST_F(ComposeSendTest, SentAtOnceArrivesAsTyped) {
-    host_.state = 1;
+    host_.settings.SetConnectionState(1);
     CMavoSend& w = Write();
     mavo::testing::ScriptedMessageBox boxes;
     boxes.Expect(S("ﾒｰﾙの送信を開始します。"), IDOK);
@@ -158,13 +158,13 @@ TEST_F(ComposeSendTest, SentAtOnceArrivesAsTyped) {
     ASSERT_EQ(sink_.Count(), 1) << sink_.Log();
     Judge(1);
     // The options became the defaults, and a copy went to the storage tray.
-    EXPECT_EQ(host_.Get(ComposeStr::Signature), "hanako.sig");
+    EXPECT_EQ(host_.settings.Get(StrSetting::Signature), "hanako.sig");
     EXPECT_EQ(home_.Count(testing::Storage()), 1);
     EXPECT_EQ(home_.Count(testing::Outbox()), 0);
 }
 
 TEST_F(ComposeSendTest, AFailedSendKeepsTheWindowAndItsText) {
-    host_.state = 1;
+    host_.settings.SetConnectionState(1);
     CMavoSend& w = Write();
     w.HeaderBar()->SetText(HeaderField::To, "refuse@example.jp");  // the sink refuses it
     mavo::testing::ScriptedMessageBox boxes;
@@ -185,7 +185,7 @@ TEST_F(ComposeSendTest, AFailedSendKeepsTheWindowAndItsText) {
 TEST_F(ComposeSendTest, DeliveryUnknownKeepsTheWindowAndSaysSo) {
     // The server stores the message and drops the connection before its
     // reply: neither success nor a silent second send.
-    host_.state = 1;
+    host_.settings.SetConnectionState(1);
     CMavoSend& w = Write();
     w.HeaderBar()->SetText(HeaderField::To, "vanish@example.jp");
     mavo::testing::ScriptedMessageBox boxes;
@@ -204,7 +204,7 @@ TEST_F(ComposeSendTest, DeliveryUnknownKeepsTheWindowAndSaysSo) {
 }
 
 TEST_F(ComposeSendTest, QueuedOfflineArrivesAfterSendAll) {
-    host_.state = 0;
+    host_.settings.SetConnectionState(0);
     CMavoSend& w = Write();
     {
         mavo::testing::ScriptedMessageBox boxes;

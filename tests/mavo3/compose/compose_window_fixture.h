@@ -11,6 +11,7 @@
 #include "compose_fixture.h"
 #include "mailnet/mailnet.h"
 #include "mavo3/compose/compose_window.h"
+#include "platform/profile.h"
 #include "platform/qt/common_dialogs.h"
 #include "platform/qt/text.h"
 #include "platform/tempfile.h"
@@ -19,44 +20,27 @@ namespace mavo::compose::testing {
 
 class FakeHost : public ComposeHost {
   public:
-    explicit FakeHost(std::string home) {
-        strs[ComposeStr::HomeDir] = std::move(home);
-        strs[ComposeStr::MailAddress] = "me@example.jp";
-        strs[ComposeStr::UserName] = "me";
-        strs[ComposeStr::EditerDispFontName] = Utf8ToSjis("ＭＳ ゴシック");
-        ints[ComposeInt::EditerDispFontSize] = 100;
-        ints[ComposeInt::MailCode] = 1;
-        ints[ComposeInt::SendWindowPosX] = kSystemPlacement;
-        ints[ComposeInt::SendWindowPosY] = kSystemPlacement;
+    // Settings of a profile that is never written, in the test's home.
+    explicit FakeHost(std::string home) : profile(home + "/MAVO3.INI"), settings(profile) {
+        settings.SetBoth(ConnValue::HomeDir, std::move(home));
+        settings.SetBoth(ConnValue::MailAdr, "me@example.jp");
+        settings.SetBoth(ConnValue::UserName, "me");
+        settings.Set(IntSetting::EditerDispFontSize, 100);
         scratch.Create("mavo");
     }
-    int Get(ComposeInt k) const override {
-        auto it = ints.find(k);
-        return it == ints.end() ? 0 : it->second;
-    }
-    void Set(ComposeInt k, int v) override { ints[k] = v; }
-    std::string Get(ComposeStr k) const override {
-        auto it = strs.find(k);
-        return it == strs.end() ? std::string() : it->second;
-    }
-    void Set(ComposeStr k, std::string v) override { strs[k] = std::move(v); }
-    ComposeColor Color(bool fore) const override { return fore ? fore_ : back_; }
-    void SetColor(bool fore, ComposeColor c) override { (fore ? fore_ : back_) = c; }
-    int ConnectionState() const override { return state; }
+    SettingsStore& Settings() const override { return settings; }
     int16_t OpenSendSlot() override {
-        return INITSOCKCTRL(Get(ComposeStr::UserName).c_str(), password.c_str(),
-                            Get(ComposeStr::Server).c_str());
+        return INITSOCKCTRL(settings.UserName().c_str(), password.c_str(),
+                            settings.Server().c_str());
     }
     std::string ScratchPath() const override { return scratch.Path(); }
     void ComposeClosed() override { ++closed; }
 
-    std::map<ComposeInt, int> ints;
-    std::map<ComposeStr, std::string> strs;
-    int state = 0;
+    Profile profile;
+    mutable SettingsStore settings;
     int closed = 0;
     std::string password;  // of the account the window's sends log in with
     TempFile scratch;
-    ComposeColor fore_{0, 0, 0}, back_{255, 255, 255};
 };
 
 // Answers the file dialogs with the next queued path (nothing: Cancel).

@@ -126,8 +126,8 @@ TEST_F(ComposeWindowTest, CommittedInputMethodTextCountsItsShiftJisBytes) {
 }
 
 TEST_F(ComposeWindowTest, SendOfflineAsksThirteenAndQueues) {
-    host_.state = 0;
-    host_.Set(ComposeStr::Server, "192.0.2.1");  // never reached
+    host_.settings.SetConnectionState(0);
+    host_.settings.SetBoth(ConnValue::Server, "192.0.2.1");  // never reached
     CMavoSend& w = Open(Preset("to@example.jp", S("件名")));
     SetBody(Q("本文です"));
     mavo::testing::ScriptedMessageBox boxes;
@@ -260,7 +260,7 @@ TEST_F(ComposeWindowTest, CloseAsksOnlyForBodyText) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window_.isNull());
     EXPECT_EQ(host_.closed, 1);
-    EXPECT_GT(host_.Get(ComposeInt::SendWindowSizeX), 0);
+    EXPECT_GT(host_.settings.Get(IntSetting::SendWindowSizeX), 0);
 
     CMavoSend& again = Open();
     SetBody(Q("未送信"));

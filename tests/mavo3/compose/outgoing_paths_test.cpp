@@ -125,12 +125,12 @@ class OutgoingPathsTest : public ::testing::Test {
         SETSERVICEPORT("smtp", sink_->Port());
         SETSERVICESECURITY("smtp", 1);
         SETSMTPAUTH(1);
-        host_.strs[ComposeStr::Server] = "127.0.0.1";
-        host_.strs[ComposeStr::UserName] = kUser;
-        host_.strs[ComposeStr::MailAddress] = "hanako@example.jp";
-        host_.strs[ComposeStr::Signature] = "hanako.sig";
-        host_.ints[ComposeInt::AddSignature] = 1;
-        host_.ints[ComposeInt::OutBoxSave] = 1;
+        host_.settings.SetBoth(ConnValue::Server, "127.0.0.1");
+        host_.settings.SetBoth(ConnValue::UserName, kUser);
+        host_.settings.SetBoth(ConnValue::MailAdr, "hanako@example.jp");
+        host_.settings.Set(StrSetting::Signature, "hanako.sig");
+        host_.settings.Set(IntSetting::AddSignature, 1);
+        host_.settings.Set(IntSetting::OutBoxSave, 1);
         host_.password = kPassword;
     }
     void TearDown() override {
@@ -153,7 +153,7 @@ class OutgoingPathsTest : public ::testing::Test {
 
     // Opens the window and types the message as the user would.
     void Write(const TextKind& k, ComposePreset preset = {}) {
-        host_.strs[ComposeStr::RealUserName] = TextFromUtf8(k.realName);
+        host_.settings.Set(StrSetting::RealUserName, TextFromUtf8(k.realName));
         home_.TextFile("hanako.sig", TextFromUtf8(k.signature));
         window_ = new CMavoSend(host_, std::move(preset));
         ASSERT_TRUE(window_->Create());
@@ -181,8 +181,8 @@ class OutgoingPathsTest : public ::testing::Test {
         MailnetSmtp smtp(slot, nullptr);
         SendAllOptions options;
         options.home = home_.Path();
-        options.fromAddress = host_.Get(ComposeStr::MailAddress);
-        options.realName = host_.Get(ComposeStr::RealUserName);
+        options.fromAddress = host_.settings.MailAddress();
+        options.realName = host_.settings.Get(StrSetting::RealUserName);
         const SendAllResult r = SendAll(smtp, options);
         ENDSOCKCTRL(slot);
         EXPECT_EQ(r.status, SendAllResult::Status::kDone);
@@ -195,14 +195,14 @@ class OutgoingPathsTest : public ::testing::Test {
         const int copies = home_.Count(testing::Storage());
         switch (path) {
             case Path::kAtOnce:
-                host_.state = 1;
+                host_.settings.SetConnectionState(1);
                 Write(k);
                 boxes.Expect(S("ﾒｰﾙの送信を開始します。"), IDOK);
                 window_->ExecuteCommand(cmd::kSend);
                 WaitClosed();
                 break;
             case Path::kOutbox:
-                host_.state = 0;
+                host_.settings.SetConnectionState(0);
                 Write(k);
                 boxes.Expect(S("ﾒｰﾙを送信ﾄﾚｲに転送します。"), IDOK);
                 window_->ExecuteCommand(cmd::kSend);
@@ -210,7 +210,7 @@ class OutgoingPathsTest : public ::testing::Test {
                 SendOutbox();
                 break;
             case Path::kSendFile: {
-                host_.strs[ComposeStr::RealUserName] = TextFromUtf8(k.realName);
+                host_.settings.Set(StrSetting::RealUserName, TextFromUtf8(k.realName));
                 const std::string file = Attachment(k);
                 EXPECT_TRUE(EncodeFileForSending(nullptr, file, host_.scratch.Path()));
                 const int16_t slot = INITSOCKCTRL(kUser, kPassword, "127.0.0.1");
@@ -226,8 +226,8 @@ class OutgoingPathsTest : public ::testing::Test {
             }
             case Path::kPerPerson:
             case Path::kCombined: {
-                host_.state = 1;
-                host_.ints[ComposeInt::SendMailAll] = path == Path::kCombined ? 1 : 0;
+                host_.settings.SetConnectionState(1);
+                host_.settings.Set(IntSetting::SendMailAll, path == Path::kCombined ? 1 : 0);
                 host_.list.Add(S("太郎!taro@example.jp"));
                 ComposePreset preset;
                 preset.listMode = true;
@@ -323,7 +323,7 @@ TEST_F(OutgoingPathsTest, TodaysTextInTheSavedCopyAndBackFromTheOutbox) {
     }
 
     // Queued, then taken back for editing.
-    host_.state = 0;
+    host_.settings.SetConnectionState(0);
     Write(k);
     window_->HeaderBar()->SetText(HeaderField::Bcc, TextFromUtf8("ﾁｰﾑ <team@example.jp>"));
     {
@@ -390,7 +390,7 @@ TEST_F(OutgoingPathsTest, AnOutboxFileOfBeforeSendsAsBefore) {
           "Subject: 来週の会議についてｶﾞｲﾄﾞ\n\n山田様、\n..点から\nFrom ここ\n"
           "\n---\n鈴木花子 ﾊﾟﾝ\n\n.\n");
     ASSERT_TRUE(AppendToFolder(home_.Path(), testing::Outbox(), home_.TextFile("q", queued)));
-    host_.strs[ComposeStr::RealUserName] = S("鈴木花子");
+    host_.settings.Set(StrSetting::RealUserName, S("鈴木花子"));
     SendOutbox();
     ASSERT_EQ(sink_->Count(), 1);
     const std::string expected =
@@ -428,10 +428,10 @@ TEST_F(OutgoingPathsTest, AnOutboxFileOfBeforeSendsAsBefore) {
 // A list send the server refuses files no copy; the copy of a run names
 // only those who were sent the message.
 TEST_F(OutgoingPathsTest, ListCopiesFollowTheSend) {
-    host_.state = 1;
+    host_.settings.SetConnectionState(1);
     for (bool combined : {true, false}) {
         SCOPED_TRACE(combined ? "combined" : "one by one");
-        host_.ints[ComposeInt::SendMailAll] = combined ? 1 : 0;
+        host_.settings.Set(IntSetting::SendMailAll, combined ? 1 : 0);
         host_.list.Clear();
         host_.list.Add("a!a@example.jp");
         host_.list.Add("r!refuse@example.jp");

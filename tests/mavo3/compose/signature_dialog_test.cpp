@@ -134,7 +134,7 @@ TEST_F(SignatureDialogTest, DeletingTheChosenSignatureLeavesTheComposeListWithou
     home_.TextFile("main.sig", "main\n");
     home_.TextFile("spare.sig", "spare\n");
     FakeHost host(home_.Path());
-    host.Set(ComposeStr::Signature, "main.sig");
+    host.settings.Set(StrSetting::Signature, "main.sig");
     {
         auto d = Open();
         mavo::testing::ScriptedMessageBox none;
@@ -152,7 +152,7 @@ TEST_F(SignatureDialogTest, DeletingTheChosenSignatureLeavesTheComposeListWithou
         EXPECT_TRUE(d->TextEdit()->toPlainText().isEmpty());
         EXPECT_FALSE(d->Changed());
     }
-    EXPECT_EQ(host.Get(ComposeStr::Signature), "main.sig");
+    EXPECT_EQ(host.settings.Get(StrSetting::Signature), "main.sig");
     struct Row {
         const char* remove;
         std::vector<QString> offered;
@@ -184,7 +184,7 @@ TEST_F(SignatureDialogTest, DeletingTheChosenSignatureLeavesTheComposeListWithou
         EXPECT_EQ(names, r.offered);
     }
     // With the setting empty "default.sig" is taken.
-    host.Set(ComposeStr::Signature, "");
+    host.settings.Set(StrSetting::Signature, "");
     std::vector<QString> names;
     EXPECT_EQ(offered(names), 0);
 }

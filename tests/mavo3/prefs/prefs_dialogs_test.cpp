@@ -94,14 +94,20 @@ class AutoSaveDialogTest : public ::testing::Test {
         Child<QComboBox>(d, "header3")->setEditText(qt::ToQ(h3));
         Child<QLineEdit>(d, "keyword3")->setText(qt::ToQ(k3));
     }
+    // The rules as the command hands them to the dialog.
+    store::AutoSaveList& Loaded() {
+        list_.Load(profile_);
+        return list_;
+    }
     mavo::testing::TempDir dir_;
     Profile profile_{dir_.File("MAVO3.INI")};
+    store::AutoSaveList list_;
     store::HomeLayout home_{dir_.File("home")};
     Boxes boxes_;
 };
 
 TEST_F(AutoSaveDialogTest, OpensWithTheListAndOffers) {
-    AutoSaveDialog d(nullptr, profile_, home_);
+    AutoSaveDialog d(nullptr, Loaded(), home_);
     d.show();
     auto* rules = Child<QListWidget>(d, "rules");
     ASSERT_EQ(rules->count(), 2);
@@ -137,8 +143,8 @@ TEST_F(AutoSaveDialogTest, OpensWithTheListAndOffers) {
     ExpectNamedControls(d);
 }
 
-TEST_F(AutoSaveDialogTest, AddChangeDeleteAndCloseWriteTheProfile) {
-    AutoSaveDialog d(nullptr, profile_, home_);
+TEST_F(AutoSaveDialogTest, AddChangeDeleteAndCloseEditTheList) {
+    AutoSaveDialog d(nullptr, Loaded(), home_);
     auto* rules = Child<QListWidget>(d, "rules");
 
     // Refusals keep the input and show their messages in order of the checks.
@@ -185,6 +191,7 @@ TEST_F(AutoSaveDialogTest, AddChangeDeleteAndCloseWriteTheProfile) {
 
     Child<QCheckBox>(d, "caseSensitive")->setChecked(true);
     Child<QPushButton>(d, "close")->click();
+    list_.Save(profile_);
     Profile p(dir_.File("MAVO3.INI"));
     EXPECT_EQ(p.GetInt("AutoSave", "ListCnt", 0), 2);
     EXPECT_EQ(p.GetInt("AutoSave", "LargeSmall", 0), 1);
@@ -197,7 +204,7 @@ TEST_F(AutoSaveDialogTest, TheFiftyFirstRuleIsRefused) {
     for (int n = 1; n <= 50; ++n) {
         profile_.WriteString("AutoSave", "List" + std::to_string(n), "Subject:,k,F");
     }
-    AutoSaveDialog d(nullptr, profile_, home_);
+    AutoSaveDialog d(nullptr, Loaded(), home_);
     Type(d, "Subject:", "more", "F");
     d.Add();
     EXPECT_EQ(boxes_.shown, (std::vector<std::string>{S("登録数が50を越えます。")}));
@@ -213,12 +220,10 @@ TEST_F(AutoSaveDialogTest, TheFiftyFirstRuleIsRefused) {
 
 TEST(KeyCustomizeDialogTest, AssignConflictsDefaultsAndClose) {
     testing::App();
-    mavo::testing::TempDir dir;
-    Profile profile(dir.File("MAVO3.INI"));
     KeyTable table(KeyWindow::Compose);
     Boxes boxes;
     int relabelled = 0;
-    KeyCustomizeDialog d(nullptr, table, profile, [&] { ++relabelled; });
+    KeyCustomizeDialog d(nullptr, table, [&] { ++relabelled; });
     d.show();
     auto* commands = Child<QListWidget>(d, "commands");
     auto* keys = Child<QListWidget>(d, "keys");
@@ -260,10 +265,7 @@ TEST(KeyCustomizeDialogTest, AssignConflictsDefaultsAndClose) {
 
     Child<QPushButton>(d, "close")->click();
     EXPECT_EQ(relabelled, 1);
-    EXPECT_FALSE(table.Dirty());
-    KeyTable back(KeyWindow::Compose);
-    back.Load(profile);
-    EXPECT_EQ(back.Shortcut(8), "F2");
+    EXPECT_EQ(table.Shortcut(8), "F2");
 }
 
 }  // namespace
