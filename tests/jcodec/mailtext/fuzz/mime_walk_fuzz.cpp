@@ -1,6 +1,6 @@
 // The MIME walk and the arrival plan on any message: parts lie inside the
 // text in order, the shown text is UTF-8, and the arrival plan keeps a
-// message whose parts all declare UTF-8 byte for byte. Bytes 0xF0-0xF5
+// message whose parts all declare UTF-8 byte for byte. Bytes 0xF0-0xF7
 // stand for structure pieces.
 #include <cstdint>
 #include <string>
@@ -20,10 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "\n--b--\n",
         "Content-Type: text/html; charset=utf-8\n",
         "Content-Transfer-Encoding: base64\n",
-        "Content-Type: multipart/alternative; boundary=\"c\"\n\n--c\n"};
+        "Content-Type: multipart/alternative; boundary=\"c\"\n\n--c\n",
+        "Content-Type: message/rfc822\n\n",
+        "Content-Type: multipart/digest; boundary=d\n\n--d\n\n"};
     std::string m;
     for (size_t i = 0; i < size; ++i) {
-        if (data[i] >= 0xF0 && data[i] <= 0xF5)
+        if (data[i] >= 0xF0 && data[i] <= 0xF7)
             m += kPieces[data[i] - 0xF0];
         else
             m += static_cast<char>(data[i]);
