@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QWindow>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "mavo3/reader/body_image_strip.h"
 #include "mavo3/reader/body_render.h"
 #include "mavo3/reader/cm_body_view.h"
 #include "mavo3/reader/cm_list_view.h"
@@ -151,26 +154,82 @@ void BM_RenderMultipart5MBAttachment(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderMultipart5MBAttachment)->Unit(benchmark::kMillisecond);
 
+// The real body pane, counting the bytes of the text it is given.
+class CountingView : public mavo::BodyControl {
+  public:
+    explicit CountingView(mavo::CMBodyView& view) : v(view) {}
+    void SetRedraw(bool on) override { v.SetRedraw(on); }
+    bool SetText(const std::string& t) override {
+        size = t.size();
+        return v.SetText(t);
+    }
+    void ScrollToLine(int l) override { v.ScrollToLine(l); }
+    bool ShowsImages() const override { return v.ShowsImages(); }
+    void SetImages(std::vector<mavo::BodyImage> i) override { v.SetImages(std::move(i)); }
+
+    mavo::CMBodyView& v;
+    size_t size = 0;
+};
+
 // The same 30 KB message into the real body pane.
 void BM_RenderPlain30KBIntoBodyView(benchmark::State& state) {
     mavo::CMBodyView view;
     view.resize(640, 400);
     view.show();
     WaitExposed(view);
-    struct Counting : mavo::BodyControl {
-        mavo::CMBodyView& v;
-        size_t size = 0;
-        explicit Counting(mavo::CMBodyView& view) : v(view) {}
-        void SetRedraw(bool on) override { v.SetRedraw(on); }
-        bool SetText(const std::string& t) override {
-            size = t.size();
-            return v.SetText(t);
-        }
-        void ScrollToLine(int l) override { v.ScrollToLine(l); }
-    } control(view);
+    CountingView control(view);
     RenderLoop(state, "plain", PlainMessage(), control, &control.size);
 }
 BENCHMARK(BM_RenderPlain30KBIntoBodyView)->Unit(benchmark::kMillisecond);
+
+// A JIS message with a phone's photo (3000 x 2000, about 2 MB as JPEG) in
+// base64, as cameras send them.
+std::string PhotoMessage() {
+    QImage image(3000, 2000, QImage::Format_RGB32);
+    uint32_t seed = 7;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            row[x] = qRgb((x / 12) & 0xFF, (y / 8) & 0xFF, int(seed >> 24) & 0x3F);
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    const QByteArray b64 = jpeg.toBase64();
+    std::string m = Header(2, "Content-Type: multipart/mixed; boundary=\"BOUND\"\n");
+    m += "--BOUND\nContent-Type: text/plain; charset=ISO-2022-JP\n\nphoto\n";
+    m += "--BOUND\nContent-Type: image/jpeg; name=\"IMG_0001.jpg\"\n"
+         "Content-Transfer-Encoding: base64\n\n";
+    for (qsizetype at = 0; at < b64.size(); at += 76)
+        m += b64.mid(at, 76).toStdString() + "\n";
+    m += "\n--BOUND--\n";
+    return m;
+}
+
+// The photo's message into the real body pane with its thumbnail, and with
+// images off: the least work that shows the same text.
+void RenderPhoto(benchmark::State& state, bool images) {
+    mavo::CMBodyView view;
+    view.resize(640, 400);
+    view.SetShowImages(images);
+    view.show();
+    WaitExposed(view);
+    CountingView control(view);
+    static const std::string photo = PhotoMessage();
+    RenderLoop(state, images ? "photo" : "photo-off", photo, control, &control.size);
+    state.counters["thumbnails"] = view.Images().count();
+}
+void BM_RenderPhotoIntoBodyView(benchmark::State& state) {
+    RenderPhoto(state, true);
+}
+BENCHMARK(BM_RenderPhotoIntoBodyView)->Unit(benchmark::kMillisecond);
+void BM_RenderPhotoIntoBodyViewWithoutImages(benchmark::State& state) {
+    RenderPhoto(state, false);
+}
+BENCHMARK(BM_RenderPhotoIntoBodyViewWithoutImages)->Unit(benchmark::kMillisecond);
 
 // The main window's side for the list benchmarks.
 class BenchHost : public mavo::ReaderHost {
