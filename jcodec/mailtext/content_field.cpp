@@ -108,6 +108,17 @@ std::string ContentField::Text(std::string_view name) const {
     return p->decoded ? p->value : DecodeEncodedWords(p->value);
 }
 
+std::string ContentField::FileNameText(std::string_view name) const {
+    std::string text = Text(name);
+    if (text.size() > kMaxFileNameBytes) {
+        size_t cut = kMaxFileNameBytes;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+    }
+    return text;
+}
+
 std::string ContentField::Raw(std::string_view name) const {
     const Parameter* p = Find(name);
     return p ? p->value : std::string();

@@ -3,11 +3,17 @@
 // joined and decoded.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace mailtext {
+
+// File names are cut to this many bytes of UTF-8 where the MIME reading
+// takes them: no file system keeps a name of more than 255, and a hostile
+// name of any length then costs every later step little.
+inline constexpr size_t kMaxFileNameBytes = 1024;
 
 struct Parameter {
     std::string name;   // lower case, without RFC 2231 marks
@@ -25,6 +31,9 @@ struct ContentField {
     // ones with their RFC 2047 words decoded (as many mailers write file
     // names). Empty when the parameter is missing.
     std::string Text(std::string_view name) const;
+    // A file name parameter as Text() gives it, cut at a character boundary
+    // to at most kMaxFileNameBytes bytes.
+    std::string FileNameText(std::string_view name) const;
     // A parameter as written, for syntax values (boundary, charset).
     std::string Raw(std::string_view name) const;
 };

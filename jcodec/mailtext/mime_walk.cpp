@@ -61,9 +61,9 @@ MimePart ReadPartHeader(std::string_view header, std::string_view defaultType) {
         disposition = ParseContentField(*v);
         p.disposition = disposition.value;
     }
-    p.fileName = disposition.Text("filename");
+    p.fileName = disposition.FileNameText("filename");
     if (p.fileName.empty())
-        p.fileName = type.Text("name");
+        p.fileName = type.FileNameText("name");
     return p;
 }
 

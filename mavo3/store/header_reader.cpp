@@ -6,6 +6,7 @@
 #include "jcodec/mailtext/text_convert.h"
 #include "jcodec/mailtext/utf8.h"
 #include "mavo3/store/mail_store.h"
+#include "mavo3/store/safe_file_name.h"
 #include "mavo3/store/text_case.h"
 #include "platform/encoding.h"
 #include "platform/text_form.h"
@@ -127,7 +128,10 @@ std::string FieldFileName(std::string_view line) {
         if (q2 != std::string_view::npos) {
             std::string_view quoted = line.substr(q1 + 1, q2 - q1 - 1);
             if (IsLegacyHeaderValue(quoted)) {
-                return DecodeHeaderText(quoted);
+                const std::string name = DecodeHeaderText(quoted);
+                // Cut as the MIME reading cuts its names.
+                return CutShiftJis(name, mailtext::kMaxFileNameBytes,
+                                   [](std::string_view c) { return c.size(); });
             }
         }
     }
@@ -136,9 +140,9 @@ std::string FieldFileName(std::string_view line) {
         return "";
     }
     const mailtext::ContentField field = mailtext::ParseContentField(line.substr(colon + 1));
-    std::string name = field.Text("name");
+    std::string name = field.FileNameText("name");
     if (name.empty()) {
-        name = field.Text("filename");
+        name = field.FileNameText("filename");
     }
     return mailtext::Utf8ToSjis(name);
 }

@@ -47,9 +47,31 @@ bool IsValidUtf8(std::string_view s, bool* wide) {
 // Longest a name may be in bytes of the file system (UTF-8).
 constexpr size_t kMaxFsNameBytes = 255;
 
+size_t DefaultFsSize(std::string_view sjis) {
+    return ToFsName(sjis).size();
+}
+
 }  // namespace
 
-std::string SafeAttachmentName(std::string_view name) {
+std::string CutShiftJis(std::string_view sjis, size_t maxBytes, const FsNameSize& size) {
+    // Shift_JIS converts character by character, so the file-system form of
+    // the name is the forms of its characters one after another; ASCII
+    // stays as it is.
+    size_t used = 0;
+    size_t k = 0;
+    while (k < sjis.size()) {
+        const auto b = static_cast<unsigned char>(sjis[k]);
+        const size_t len = IsSjisLead(b) && k + 1 < sjis.size() ? 2 : 1;
+        const size_t width = b < 0x80 ? 1 : (size ? size : DefaultFsSize)(sjis.substr(k, len));
+        if (used + width > maxBytes)
+            break;
+        used += width;
+        k += len;
+    }
+    return std::string(sjis.substr(0, k));
+}
+
+std::string SafeAttachmentName(std::string_view name, const FsNameSize& fsSize) {
     std::string text(name);
     // A name from a UTF-8 encoded word arrives as UTF-8. Short runs of it can
     // also pass for Shift_JIS; a character of three bytes or more decides.
@@ -87,17 +109,9 @@ std::string SafeAttachmentName(std::string_view name) {
     out.erase(out.find_last_not_of(" \t") + 1);
     if (out == "." || out == "..")
         return "";
-    // Cut at a character boundary until the file-system form fits.
-    while (ToFsName(out).size() > kMaxFsNameBytes) {
-        size_t cut = 0;
-        for (size_t k = 0; k < out.size();) {
-            const size_t len = IsSjisLead(static_cast<unsigned char>(out[k])) ? 2 : 1;
-            cut = k;
-            k += len;
-        }
-        out.erase(cut);
-    }
-    return out;
+    // Cut at a character boundary where the file-system form would pass
+    // its limit (one walk over the characters that fit).
+    return CutShiftJis(out, kMaxFsNameBytes, fsSize);
 }
 
 }  // namespace mavo::store

@@ -3,6 +3,8 @@
 // able to point outside the folder the user chose.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,18 @@ namespace mavo::store {
 // character of three bytes or more) is converted (characters Shift_JIS
 // lacks as "_"), other stray bytes become "_". "", "." and ".."
 // give "".
-std::string SafeAttachmentName(std::string_view name);
+//
+// `fsSize` tells how many bytes a piece of the name takes as a file-system
+// name (ToFsName's length, the default). The cut asks it about each
+// non-ASCII character once, and only about characters that may still fit:
+// a name of any length costs the same few conversions.
+using FsNameSize = std::function<size_t(std::string_view sjis)>;
+std::string SafeAttachmentName(std::string_view name, const FsNameSize& fsSize = {});
+
+// The longest prefix of `sjis` (valid Shift_JIS), cut at a character
+// boundary, that takes at most `maxBytes` bytes as `size` counts its
+// characters (by default as a file-system name; an ASCII character counts
+// one without asking).
+std::string CutShiftJis(std::string_view sjis, size_t maxBytes, const FsNameSize& size = {});
 
 }  // namespace mavo::store

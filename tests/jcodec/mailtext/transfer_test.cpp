@@ -102,5 +102,30 @@ TEST(ContentField, Rfc2231) {
         EXPECT_EQ(ParseContentField(c.field).Text("filename"), c.want) << c.field;
 }
 
+// A file name of any length is cut where it is read, at a character
+// boundary, to what later steps need.
+TEST(ContentFieldTest, LongFileNamesAreCutWhenRead) {
+    std::string kanji;  // "漢" in UTF-8 is three bytes: the cut falls inside one
+    for (int k = 0; k < 100000; ++k)
+        kanji += "%E6%BC%A2";
+    struct Case {
+        const char* name;
+        std::string field;
+        size_t size;  // of the name as read
+    } cases[] = {
+        {"RFC 2231, 300 KB", "attachment; filename*=UTF-8''" + kanji, 1023},
+        {"plain, 200 KB", "attachment; filename=\"" + std::string(200000, 'a') + "\"",
+         kMaxFileNameBytes},
+        {"short", "attachment; filename=\"a.txt\"", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ContentField f = ParseContentField(c.field);
+        const std::string name = f.FileNameText("filename");
+        EXPECT_EQ(name.size(), c.size);
+        EXPECT_EQ(f.Text("filename").substr(0, name.size()), name);
+    }
+}
+
 }  // namespace
 }  // namespace mailtext

@@ -206,5 +206,48 @@ TEST(SafeAttachmentName, HostileNamesStayInsideTheChosenFolder) {
     EXPECT_EQ(longKanji.size() % 2, 0u);
 }
 
+// A long name is cut in one walk: the conversions asked for stay the same
+// few however long the name, and the cut is the longest that fits.
+TEST(SafeAttachmentName, LongNamesCostTheSameFewConversions) {
+    auto repeat = [](const std::string& piece, size_t times) {
+        std::string out;
+        for (size_t k = 0; k < times; ++k)
+            out += piece;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string unit;  // repeated to make the name (Shift_JIS or UTF-8)
+        size_t fsCut;      // bytes of the longest cut as a file-system name
+    } cases[] = {
+        {"ASCII", "x", 255},
+        {"kanji", Sj("漢"), 255},
+        {"half-width kana", "\xb6", 255},
+        {"Greek, two bytes in UTF-8", Sj("α"), 254},
+        {"mixed", Sj("a漢ｶ"), 253},
+        {"UTF-8 kanji", "\xe6\xbc\xa2", 255},
+    };
+    for (const Case& c : cases) {
+        for (size_t units : {size_t{300}, size_t{10000}, size_t{100000}}) {
+            SCOPED_TRACE(std::string(c.name) + " x" + std::to_string(units));
+            size_t calls = 0, bytes = 0;
+            const std::string got =
+                SafeAttachmentName(repeat(c.unit, units), [&](std::string_view piece) {
+                    ++calls;
+                    bytes += piece.size();
+                    return ToFsName(piece).size();
+                });
+            EXPECT_EQ(ToFsName(got).size(), c.fsCut) << "the longest cut";
+            EXPECT_LE(calls, 255u);
+            EXPECT_LE(bytes, 2 * 255u);
+        }
+    }
+    // The cut never splits a character and counts what the name takes on disk.
+    const std::string kana = repeat(Sj("ア"), 100);
+    for (size_t limit : {size_t{0}, size_t{2}, size_t{3}, size_t{4}, size_t{299}, size_t{300}})
+        EXPECT_EQ(CutShiftJis(kana, limit), repeat(Sj("ア"), limit / 3)) << limit;
+    EXPECT_EQ(CutShiftJis("abc", 2), "ab");
+}
+
 }  // namespace
 }  // namespace mavo::store
