@@ -13,6 +13,7 @@
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/network_settings.h"
 #include "mavo3/app/single_instance.h"
+#include "mavo3/app/store_notices.h"
 #include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/text_ids.h"
@@ -45,6 +46,7 @@ MavoApp::MavoApp(Options options) : options_(std::move(options)) {}
 
 MavoApp::~MavoApp() {
     Exit(shutdown_);
+    repairNotices_.reset();
     frame_.reset();
     keys_.reset();
     if (started_) {
@@ -110,6 +112,8 @@ MavoApp::Start MavoApp::Startup() {
             AppMessageBoxId(res::kMsgNoWindow, MB_OK);
             return Start::Failed;
         }
+        repairNotices_ = std::make_unique<RepairNotices>(
+            frame_.get(), [this](const std::string& text) { frame_->SetStatusText(text); });
 
         // Show it and run one idle pass for the command states.
         frame_->show();

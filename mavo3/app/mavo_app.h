@@ -34,6 +34,7 @@
 namespace mavo {
 
 class MainFrame;
+class RepairNotices;
 class SingleInstance;
 struct ConnectValues;
 namespace compose {
@@ -210,6 +211,7 @@ class MavoApp : public ActiveWindowInfo {
     std::vector<std::unique_ptr<PasswordVault>> ownVaults_;
     std::unique_ptr<SavedPassword> password_;
     std::unique_ptr<MainFrame> frame_;
+    std::unique_ptr<RepairNotices> repairNotices_;  // what the store mends, told in the frame
     std::unique_ptr<KeyTranslator> keys_;
     prefs::KeyTable mainKeys_{prefs::KeyWindow::Main};
     prefs::KeyTable composeKeys_{prefs::KeyWindow::Compose};

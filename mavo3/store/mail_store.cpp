@@ -12,6 +12,7 @@
 #include "mavo3/store/mailbox_scan.h"
 #include "mavo3/store/recovery_file.h"
 #include "mavo3/store/regular_file.h"
+#include "mavo3/store/repair_notice.h"
 #include "mavo3/store/stored_line.h"
 #include "mavo3/store/switch_journal.h"
 #include "platform/encoding.h"
@@ -44,9 +45,15 @@ bool MailStore::CheckWritable() {
         return Fail("no folder is open");
     }
     if (access_ == Access::ReadOnly) {
-        return Fail("the folder is open for reading only");
+        return Fail(readOnlyWhy_.empty() ? "the folder is open for reading only" : readOnlyWhy_);
     }
     return true;
+}
+
+void MailStore::AnnounceRepair() const {
+    if (access_ == Access::ReadWrite && repair_.Any() && !folder_.empty()) {
+        TellRepair({folder_, RepairText(), repair_.recoveryFile});
+    }
 }
 
 bool MailStore::Open(std::string_view folder, Access access) {
@@ -65,7 +72,9 @@ bool MailStore::Open(std::string_view folder, Access access) {
         return Fail("no folder name");
     }
     bool missing = false;
-    if (!OpenFiles(folder, access, true, &missing)) {
+    const bool opened = OpenFiles(folder, access, true, &missing);
+    AnnounceRepair();  // what was mended is told even when the open failed after it
+    if (!opened) {
         std::string why = error_;
         Close();
         error_ = why;
@@ -120,12 +129,30 @@ bool MailStore::OpenFiles(std::string_view folder, Access access, bool rebuildMi
     mailboxPath_ = layout_.MailboxPath(name);
     indexPath_ = layout_.IndexPath(name);
     SwitchPaths sp = MakeSwitchPaths(layout_, name);
+    readOnlyWhy_.clear();
+    if (rw) {
+        // Nothing outside the home directory is written through a link.
+        const std::string home = ToFsName(layout_.Home());
+        const char* file = LinkLeaves(sp.mailbox, home) ? "mailbox"
+                           : LinkLeaves(sp.index, home) ? "index"
+                                                        : nullptr;
+        if (file) {
+            rw = false;
+            access = Access::ReadOnly;
+            readOnlyWhy_ = std::string("the ") + file + " of " + name +
+                           " is a symbolic link that leads outside the home directory; the "
+                           "folder is only read";
+        }
+    }
     if (rw) {
         MakeDirectory(layout_.FolderDir());
         MakeDirectory(layout_.IndexDir());
     }
     bool created = false;
     if (!OpenLockedMailbox(sp.mailbox, rw, &created)) {
+        if (!readOnlyWhy_.empty()) {
+            error_ = readOnlyWhy_ + " (" + error_ + ")";
+        }
         return false;
     }
     struct Unlock {
@@ -467,15 +494,21 @@ bool MailStore::BeginWrite(bool sameMessages) {
         // Another process replaced the files (a delete): take up the new ones.
         std::string name = folder_;
         Close();
-        if (!OpenFiles(name, Access::ReadWrite, true, nullptr, true)) {
-            std::string why = error_;
+        const bool opened = OpenFiles(name, Access::ReadWrite, true, nullptr, true);
+        AnnounceRepair();
+        if (!opened || access_ != Access::ReadWrite) {
+            std::string why = opened ? readOnlyWhy_ : error_;
             Close();
             return Fail(why);
         }
         changed = true;
-    } else if (!TakeUpChanges(&changed)) {
-        lock_.Unlock();
-        return false;
+    } else {
+        const bool takenUp = TakeUpChanges(&changed);
+        AnnounceRepair();
+        if (!takenUp) {
+            lock_.Unlock();
+            return false;
+        }
     }
     if (changed && sameMessages) {
         lock_.Unlock();

@@ -21,6 +21,15 @@
 // cut off; a last message without its "." line gets one. LastRepair tells
 // what was done.
 //
+// A mailbox or index file that is a symbolic link to a place outside the
+// home directory is followed for reading only: such a folder opens as if
+// asked for ReadOnly (ReadOnlyReason says why), so nothing outside the home
+// is ever written, cut or repaired through it. Links that stay inside the
+// home are followed as the files they lead to.
+//
+// Every repair is told to the program's listener as it is made
+// (repair_notice.h).
+//
 // Other processes may use the same folder: every change is made under the
 // folder's lock (folder_lock.h), after taking up what others changed since.
 // An operation on a message number fails when others changed the messages
@@ -75,6 +84,9 @@ class MailStore {
     bool Close();
     bool IsOpen() const { return !folder_.empty(); }
     bool IsReadOnly() const { return access_ == Access::ReadOnly; }
+    // Why a folder asked for ReadWrite was opened for reading only ("" when
+    // it was not).
+    const std::string& ReadOnlyReason() const { return readOnlyWhy_; }
     // Name of the open folder as its file is named; "" when none is open.
     const std::string& FolderName() const { return folder_; }
 
@@ -258,6 +270,8 @@ class MailStore {
                     const std::vector<int64_t>& starts, const std::vector<uint32_t>& flags,
                     bool writeEntries);
     bool Fail(std::string why);
+    // Tells the repair listener what repair_ holds (changes on disk only).
+    void AnnounceRepair() const;
     bool CheckWritable();
     // Writes the folder anew without the messages of `drop` (sorted, unique,
     // not all of them the last one alone) and switches to the new files.
@@ -284,6 +298,7 @@ class MailStore {
     std::string error_;
     FolderLock lock_;
     Repair repair_;
+    std::string readOnlyWhy_;
 };
 
 }  // namespace mavo::store

@@ -215,10 +215,15 @@ bool MailStore::CopyTo(int32_t i, std::string_view folder) {
     MailStore d(layout_.Home());
     bool indexMissing = false;
     // The target stays locked from its check to the end of the append.
-    if (!d.OpenFiles(dest, Access::ReadWrite, false, &indexMissing, true)) {
+    const bool opened = d.OpenFiles(dest, Access::ReadWrite, false, &indexMissing, true);
+    d.AnnounceRepair();
+    repair_ = d.LastRepair();
+    if (!opened) {
         return Fail(d.LastError());
     }
-    repair_ = d.LastRepair();
+    if (d.IsReadOnly()) {
+        return Fail(d.ReadOnlyReason());
+    }
     if (d.mailboxSize_ + (end - from) + static_cast<int64_t>(extra.size()) > kMaxMailboxSize) {
         return Fail("the folder would pass 1 GiB");
     }

@@ -81,10 +81,15 @@ bool MailStore::CopyManyTo(const std::vector<int32_t>& messages, std::string_vie
     MailStore d(layout_.Home());
     bool indexMissing = false;
     // The target stays locked from its check to the end of the append.
-    if (!d.OpenFiles(dest, Access::ReadWrite, false, &indexMissing, true)) {
+    const bool opened = d.OpenFiles(dest, Access::ReadWrite, false, &indexMissing, true);
+    d.AnnounceRepair();
+    repair_ = d.LastRepair();
+    if (!opened) {
         return Fail(d.LastError());
     }
-    repair_ = d.LastRepair();
+    if (d.IsReadOnly()) {
+        return Fail(d.ReadOnlyReason());
+    }
     if (d.mailboxSize_ + static_cast<int64_t>(all.size()) > kMaxMailboxSize) {
         return Fail("the folder would pass 1 GiB");
     }

@@ -44,6 +44,7 @@ bool MailStore::ReplaceFiles(const std::vector<int32_t>& drop) {
                 return false;
             }
             repair_.indexRebuilt = true;
+            AnnounceRepair();
             return Fail("the index did not match the mailbox and was rebuilt; nothing was deleted");
         }
         if (dropped) {

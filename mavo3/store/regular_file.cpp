@@ -2,7 +2,10 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+
+#include <memory>
 
 namespace mavo::store {
 
@@ -41,6 +44,26 @@ UniqueFd OpenRegularFile(const std::string& fsPath, int flags, mode_t mode, bool
         errno = err;
     }
     return fd;
+}
+
+bool LinkLeaves(const std::string& fsPath, const std::string& fsDir) {
+    struct stat st;
+    if (::lstat(fsPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return false;
+    }
+    auto resolved = [](const std::string& p) {
+        std::unique_ptr<char, decltype(&::free)> r(::realpath(p.c_str(), nullptr), &::free);
+        return r ? std::string(r.get()) : std::string();
+    };
+    const std::string target = resolved(fsPath);
+    std::string dir = resolved(fsDir);
+    if (target.empty() || dir.empty()) {
+        return true;
+    }
+    if (dir.back() != '/') {
+        dir += '/';
+    }
+    return target.compare(0, dir.size(), dir) != 0;
 }
 
 }  // namespace mavo::store

@@ -18,4 +18,9 @@ namespace mavo::store {
 UniqueFd OpenRegularFile(const std::string& fsPath, int flags, mode_t mode = 0644,
                          bool* notRegular = nullptr);
 
+// Whether `fsPath` is a symbolic link that does not lead to a file inside
+// the directory `fsDir` (both resolved): a link to a place outside it, or one
+// that leads nowhere. False for anything that is not a link.
+bool LinkLeaves(const std::string& fsPath, const std::string& fsDir);
+
 }  // namespace mavo::store

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "mavo3/store/folder_check.h"
+#include "mavo3/store/folder_tree.h"
 #include "mavo3/store/mail_store.h"
+#include "mavo3/store/repair_notice.h"
 #include "platform/command_line.h"
 #include "platform/encoding.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -42,7 +45,7 @@ constexpr char kHelp[] =
     "HOME and FOLDER are file-system names (UTF-8), FOLDER as the folder pane\n"
     "shows it (\"受信ﾄﾚｲ\" is the inbox). Writers wait for the folder's lock;\n"
     "what they mend is said on the output, and text cut off a damaged mailbox is\n"
-    "kept in HOME/RECOVER.\n"
+    "kept in HOME/RECOVER. A command that is refused changes nothing.\n"
     "\n"
     "Exit status: 0 on success (for check: the index and the mailbox agree),\n"
     "1 on failure, 2 on a usage error.\n";
@@ -58,7 +61,8 @@ void Usage() {
         "  copy HOME FOLDER N DEST      copy message N to folder DEST\n"
         "  check HOME FOLDER            compare index and mailbox (exit 0 when they agree)\n"
         "Writers wait for the folder's lock; what they mend is said on the output, and text\n"
-        "cut off a damaged mailbox is kept in HOME/RECOVER.\n"
+        "cut off a damaged mailbox is kept in HOME/RECOVER. A command that is refused\n"
+        "changes nothing.\n"
         "  rebuild-index HOME FOLDER    write a new index from the mailbox\n"
         "HOME and FOLDER are file-system names (UTF-8).\n",
         stderr);
@@ -147,28 +151,56 @@ int main(int argc, char** argv) {
         return c.Consistent() ? 0 : kFailed;
     }
 
+    // What the store mends is said as it is mended, whatever comes after.
+    mavo::store::SetRepairListener([](const mavo::store::FolderRepair& r) {
+        std::printf("repaired %s: %s\n", mavo::ToFsName(r.folder).c_str(),
+                    mavo::ToFsName(r.text).c_str());
+        std::fflush(stdout);
+    });
     MailStore store(home);
+    const bool numbered = cmd == "show" || cmd == "delete" || cmd == "copy";
+    if (shape->writes) {
+        // A command that is refused changes nothing: its arguments are
+        // checked against the folder read as it stands before it is opened
+        // for writing (which may mend it).
+        MailStore look(home);
+        const bool exists = look.Open(folder, MailStore::Access::ReadOnly);
+        if (!exists && cmd != "append") {
+            return Error("cannot open folder " + args[2] + ": " + look.LastError());
+        }
+        int32_t ignored = 0;
+        if (numbered && !ParseNumber(args[3].c_str(), look.Count(), ignored)) {
+            return Error("no message " + args[3] + " (the folder holds " +
+                         std::to_string(look.Count()) + ")");
+        }
+        if (cmd == "append" && !mavo::IsRegularFile(mavo::FromFsName(args[3]))) {
+            return Error("append failed: no spool file " + args[3]);
+        }
+        if (cmd == "copy") {
+            const std::string dest = mavo::FromFsName(args[4]);
+            if (!mavo::store::IsUsableFolderName(dest)) {
+                return Error("copy failed: not a folder name: " + args[4]);
+            }
+            if (mavo::store::ResolveFolderName(store.Layout(), dest) == look.FolderName()) {
+                return Error("copy failed: a message is not copied into its own folder");
+            }
+        }
+    }
     if (!store.Open(folder,
                     shape->writes ? MailStore::Access::ReadWrite : MailStore::Access::ReadOnly)) {
         return Error("cannot open folder " + args[2] + ": " + store.LastError());
     }
+    if (!shape->writes && store.LastRepair().Any()) {
+        std::fprintf(stderr, "mavofolder: read as if mended (nothing changed): %s\n",
+                     mavo::ToFsName(store.RepairText()).c_str());
+    }
+    // Checked again: another program may have changed the folder meanwhile.
     int32_t n = 0;
-    if ((cmd == "show" || cmd == "delete" || cmd == "copy") &&
-        !ParseNumber(args[3].c_str(), store.Count(), n)) {
+    if (numbered && !ParseNumber(args[3].c_str(), store.Count(), n)) {
         return Error("no message " + args[3] + " (the folder holds " +
                      std::to_string(store.Count()) + ")");
     }
 
-    if (store.LastRepair().Any()) {
-        // File names as the file system has them.
-        std::string text = mavo::ToFsName(store.RepairText());
-        if (shape->writes) {
-            std::printf("repaired: %s\n", text.c_str());
-        } else {
-            std::fprintf(stderr, "mavofolder: read as if mended (nothing changed): %s\n",
-                         text.c_str());
-        }
-    }
     if (cmd == "list") {
         // As the program's list shows them: through the list keys when the
         // folder has a table (their fields cut sender and subject).
@@ -217,10 +249,6 @@ int main(int argc, char** argv) {
     } else if (cmd == "copy") {
         if (!store.CopyTo(n, mavo::FromFsName(args[4]))) {
             return Error("copy failed: " + store.LastError());
-        }
-        if (store.LastRepair().Any()) {
-            std::printf("repaired %s: %s\n", args[4].c_str(),
-                        mavo::ToFsName(store.RepairText()).c_str());
         }
     } else if (cmd == "rebuild-index") {
         if (!store.RebuildIndex()) {

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QtTest/QTest>
 #include <cstdlib>
+#include <functional>
 
 #include "app_fixture.h"
 #include "mavo3/app/body_lines.h"
@@ -150,6 +151,56 @@ TEST_F(MailCommandsTest, MoveRefusalsAndATypedNewFolder) {
     store::MailStore keep(Home());
     ASSERT_TRUE(keep.Open("keep"));
     EXPECT_EQ(keep.Count(), 1);
+}
+
+// A command that mends a folder it writes to (the move's target, the trash
+// it empties) says so, as opening a folder does: the box names the file
+// that took the unfinished text.
+TEST_F(MailCommandsTest, CommandsThatMendAFolderSaySo) {
+    const std::string tail = "Subject: cut\r\n\r\nhalf of it";
+    MainFrame& f = StartWith({{"受信ﾄﾚｲ", Mailbox(2)}, {"keep", Message(7) + tail}});
+    store::MailStore trash(Home());
+    ASSERT_TRUE(trash.Open(Utf8ToSjis("ごみ箱")));
+    trash.Close();
+    dir_.Write("home/FORDER/ごみ箱", Message(8) + tail);
+    struct Row {
+        const char* name;
+        std::function<void()> run;
+        const char* folder;
+        const char* question;  // answered Yes
+    } rows[] = {
+        {"move into a damaged folder",
+         [&] {
+             Caret(0);
+             f.FolderBox()->setCurrentText("keep");
+             f.ExecuteCommand(kSaveToFolder);
+         },
+         "keep", nullptr},
+        {"empty a damaged trash", [&] { f.ExecuteCommand(kEmptyTrash); }, "ごみ箱",
+         "ごみ箱内のﾒｰﾙをｸﾘｱします。\nよろしいですか。"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ScriptedMessageBox box;
+        if (r.question)
+            box.Expect(res::Sjis(r.question), IDYES);
+        box.AllowAny();
+        r.run();
+        Pump();
+        std::string told;
+        for (const auto& shown : box.History())
+            if (SjisToUtf8(shown.text).starts_with("ﾌｫﾙﾀﾞを修復しました。\n"))
+                told = SjisToUtf8(shown.text);
+        ASSERT_TRUE(told.starts_with("ﾌｫﾙﾀﾞを修復しました。\n" + std::string(r.folder) + ": "))
+            << told;
+        const size_t to = told.find(" moved to ");
+        ASSERT_NE(to, std::string::npos) << told;
+        std::string saved;
+        ASSERT_TRUE(ReadFile(Utf8ToSjis(told.substr(to + 10)), saved)) << told;
+        EXPECT_EQ(saved, tail);
+    }
+    EXPECT_EQ(Box("keep"), Message(7) + Message(0));
+    EXPECT_EQ(Box("ごみ箱"), "");
 }
 
 TEST_F(MailCommandsTest, SendMenuItemMovesToItsFolderAndKeepsTheBoxText) {

@@ -215,6 +215,81 @@ TEST(DamagedFolder, OnlyRegularFilesAreOpenedAndNothingWaits) {
     EXPECT_EQ(h.Mailbox("F"), kOne);
 }
 
+// A folder file that is a symbolic link out of the home is followed for
+// reading only: no repair, append, delete or clear ever writes or cuts the
+// file it leads to. A link that stays inside the home is followed.
+TEST(DamagedFolder, LinksOutOfTheHomeAreOnlyRead) {
+    const std::string damaged = kOne + "Subject: x\r\n\r\nno end\r\n";
+    mavo::testing::TempDir outside{"mavooutside"};
+    struct Case {
+        const char* name;
+        const char* link;    // in the home, to outside/<target>
+        const char* target;  // nullptr: the link leads nowhere
+        bool inside;         // the link leads to the home's "keep/box" instead
+    } cases[] = {
+        {"mailbox out of the home", "FORDER/F", "box", false},
+        {"index out of the home", "IDX/F.IDX", "idx", false},
+        {"mailbox leading nowhere", "FORDER/F", nullptr, false},
+        {"mailbox inside the home", "FORDER/F", "box", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Home h;
+        h.Write("spool", kThree);
+        h.Folder("G", kTwo);
+        const std::string idx = Index({0});
+        const bool mailboxLink = std::string(c.link) == "FORDER/F";
+        if (!mailboxLink) {
+            h.Folder("F", damaged);
+        }
+        std::string target;
+        if (c.inside) {
+            target = h.Write("keep/box", damaged);
+        } else if (c.target) {
+            target = outside.Write(c.target, mailboxLink ? damaged : idx);
+        } else {
+            target = outside.File("missing");
+        }
+        h.Write("IDX/.keep", "");
+        ASSERT_EQ(::symlink(target.c_str(), h.File(c.link).c_str()), 0);
+        const auto outsideBefore = testing::Snapshot(outside.Path());
+
+        MailStore s(h.Path());
+        if (c.inside) {
+            // The link is followed as the file it leads to: mended, written.
+            ASSERT_TRUE(s.Open("F"));
+            EXPECT_FALSE(s.IsReadOnly());
+            EXPECT_TRUE(s.AppendSpool(h.File("spool")));
+            EXPECT_EQ(Slurp(target), kOne + kThree);
+            continue;
+        }
+        if (!c.target) {
+            EXPECT_FALSE(s.Open("F"));
+            EXPECT_NE(s.LastError().find("outside the home"), std::string::npos) << s.LastError();
+        } else {
+            ASSERT_TRUE(s.Open("F"));
+            EXPECT_TRUE(s.IsReadOnly());
+            EXPECT_EQ(s.Count(), 1);
+            EXPECT_NE(s.ReadOnlyReason().find("outside the home"), std::string::npos);
+            EXPECT_FALSE(s.AppendSpool(h.File("spool")));
+            EXPECT_NE(s.LastError().find("outside the home"), std::string::npos) << s.LastError();
+            EXPECT_FALSE(s.Delete(0));
+            EXPECT_FALSE(s.Clear());
+            EXPECT_FALSE(s.SetFlag(0, kFlagRead).ok);
+            EXPECT_TRUE(s.CopyTo(0, "H"));  // read from, it can be
+            EXPECT_EQ(h.Mailbox("H"), kOne);
+            s.Close();
+        }
+        // Nor is anything written through the link from another folder.
+        MailStore g(h.Path());
+        ASSERT_TRUE(g.Open("G"));
+        EXPECT_FALSE(g.CopyTo(0, "F"));
+        EXPECT_FALSE(g.CopyManyTo({0}, "F"));
+        EXPECT_EQ(testing::Snapshot(outside.Path()), outsideBefore);
+        EXPECT_TRUE(Recovered(h).empty());
+    }
+}
+
 TEST(DamagedFolder, HugeLinesAreReadInBoundedPieces) {
     Home h;
     // A header line and a body line of 20 MB each.

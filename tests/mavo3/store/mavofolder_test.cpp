@@ -121,5 +121,53 @@ TEST(Mavofolder, AppendDeleteCopyAndErrors) {
     EXPECT_EQ(h.Mailbox("F"), Simple("two") + Simple("three"));
 }
 
+// A writing command that is refused changes nothing: the damaged mailbox
+// is not mended behind the refusal, no file of the home is created or
+// touched. One that goes ahead says what it mended.
+TEST(Mavofolder, RefusedCommandsOnADamagedFolderChangeNothing) {
+    const std::string damaged = "Subject: a\r\n\r\nok\r\n.\r\nSubject: x\r\n\r\nno end\r\n";
+    struct Variant {
+        const char* name;
+        bool index;  // an index that does not match the mailbox
+    } variants[] = {{"no index", false}, {"an index into the middle", true}};
+    const char* refused[] = {
+        "delete {H} inbox 7",      "delete {H} inbox 1",      "delete {H} inbox x",
+        "delete {H} inbox -1",     "copy {H} inbox 7 G",      "copy {H} inbox 0 inbox",
+        "copy {H} inbox 0 ../out", "append {H} inbox {H}/no", "rebuild-index {H} Missing",
+        "delete {H} Missing 0",    "show {H} inbox 7",        "append {H} inbox {H}/FORDER",
+    };
+    for (const Variant& v : variants) {
+        for (const char* form : refused) {
+            SCOPED_TRACE(std::string(v.name) + ": " + form);
+            testing::Home h;
+            h.Folder("inbox", damaged);
+            if (v.index) {
+                const std::string idx = testing::Index({0, 5});
+                h.Folder("inbox", damaged, &idx);
+            }
+            std::string args = form;
+            for (size_t at; (at = args.find("{H}")) != std::string::npos;) {
+                args.replace(at, 3, "'" + h.Path() + "'");
+            }
+            const auto before = testing::Snapshot(h.Path());
+            ToolRun r = Tool(args);
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_EQ(testing::Snapshot(h.Path()), before);
+        }
+    }
+    // Accepted: the mend is said, and the text cut off is in the file named.
+    testing::Home h;
+    h.Folder("inbox", damaged);
+    ToolRun r = Tool("delete '" + h.Path() + "' inbox 0");
+    EXPECT_EQ(r.status, 0);
+    const size_t at = r.out.find("repaired inbox: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const size_t file = r.out.find(h.Path() + "/RECOVER/inbox-", at);
+    ASSERT_NE(file, std::string::npos) << r.out;
+    EXPECT_EQ(testing::Slurp(r.out.substr(file, r.out.find('\n', file) - file)),
+              "Subject: x\r\n\r\nno end\r\n");
+    EXPECT_EQ(h.Mailbox("inbox"), "");
+}
+
 }  // namespace
 }  // namespace mavo::store

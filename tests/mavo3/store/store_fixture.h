@@ -1,6 +1,8 @@
 // Small home directories with fixture folders for the mail store tests.
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,24 @@ inline std::string Slurp(const std::string& path) {
     }
     fclose(f);
     return s;
+}
+
+// Every entry under `dir` (links not followed): its path relative to `dir`
+// with "dir", "link -> <target>" or the file's bytes.
+inline std::map<std::string, std::string> Snapshot(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> out;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
+        const std::string rel = fs::relative(e.path(), dir).string();
+        if (e.is_symlink()) {
+            out[rel] = "link -> " + fs::read_symlink(e.path()).string();
+        } else if (e.is_directory()) {
+            out[rel] = "dir";
+        } else {
+            out[rel] = Slurp(e.path().string());
+        }
+    }
+    return out;
 }
 
 // A home directory in a temporary directory.
