@@ -191,6 +191,15 @@ bool ReceiveJournal::Finish(MailStore& inbox, bool fetchReturned) {
         RemoveFile(rest_);
         return true;
     }
+    if (s.appending && !FileExists(spool_)) {
+        // The spool goes only once its mail is in the inbox and its ids are
+        // known (RemoveFiles): all that is left is the rest of the removal.
+        // Counting again from a taken file without its spool would take
+        // the new ids out of the known file, and the next receive would
+        // bring their mail a second time.
+        RemoveFiles();
+        return true;
+    }
     const Taken taken = ReadTaken(taken_);
     std::string spool;
     ReadFile(spool_, spool);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/mail_store.h"
+#include "mavo3/store/receive_journal.h"
 #include "platform/file.h"
 #include "store_fixture.h"
 
@@ -102,6 +105,49 @@ TEST(ReceiveSession, AReceiveCutOffBeforeItsAppendIsFiledFirstAndOnce) {
     const ReceiveSession::Where where = next.Finish(shown, 1, 0, false);
     EXPECT_EQ(where.select, 5);
     EXPECT_EQ(InboxCount(h), 6);
+}
+
+// Killed while the files of a filed receive were being removed: what is
+// left is finished without a second append, and the ids just taken stay
+// known, so the next receive does not bring their mail again.
+TEST(ReceiveSession, AReceiveCutOffWhileItsFilesGoIsNotFiledTwice) {
+    struct Case {
+        const char* what;
+        bool spool, taken;  // still there
+        bool knownWritten;  // the new ids reached the known file
+    } cases[] = {
+        {"before the known ids", true, true, false},
+        {"after the known ids", true, true, true},
+        {"after the spool went", false, true, true},
+        {"after the taken ids went", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Home h;
+        h.Folder(Inbox(), Spool(2, "old") + Spool(2, "new"));
+        const HomeLayout layout(h.Path());
+        ReceiveJournal journal(layout);
+        const std::string known = h.File("known.txt");
+        ASSERT_TRUE(WriteFileAtomic(known, c.knownWritten ? "a\nn0\nn1\n" : "a\n"));
+        // The state as the filing receive wrote it before its append.
+        ASSERT_TRUE(WriteFileAtomic(journal.JournalPath(), "MAVO-RECEIVE 1\nknown " + known +
+                                                               "\ndelete 0\nstage append\n"
+                                                               "count 2\n"));
+        if (c.spool) {
+            ASSERT_TRUE(WriteFileAtomic(journal.SpoolPath(), Spool(2, "new")));
+        }
+        if (c.taken) {
+            ASSERT_TRUE(WriteFileAtomic(journal.TakenPath(), "UIDL\nK a\nT n0\nT n1\n.\n"));
+        }
+        MailStore inbox(h.Path());
+        ASSERT_TRUE(inbox.Open(Inbox()));
+        EXPECT_TRUE(journal.Finish(inbox, false)) << journal.LastError();
+        EXPECT_EQ(inbox.Count(), 4);
+        EXPECT_EQ(ReadKnownIds(known), (std::set<std::string>{"a", "n0", "n1"}));
+        EXPECT_FALSE(journal.Pending());
+        EXPECT_FALSE(FileExists(journal.SpoolPath()));
+        EXPECT_FALSE(FileExists(journal.TakenPath()));
+    }
 }
 
 TEST(ReceiveSession, RefusesToStartWithoutAHomeDirectory) {
