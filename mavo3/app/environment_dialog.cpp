@@ -110,7 +110,7 @@ void EnvironmentDialog::SetValues(const EnvironmentValues& v) {
     homeDir_->setText(qt::PathToQ(v.homeDir));
     dataBase_->setText(qt::ToQ(v.dataBase));
     mailAdr_->setText(qt::ToQ(v.mailAdr));
-    realName_->setText(qt::ToQ(v.realUserName));
+    realName_->setText(qt::TextToQ(v.realUserName));
     interval_->setText(qt::ToQ(v.interval));
     useLocal_->setChecked(v.useLocal);
     postTop_->setChecked(v.postTop);
@@ -126,7 +126,7 @@ EnvironmentValues EnvironmentDialog::Values() const {
     v.homeDir = qt::PathFromQ(homeDir_->text());
     v.dataBase = FieldText(dataBase_);
     v.mailAdr = FieldText(mailAdr_);
-    v.realUserName = FieldText(realName_);
+    v.realUserName = KeptFieldText(realName_);
     v.interval = FieldText(interval_);
     v.useLocal = useLocal_->isChecked();
     v.postTop = postTop_->isChecked();

@@ -7,7 +7,7 @@
 namespace mavo {
 
 bool CheckFieldLength(QLineEdit* field, size_t limit, unsigned messageId) {
-    if (auto msg = FieldLengthError(FieldText(field), limit, messageId)) {
+    if (auto msg = FieldLengthError(KeptFieldText(field), limit, messageId)) {
         qt::RefuseField(field, *msg);
         return false;
     }
@@ -16,6 +16,10 @@ bool CheckFieldLength(QLineEdit* field, size_t limit, unsigned messageId) {
 
 std::string FieldText(const QLineEdit* field) {
     return qt::FromQ(field->text());
+}
+
+std::string KeptFieldText(const QLineEdit* field) {
+    return qt::TextFromQ(field->text());
 }
 
 }  // namespace mavo

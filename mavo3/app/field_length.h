@@ -1,6 +1,7 @@
 // The field-length rule shared by every dialog: a text longer (in Shift_JIS
-// bytes) than its limit is refused with the field's message, "%1" replaced by
-// the limit in decimal.
+// bytes, a character Shift_JIS lacks counting the bytes of its UTF-8) than
+// its limit is refused with the field's message, "%1" replaced by the limit
+// in decimal.
 #pragma once
 
 #include <cstddef>

@@ -27,7 +27,7 @@ SendFileDialog::SendFileDialog(QWidget* parent, SettingsStore& settings, const s
     cc_ = AddField("写し(&C):", "cc");
     subject_ = AddField("題名(&S):", "subject");
     subject_->setReadOnly(true);
-    subject_->setText(qt::ToQ(subject));
+    subject_->setText(qt::TextToQ(subject));
     bcc_ = AddField("Bcc(&B):", "bcc");
     replyTo_ = AddField("返信先(&R):", "replyTo");
 
@@ -46,8 +46,8 @@ QLineEdit* SendFileDialog::AddField(const char* label, const char* objectName) {
 }
 
 compose::SendFileFields SendFileDialog::Fields() const {
-    return {FieldText(to_), FieldText(cc_), FieldText(bcc_), FieldText(replyTo_),
-            FieldText(subject_)};
+    return {KeptFieldText(to_), KeptFieldText(cc_), KeptFieldText(bcc_), KeptFieldText(replyTo_),
+            KeptFieldText(subject_)};
 }
 
 void SendFileDialog::accept() {

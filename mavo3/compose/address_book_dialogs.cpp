@@ -124,7 +124,7 @@ void AddressBookDialog::Refresh(int k) {
     const QSignalBlocker quiet(list_);
     list_->clear();
     for (size_t i = 0; i < book_.Count(); ++i)
-        list_->addItem(qt::ToQ(book_.Get(i).name));
+        list_->addItem(qt::TextToQ(book_.Get(i).name));
     name_->clear();
     addresses_->clear();
     if (k >= 0 && k < list_->count()) {
@@ -138,17 +138,17 @@ void AddressBookDialog::Refresh(int k) {
 void AddressBookDialog::OnSelect(int row) {
     if (row < 0 || row >= static_cast<int>(book_.Count()))
         return;
-    name_->setText(qt::ToQ(book_.Get(row).name));
-    addresses_->setText(qt::ToQ(book_.Get(row).addresses));
+    name_->setText(qt::TextToQ(book_.Get(row).name));
+    addresses_->setText(qt::TextToQ(book_.Get(row).addresses));
 }
 
 void AddressBookDialog::AppendAddress(const std::string& text) {
-    addresses_->setText(qt::ToQ(AppendAddresses(qt::FromQ(addresses_->text()), text)));
+    addresses_->setText(qt::TextToQ(AppendAddresses(qt::TextFromQ(addresses_->text()), text)));
 }
 
 void AddressBookDialog::OnRegister() {
-    const std::string name = qt::FromQ(name_->text());
-    const std::string addresses = qt::FromQ(addresses_->text());
+    const std::string name = qt::TextFromQ(name_->text());
+    const std::string addresses = qt::TextFromQ(addresses_->text());
     if (const unsigned m = CheckAliasFields(name, addresses)) {
         qt::RefuseField((m == res::kMsgMailAddressLength || m == res::kMsgAliasAddressBlank)
                             ? addresses_
@@ -210,7 +210,7 @@ void AddressBookDialog::OnReadRecipients() {
     const RecipientsText r = AddressesFromRecipients(*recipients_);
     if (r.cut)
         qt::ShowMessage(res::String(res::kMsgRecipientsTooLong), MB_OK | MB_ICONEXCLAMATION);
-    addresses_->setText(qt::ToQ(r.text));
+    addresses_->setText(qt::TextToQ(r.text));
 }
 
 void AddressBookDialog::done(int r) {
@@ -273,7 +273,7 @@ AddressPickerDialog::AddressPickerDialog(QWidget* owner, const Profile& profile,
     list_->setObjectName("aliases");
     qt::NameControl(list_, QStringLiteral("ｱﾄﾞﾚｽ名一覧"));
     for (size_t i = 0; i < book_.Count(); ++i)
-        list_->addItem(qt::ToQ(book_.Get(i).name));
+        list_->addItem(qt::TextToQ(book_.Get(i).name));
     if (list_->count() > 0)
         list_->setCurrentRow(0);
     auto* count = new QLabel(qt::ToQ(book_.CountText()));
@@ -341,8 +341,8 @@ AddToAddressBookDialog::AddToAddressBookDialog(Profile& profile, const std::stri
     int widest = 0;
     const QFontMetrics fm(list_->font());
     for (const std::string& c : candidates_) {
-        list_->addItem(qt::ToQ(c));
-        widest = std::max(widest, fm.horizontalAdvance(qt::ToQ(c)));
+        list_->addItem(qt::TextToQ(c));
+        widest = std::max(widest, fm.horizontalAdvance(qt::TextToQ(c)));
     }
     list_->setMinimumWidth(std::min(600, widest + fm.averageCharWidth() + 8));
     name_ = new QLineEdit;
@@ -359,7 +359,7 @@ AddToAddressBookDialog::AddToAddressBookDialog(Profile& profile, const std::stri
 }
 
 void AddToAddressBookDialog::accept() {
-    const std::string name = qt::FromQ(name_->text());
+    const std::string name = qt::TextFromQ(name_->text());
     if (const unsigned m = CheckAliasName(name)) {
         qt::RefuseField(name_, res::Message(m, Limit(m)));
         return;

@@ -9,6 +9,7 @@
 #include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
 #include "platform/profile.h"
+#include "platform/text_form.h"
 
 namespace mavo::compose {
 namespace {
@@ -88,7 +89,7 @@ std::string AliasBook::CountText() const {
 }
 
 unsigned CheckAliasName(std::string_view name) {
-    if (name.size() > kAliasNameLimit)
+    if (LimitLength(name) > kAliasNameLimit)
         return res::kMsgAliasNameLength;
     if (name.empty())
         return res::kMsgSettingIncomplete;
@@ -98,9 +99,9 @@ unsigned CheckAliasName(std::string_view name) {
 }
 
 unsigned CheckAliasFields(std::string_view name, std::string_view addresses) {
-    if (name.size() > kAliasNameLimit)
+    if (LimitLength(name) > kAliasNameLimit)
         return res::kMsgAliasNameLength;
-    if (addresses.size() > kAliasAddressLimit)
+    if (LimitLength(addresses) > kAliasAddressLimit)
         return res::kMsgMailAddressLength;
     if (name.empty() || addresses.empty())
         return res::kMsgSettingIncomplete;
@@ -128,11 +129,7 @@ std::string BookFullMessage() {
 }
 
 std::string AppendAddresses(std::string_view field, std::string_view more) {
-    std::string out(field);
-    if (!out.empty())
-        out.push_back(',');
-    out.append(more);
-    return out;
+    return field.empty() ? std::string(more) : JoinTexts(JoinTexts(field, ","), more);
 }
 
 RecipientsText AddressesFromRecipients(const RecipientsList& list) {
@@ -169,12 +166,9 @@ unsigned JoinCandidates(const std::vector<std::string>& selected, std::string& o
     out.clear();
     if (selected.empty())
         return res::kMsgNoAddressSelected;
-    for (const std::string& s : selected) {
-        if (!out.empty())
-            out.push_back(',');
-        out.append(s);
-    }
-    return out.size() > kAliasAddressLimit ? res::kMsgSelectedTooLong : 0;
+    for (const std::string& s : selected)
+        out = out.empty() ? s : JoinTexts(JoinTexts(out, ","), s);
+    return LimitLength(out) > kAliasAddressLimit ? res::kMsgSelectedTooLong : 0;
 }
 
 }  // namespace mavo::compose

@@ -16,20 +16,20 @@
 #include "platform/qt/common_dialogs.h"
 #include "platform/qt/text.h"
 #include "platform/tempfile.h"
+#include "platform/text_form.h"
 #include "platform/ui.h"
 
 namespace mavo::compose {
 namespace {
 
-// Appends the file's bytes to `out`; false when it cannot be opened.
+// Appends the file's text to `out` as UTF-8 (a file of Shift_JIS
+// converted), so that it joins the window's text in one form; false when it
+// cannot be opened.
 bool AppendFile(const std::string& path, File& out) {
     File in;
     if (!in.Open(path, File::kReadText))
         return false;
-    char buf[8192];
-    size_t n;
-    while ((n = in.Read(buf, sizeof buf)) > 0)
-        out.Write(buf, n);
+    out.Write(TextToUtf8(in.ReadAll()));
     return true;
 }
 
@@ -118,7 +118,7 @@ void CMavoSend::OnOpenFile() {
         Ask(res::kMsgTempFile, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    out.Write(host_.FileTemplate());
+    out.Write(TextToUtf8(host_.FileTemplate()));
     if (!AppendFile(*path, out)) {
         Ask(res::kMsgFileOpenFailed, MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -152,7 +152,7 @@ void CMavoSend::OnReadAtCaret() {
     const size_t caretLine = ComposeBodyEdit::LineOf(lines, caret);
     if (hadText) {
         for (size_t i = 0; i < caretLine; ++i) {
-            out.Write(body_->LineText(lines[i], kDisplayLineLimit));
+            out.Write(TextToUtf8(body_->LineText(lines[i], kDisplayLineLimit)));
             out.Write("\n");
         }
     }
@@ -162,7 +162,7 @@ void CMavoSend::OnReadAtCaret() {
     }
     if (hadText) {
         for (size_t i = caretLine; i < lines.size(); ++i) {
-            out.Write(body_->LineText(lines[i], kDisplayLineLimit));
+            out.Write(TextToUtf8(body_->LineText(lines[i], kDisplayLineLimit)));
             out.Write("\n");
         }
     }

@@ -9,6 +9,7 @@
 #include "mavo3/res/strings.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
+#include "platform/text_form.h"
 #include "platform/ui.h"
 
 namespace mavo::compose {
@@ -38,7 +39,7 @@ RecipientsListDialog::RecipientsListDialog(RecipientsList& list, QWidget* parent
 void RecipientsListDialog::Fill() {
     view_->clear();
     for (size_t i = 0; i < list_.Count(); ++i)
-        view_->addItem(qt::ToQ(list_.Name(i)));
+        view_->addItem(qt::TextToQ(list_.Name(i)));
 }
 
 void RecipientsListDialog::OnDelete() {
@@ -68,7 +69,7 @@ AddressInputDialog::AddressInputDialog(RecipientsList& list, QWidget* parent)
 }
 
 void AddressInputDialog::accept() {
-    const std::string typed = qt::FromQ(field_->text());
+    const std::string typed = qt::TextFromQ(field_->text());
     if (const unsigned m = CheckTypedAddress(typed)) {
         qt::RefuseField(field_, res::Message(m, std::to_string(kTypedAddressLimit)));
         return;
@@ -97,7 +98,7 @@ SendProgressDialog::SendProgressDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void SendProgressDialog::ShowRecipient(const std::string& name) {
-    text_->setText(qt::ToQ(name + res::Sjis("さん...")));
+    text_->setText(qt::TextToQ(JoinTexts(name, res::Sjis("さん..."))));
 }
 
 void SendProgressDialog::reject() {

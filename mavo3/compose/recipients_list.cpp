@@ -7,6 +7,7 @@
 #include "mavo3/res/strings.h"
 #include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
+#include "platform/text_form.h"
 
 namespace mavo::compose {
 
@@ -105,7 +106,7 @@ RecipientsList::Joined RecipientsList::JoinedAddresses(size_t limit) const {
 }
 
 unsigned CheckTypedAddress(std::string_view typed) {
-    if (typed.size() > kTypedAddressLimit)
+    if (LimitLength(typed) > kTypedAddressLimit)
         return res::kMsgMailAddressLength;
     if (typed.find_first_not_of(' ') == std::string_view::npos)
         return res::kMsgNoValidData;

@@ -89,7 +89,7 @@ void SignatureDialog::OnSelect(int row) {
     }
     if (!shown.empty() && shown.back() == '\n')
         shown.pop_back();
-    text_->setPlainText(qt::ToQ(shown));
+    text_->setPlainText(qt::TextToQ(shown));
     loading_ = false;
     changed_ = false;
     name_->setText(qt::ToQ(SignatureName(names_[row])));
@@ -108,7 +108,7 @@ void SignatureDialog::OnSave() {
     bool ok;
     {
         WaitCursorScope wait;
-        ok = SaveSignature(SignaturePath(home_, file), qt::FromQ(text_->toPlainText()));
+        ok = SaveSignature(SignaturePath(home_, file), qt::TextFromQ(text_->toPlainText()));
     }
     if (!ok) {
         qt::ShowMessage(res::String(res::kMsgFileOpenFailed), MB_OK | MB_ICONEXCLAMATION);

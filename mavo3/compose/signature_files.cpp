@@ -9,6 +9,7 @@
 #include "mavo3/res/text_ids.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/text_form.h"
 
 namespace mavo::compose {
 namespace {
@@ -19,21 +20,6 @@ bool HasSigExtension(std::string_view name) {
 
 bool BeginsNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SjisEqualNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-// The longest start of `s` of at most `limit` bytes that does not end inside
-// a double-byte character.
-size_t CutAt(std::string_view s, size_t limit) {
-    if (s.size() <= limit)
-        return s.size();
-    size_t i = 0;
-    while (i < limit) {
-        size_t step = IsSjisLead(static_cast<unsigned char>(s[i])) ? 2 : 1;
-        if (i + step > limit)
-            break;
-        i += step;
-    }
-    return i;
 }
 
 }  // namespace
@@ -97,7 +83,7 @@ bool LoadSignature(std::string_view path, std::string& text) {
     while (!rest.empty()) {
         size_t nl = rest.find('\n');
         std::string_view line = rest.substr(0, nl);
-        size_t take = CutAt(line, kSignaturePieceLimit);
+        size_t take = LimitCut(line, kSignaturePieceLimit);
         bool wholeLine = take == line.size();
         std::string_view piece = line.substr(0, take);
         if (wholeLine && !piece.empty() && piece.back() == '\r')
@@ -122,7 +108,7 @@ bool SaveSignature(std::string_view path, std::string_view text) {
         std::string_view line = text.substr(0, nl);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        data.append(line.substr(0, CutAt(line, kSignatureLineLimit)));
+        data.append(line.substr(0, LimitCut(line, kSignatureLineLimit)));
         data.push_back('\n');
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
     }

@@ -1,4 +1,5 @@
-// Signature files: "<name>.sig" text files (Shift_JIS, line feeds) in the
+// Signature files: "<name>.sig" text files (Shift_JIS, or UTF-8 for what
+// Shift_JIS cannot hold: platform/text_form.h; line feeds) in the
 // home directory, listed, read, written and deleted for the signature editor
 // and offered by the compose window.
 #pragma once
@@ -34,7 +35,8 @@ SignatureChoices ComposeSignatureChoices(std::string_view home, std::string_view
 std::string SignatureFor(std::string_view home, std::string_view chosen, bool addSignature);
 
 // The text for the editor: the file's lines, each cut into pieces of at most
-// 255 bytes (never inside a double-byte character), each piece ended by
+// 255 bytes (never inside a character; counted as the field limits count),
+// each piece ended by
 // "\r\n". False when the file cannot be read.
 bool LoadSignature(std::string_view path, std::string& text);
 // Writes the editor's lines ("\r\n" or "\n" separated), each cut to 128

@@ -22,12 +22,12 @@ QString Shown(const std::string& text) {
     for (char c : text)
         if (c != '\r')
             s += c;
-    return qt::ToQ(s);
+    return qt::TextToQ(s);
 }
 
 std::string Stored(const QString& shown) {
     std::string s;
-    for (char c : qt::FromQ(shown)) {
+    for (char c : qt::TextFromQ(shown)) {
         if (c == '\n')
             s += '\r';
         s += c;

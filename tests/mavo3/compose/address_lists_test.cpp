@@ -67,6 +67,8 @@ TEST(AliasBookRules, FieldChecksAndRegistering) {
         {std::string(16, 'n'), std::string(512, 'a'), 0},
         {std::string(17, 'n'), "a@b", res::kMsgAliasNameLength},
         {Utf8ToSjis("全角文字を九つ書く"), "a@b", res::kMsgAliasNameLength},  // 18 bytes
+        {"🍣🍣𠮷髙橋", "a@b", 0},                                               // 4 + 4 + 4 + 2 + 2
+        {"🍣🍣𠮷髙橋a", "a@b", res::kMsgAliasNameLength},
         {"n", std::string(513, 'a'), res::kMsgMailAddressLength},
         {"", "a@b", res::kMsgSettingIncomplete},
         {"n", "", res::kMsgSettingIncomplete},

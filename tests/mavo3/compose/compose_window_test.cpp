@@ -123,6 +123,16 @@ TEST_F(ComposeWindowTest, CommittedInputMethodTextCountsItsShiftJisBytes) {
     EXPECT_EQ(w.Body()->toPlainText(), Q("日本語の本文"));
     Commit(w.HeaderBar()->Field(HeaderField::Cc), Q("山田@例.jp"));
     EXPECT_EQ(w.HeaderBar()->Text(HeaderField::Cc), S("山田@例.jp"));
+
+    // A character Shift_JIS lacks counts the bytes of its UTF-8: 31 emoji
+    // and two kanji make 128.
+    subject->setText(QString(31, QChar(0x6F22)).replace(QString(QChar(0x6F22)), Q("🍣")) +
+                     Q("漢字"));
+    EXPECT_TRUE(w.CheckFields());
+    EXPECT_EQ(w.HeaderBar()->Text(HeaderField::Subject).size(), 31u * 4 + 6);
+    Commit(subject, Q("a"));
+    boxes.Expect(S("題名は 128 文字以内で入力してください。"));
+    EXPECT_FALSE(w.CheckFields());
 }
 
 TEST_F(ComposeWindowTest, SendOfflineAsksThirteenAndQueues) {

@@ -64,6 +64,14 @@ TEST(SignatureFiles, SaveCutsLinesAndLoadSplitsLongOnes) {
     ASSERT_TRUE(ReadFile(path, again));
     EXPECT_EQ(again, raw);
 
+    // A signature Shift_JIS cannot hold stays UTF-8, cut on its characters.
+    const std::string sushi = std::string(126, 's') + "🍣";  // 130 as the limits count
+    ASSERT_TRUE(SaveSignature(path, "髙橋 𠮷\r\n" + sushi + "\r\n"));
+    ASSERT_TRUE(ReadFile(path, raw));
+    EXPECT_EQ(raw, "髙橋 𠮷\n" + std::string(126, 's') + "\n");
+    ASSERT_TRUE(LoadSignature(path, text));
+    EXPECT_EQ(text, "髙橋 𠮷\r\n" + std::string(126, 's') + "\r\n");
+
     EXPECT_FALSE(LoadSignature(SignaturePath(home.Path(), "missing.sig"), text));
     EXPECT_TRUE(DeleteSignature(path));
     EXPECT_FALSE(FileExists(path));
