@@ -1,7 +1,10 @@
 // outbox_send: fills an outbox, or sends it as command 32774 does, for the
 // whole-process comparison in compare_outbox.py.
 //
-//   outbox_send fill HOME COUNT SEED   queue COUNT messages of 2-20 KB
+//   outbox_send fill HOME COUNT SEED [utf8]
+//                                      queue COUNT messages of 2-20 KB; with
+//                                      utf8 the same sizes of text that goes
+//                                      as UTF-8 (emoji and IBM extensions)
 //   outbox_send send HOME PORT         SendAll to 127.0.0.1:PORT
 //   outbox_send send HOME PORT tls CAFILE USER
 //                                      the same with STARTTLS (CAFILE as an
@@ -22,10 +25,11 @@
 
 namespace {
 
-int Fill(const std::string& home, int count, unsigned seed) {
+int Fill(const std::string& home, int count, unsigned seed, bool utf8) {
     std::mt19937 rng(seed);
     const std::string line =
-        mavo::Utf8ToSjis("会議の資料を送ります。ご確認ください。Meeting notes");
+        utf8 ? std::string("髙橋さんの資料を送ります。①をご確認ください🍣 Meeting")
+             : mavo::Utf8ToSjis("会議の資料を送ります。ご確認ください。Meeting notes");
     mavo::TempFile body("mavo");
     for (int n = 0; n < count; ++n) {
         size_t size = 2048 + rng() % (18 * 1024);
@@ -36,7 +40,10 @@ int Fill(const std::string& home, int count, unsigned seed) {
         if (!f.OpenFs(body.Path(), mavo::File::kWriteText) || !f.Write(text) || !f.Close())
             return 1;
         mavo::compose::OutboxFields fields;
-        fields.subject = mavo::Utf8ToSjis("会議のお知らせ ") + std::to_string(n);
+        fields.utf8 = utf8;
+        fields.subject =
+            (utf8 ? std::string("髙橋さんの会議🍣 ") : mavo::Utf8ToSjis("会議のお知らせ ")) +
+            std::to_string(n);
         fields.to = "to@example.com";
         if (!f.OpenFs(body.Path(), mavo::File::kReadText))
             return 1;
@@ -73,13 +80,16 @@ int Send(const std::string& home, int port, const char* caFile, const char* user
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && !std::strcmp(argv[1], "fill"))
-        return Fill(argv[2], std::atoi(argv[3]), static_cast<unsigned>(std::atoi(argv[4])));
+    if ((argc == 5 || (argc == 6 && !std::strcmp(argv[5], "utf8"))) &&
+        !std::strcmp(argv[1], "fill"))
+        return Fill(argv[2], std::atoi(argv[3]), static_cast<unsigned>(std::atoi(argv[4])),
+                    argc == 6);
     if (argc == 4 && !std::strcmp(argv[1], "send"))
         return Send(argv[2], std::atoi(argv[3]), nullptr, nullptr);
     if (argc == 7 && !std::strcmp(argv[1], "send") && !std::strcmp(argv[4], "tls"))
         return Send(argv[2], std::atoi(argv[3]), argv[5], argv[6]);
     std::fprintf(stderr,
-                 "usage: outbox_send fill HOME COUNT SEED | send HOME PORT [tls CAFILE USER]\n");
+                 "usage: outbox_send fill HOME COUNT SEED [utf8] | send HOME PORT [tls CAFILE "
+                 "USER]\n");
     return 2;
 }
