@@ -6,49 +6,19 @@
 
 #include "platform/encoding.h"
 #include "platform/iconv_converter.h"
+#include "platform/utf8.h"
 
 namespace mavo {
 namespace {
 
 constexpr std::string_view kGeta = "\x81\xAC";  // "〓"
 
-// One well-formed UTF-8 sequence at s[0, left) (RFC 3629: no overlong form,
-// no surrogate, nothing above U+10FFFF): its length and code point, or 0.
+// One well-formed UTF-8 sequence at s[0, left): its length and code point,
+// or 0.
 size_t DecodeUtf8(const unsigned char* s, size_t left, char32_t& cp) {
-    const unsigned char c = s[0];
-    size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        cp = c & 0x0F;
-        if (c == 0xE0)
-            lo = 0xA0;
-        else if (c == 0xED)
-            hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        cp = c & 0x07;
-        if (c == 0xF0)
-            lo = 0x90;
-        else if (c == 0xF4)
-            hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (left < n)
-        return 0;
-    for (size_t i = 1; i < n; ++i) {
-        const unsigned char t = s[i];
-        if (t < (i == 1 ? lo : 0x80) || t > (i == 1 ? hi : 0xBF))
-            return 0;
-        cp = (cp << 6) | (t & 0x3F);
-    }
+    const size_t n = Utf8SequenceLength(s, left);
+    if (n != 0)
+        cp = Utf8CodePoint(s, n);
     return n;
 }
 
@@ -134,35 +104,6 @@ bool ForEachChar(std::string_view utf8, Each each) {
     return true;
 }
 
-bool HasHighByte(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80)
-            return true;
-    return false;
-}
-
-bool IsWellFormedUtf8(std::string_view s) {
-    return ForEachChar(s, [](char32_t, size_t, size_t) { return true; });
-}
-
-// Every ill-formed byte as U+FFFD.
-std::string Sanitized(std::string_view s) {
-    std::string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    for (size_t i = 0; i < s.size();) {
-        char32_t cp = 0;
-        const size_t n = DecodeUtf8(p + i, s.size() - i, cp);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(s.substr(i, n));
-            i += n;
-        }
-    }
-    return out;
-}
-
 // The bytes a character of the UTF-8 text counts for the limits.
 size_t LimitBytes(char32_t cp, size_t utf8Length) {
     if (cp < 0x80 || IsHalfWidthKanaPoint(cp))
@@ -175,19 +116,19 @@ size_t LimitBytes(char32_t cp, size_t utf8Length) {
 }  // namespace
 
 bool IsUtf8Text(std::string_view text) {
-    return HasHighByte(text) && IsWellFormedUtf8(text);
+    return HasNonAscii(text) && IsValidUtf8(text);
 }
 
 std::string TextToUtf8(std::string_view text) {
-    if (!HasHighByte(text) || IsWellFormedUtf8(text))
+    if (!HasNonAscii(text) || IsValidUtf8(text))
         return std::string(text);
     return SjisToUtf8(text);
 }
 
 std::string TextFromUtf8(std::string_view utf8) {
-    if (!HasHighByte(utf8))
+    if (!HasNonAscii(utf8))
         return std::string(utf8);
-    std::string u = IsWellFormedUtf8(utf8) ? std::string(utf8) : Sanitized(utf8);
+    std::string u = IsValidUtf8(utf8) ? std::string(utf8) : SanitizeUtf8(utf8);
     const std::string sjis = Utf8ToSjis(u);
     if (SjisToUtf8(sjis) != u || IsUtf8Text(sjis))
         return u;

@@ -65,6 +65,19 @@ SenderInfo SenderOf(const std::vector<std::string>& headerLines) {
     return s;
 }
 
+// The outgoing mail of an outbox message whose body is in `body`.
+OutgoingMail MailOf(const OutboxHeader& h, const TempFile& body) {
+    OutgoingMail mail;
+    mail.utf8 = h.utf8;
+    mail.addresses = {h.to, h.cc, h.bcc, h.replyTo};
+    mail.subject = h.subject;
+    mail.bodyPath = FromFsName(body.Path());
+    mail.attachments = h.attachments;
+    mail.type = h.type;
+    mail.kanjiCode = h.kanjiCode;
+    return mail;
+}
+
 // Files the saved copy of outbox message i, as the send would have (in the
 // code it went in), with the sender of its own "From: " line. True when it
 // asks for none.
@@ -78,12 +91,7 @@ bool FileMissingCopy(store::MailStore& box, int32_t i, std::string_view home) {
     TempFile body("mavo");
     if (!WriteBody(box, i, body.Path()))
         return false;
-    OutgoingMail mail;
-    mail.utf8 = h.utf8;
-    mail.addresses = {h.to, h.cc, h.bcc, h.replyTo};
-    mail.subject = h.subject;
-    mail.bodyPath = FromFsName(body.Path());
-    mail.kanjiCode = h.kanjiCode;
+    OutgoingMail mail = MailOf(h, body);
     // The copy holds the text only: the attachments are not encoded again.
     mail.type = kTypeText;
     PreparedMail prepared;
@@ -230,14 +238,7 @@ SendAllResult SendAll(SmtpTransport& smtp, const SendAllOptions& options,
             messageId = MakeMessageId(options.fromAddress);
         }
 
-        OutgoingMail mail;
-        mail.utf8 = h.utf8;
-        mail.addresses = {h.to, h.cc, h.bcc, h.replyTo};
-        mail.subject = h.subject;
-        mail.bodyPath = FromFsName(body.Path());
-        mail.attachments = h.attachments;
-        mail.type = h.type;
-        mail.kanjiCode = h.kanjiCode;
+        const OutgoingMail mail = MailOf(h, body);
         // The encoder reports attached files it cannot read; the message
         // goes without them.
         PreparedMail prepared;

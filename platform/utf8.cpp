@@ -1,8 +1,8 @@
-#include "jcodec/mailtext/utf8.h"
+#include "platform/utf8.h"
 
 #include <cstring>
 
-namespace mailtext {
+namespace mavo {
 namespace {
 
 // For a lead byte: the number of continuation bytes and the range of the
@@ -63,6 +63,16 @@ size_t Utf8SequenceLength(const unsigned char* s, size_t left) {
             return 0;
     }
     return static_cast<size_t>(more) + 1;
+}
+
+char32_t Utf8CodePoint(const unsigned char* s, size_t length) {
+    if (length <= 1)
+        return s[0];
+    static constexpr unsigned char kLeadMask[] = {0, 0, 0x1F, 0x0F, 0x07};
+    char32_t cp = s[0] & kLeadMask[length];
+    for (size_t k = 1; k < length; ++k)
+        cp = (cp << 6) | (s[k] & 0x3F);
+    return cp;
 }
 
 bool IsValidUtf8(std::string_view s) {
@@ -136,4 +146,4 @@ void Utf8Checker::Feed(std::string_view piece) {
     }
 }
 
-}  // namespace mailtext
+}  // namespace mavo
