@@ -34,8 +34,10 @@ std::string Text(const char* utf8) {
     return res::Sjis(utf8);
 }
 
-// The status text of a running receive with its progress, "ﾒｰﾙ読込中... 12/40".
+// The status text of a running receive with its progress, "ﾒｰﾙ読込中... 12/40",
+// handed back to the main window as the fetch goes on.
 struct Progress {
+    const qt::WorkContext& work;
     QPointer<MainFrame> frame;
     std::string base;
 };
@@ -43,14 +45,10 @@ struct Progress {
 void OnProgress(void* context, int16_t done, int16_t total) {
     auto* p = static_cast<Progress*>(context);
     const std::string text = p->base + " " + std::to_string(done) + "/" + std::to_string(total);
-    QPointer<MainFrame> frame = p->frame;
-    QMetaObject::invokeMethod(
-        frame.data(),
-        [frame, text] {
-            if (frame)
-                frame->SetStatusText(text);
-        },
-        Qt::QueuedConnection);
+    p->work.Post([frame = p->frame, text] {
+        if (frame)
+            frame->SetStatusText(text);
+    });
 }
 
 }  // namespace
@@ -210,19 +208,21 @@ void MavoApp::Receive(bool deleteRead) {
 
     const std::string status = Text(deleteRead ? "既読ﾒｰﾙ削除中..." : "ﾒｰﾙ読込中...");
     SetNetworkBusy(true, status);
-    Progress progress{frame_.get(), status};
-    SETPROGRESSCALLBACK(OnProgress, &progress);
+    const QPointer<MainFrame> frame(frame_.get());
     const int16_t slot = connection_;
     const MAVO_HWND owner = frame_->Handle();
     const std::string spool = session.SpoolPath();
     const int16_t readMode =
         deleteRead ? int16_t{2} : static_cast<int16_t>(settings_->Get(IntSetting::MailRead));
     int16_t left = 0;
-    const int16_t n = qt::RunOffGuiThread(
-        [&] { return POPREAD(slot, owner, spool.c_str(), deleteFlag ? 1 : 0, readMode, &left); });
-    SETPROGRESSCALLBACK(nullptr, nullptr);
-    // The progress texts still queued land before this one.
-    QCoreApplication::sendPostedEvents(frame_.get());
+    int16_t n = -1;
+    // The progress texts arrive before the wait ends, so before this one.
+    qt::RunOffGuiThread([&](qt::WorkContext& work) {
+        Progress progress{work, frame, status};
+        SETPROGRESSCALLBACK(OnProgress, &progress);
+        n = POPREAD(slot, owner, spool.c_str(), deleteFlag ? 1 : 0, readMode, &left);
+        SETPROGRESSCALLBACK(nullptr, nullptr);
+    });
     SetNetworkBusy(false, res::String(res::kIdlePrompt));
     if (settings_->ConnectionState() == kBusy)
         settings_->SetConnectionState(kConnected);

@@ -97,10 +97,10 @@ bool PostWindow::Start() {
 void PostWindow::WaitForCheck() {
     // The worker may be showing a message box through the GUI thread, so
     // events keep flowing (without user input) until it has ended.
-    while (checking_ && !workerDone_)
+    while (checking_ && !worker_.Returned())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-    if (worker_.joinable())
-        worker_.join();
+    // Its end is not reported any more.
+    worker_ = {};
     if (checking_) {
         checking_ = false;
         host_.SetStatusText(res::String(res::kIdlePrompt));
@@ -109,7 +109,7 @@ void PostWindow::WaitForCheck() {
 }
 
 void PostWindow::FinishCheck() {
-    while (checking_ && !workerDone_)
+    while (checking_ && !worker_.Returned())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     if (checking_)
         CheckDone(result_);
@@ -154,22 +154,16 @@ void PostWindow::CheckMail() {
     host_.SetBusy(true);
     host_.SetStatusText(res::Sjis("新着ﾒｰﾙﾁｪｯｸ中..."));
     checking_ = true;
-    workerDone_ = false;
     std::function<int16_t()> call = host_.CountCall();
-    worker_ = std::thread([this, call = std::move(call)] {
-        const int16_t n = call ? call() : int16_t{-1};
-        result_ = n;
-        workerDone_ = true;
-        QMetaObject::invokeMethod(
-            this, [this, n] { CheckDone(n); }, Qt::QueuedConnection);
-    });
+    worker_ = qt::OffGuiJob::Start(
+        [this, call = std::move(call)](qt::WorkContext&) { result_ = call ? call() : int16_t{-1}; },
+        [this] { CheckDone(result_); });
 }
 
 void PostWindow::CheckDone(int16_t result) {
     if (!checking_)
         return;  // Stop() has finished the check already
-    if (worker_.joinable())
-        worker_.join();
+    worker_ = {};
     checking_ = false;
     host_.SetStatusText(res::String(res::kIdlePrompt));
     const MailCheck::Outcome o = check_.Result(result);

@@ -23,11 +23,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
-#include <thread>
 
 #include "mavo3/notify/mail_check.h"
 #include "mavo3/notify/post_host.h"
 #include "mavo3/notify/post_notice.h"
+#include "platform/qt/off_gui_thread.h"
 #include "platform/types.h"
 
 namespace mavo::notify {
@@ -108,8 +108,7 @@ class PostWindow : public QWidget {
     QPointer<PostNotice> notice_;
     QSystemTrayIcon* tray_ = nullptr;
     PostIcon icon_ = PostIcon::Initial;
-    std::thread worker_;
-    std::atomic<bool> workerDone_{false};
+    qt::OffGuiJob worker_;
     std::atomic<int16_t> result_{-1};
     bool running_ = false;
     bool checking_ = false;

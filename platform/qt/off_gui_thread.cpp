@@ -11,6 +11,7 @@ struct WorkContext::State {
     // Where posts go; nullptr: they run at once where they are made.
     QCoreApplication* const app;
     std::atomic<bool> stop{false};
+    std::atomic<bool> returned{false};
     // Touched on the GUI thread only.
     bool alive = true;       // the job's handle still exists
     bool delivered = false;  // its end has been reported
@@ -71,6 +72,7 @@ OffGuiJob OffGuiJob::Start(std::function<void(WorkContext&)> work, std::function
     auto run = [state = job.state_, work = std::move(work), finished = std::move(finished)] {
         WorkContext context(state);
         work(context);
+        state->returned = true;
         context.Post([state, finished] {
             state->delivered = true;
             if (finished)
@@ -91,6 +93,10 @@ void OffGuiJob::RequestStop() {
 
 bool OffGuiJob::Running() const {
     return state_ && !state_->delivered;
+}
+
+bool OffGuiJob::Returned() const {
+    return !state_ || state_->returned;
 }
 
 void OffGuiJob::Join() {

@@ -60,6 +60,8 @@ class OffGuiJob {
     void RequestStop();
     // True until `finished` has been delivered.
     bool Running() const;
+    // True once the work has returned (its end may not be delivered yet).
+    bool Returned() const;
 
   private:
     void Join();

@@ -121,7 +121,18 @@ TEST_F(ReceiveTest, ReceiveIntoTheShownInboxSelectsTheFirstNewOne) {
     ASSERT_EQ(app_->Settings().ConnectionState(), kConnected);
     EXPECT_EQ(f.Indicator()->text(), "Connected");
     ASSERT_EQ(app_->CurrentFolder().FolderName(), Inbox());
+    // The status bar counts the messages as they come, then says it is idle.
+    std::vector<std::string> status;
+    QMetaObject::Connection watch = QObject::connect(&f, &MainFrame::statusTextChanged, [&] {
+        const std::string now = f.MessagePane()->text().toStdString();
+        if (status.empty() || status.back() != now)
+            status.push_back(now);
+    });
     Receive(f);
+    QObject::disconnect(watch);
+    EXPECT_EQ(status,
+              (std::vector<std::string>{"ﾒｰﾙ読込中...", "ﾒｰﾙ読込中... 0/3", "ﾒｰﾙ読込中... 1/3",
+                                        "ﾒｰﾙ読込中... 2/3", "ﾒｰﾙ読込中... 3/3", "ﾚﾃﾞｨ"}));
     EXPECT_EQ(app_->Settings().ConnectionState(), kConnected);
     EXPECT_EQ(InboxCount(), 5);
     EXPECT_EQ(app_->CurrentFolder().Count(), 5);

@@ -108,9 +108,11 @@ TEST(OffGuiThread, AStartedJobReportsItsEndAndStopsWhenAsked) {
         },
         [&] { events.push_back("finished"); });
     EXPECT_TRUE(job.Running());
+    EXPECT_FALSE(job.Returned());
     job.RequestStop();
     RunEventsUntil([&] { return !job.Running(); });
     EXPECT_FALSE(job.Running());
+    EXPECT_TRUE(job.Returned());
     EXPECT_TRUE(sawStop);
     EXPECT_EQ(events, (std::vector<std::string>{"last post", "finished"}));
 
