@@ -13,17 +13,22 @@ constexpr size_t kObservedLine = 64 * 1024;
 
 }  // namespace
 
-bool ImapSpoolSink::Begin(uint64_t) {
+bool ImapSpoolSink::Begin(uint64_t size) {
     Drop();
     pending_ = true;
     plan_.Reset();
-    if (!temp_.Create("mail") || !out_.OpenFs(temp_.Path(), mavo::File::kWriteBinary))
+    inMemory_ = size <= kInMemory;
+    if (inMemory_)
+        kept_.reserve(static_cast<size_t>(size) + static_cast<size_t>(size) / 32 + 8);
+    else if (!temp_.Create("mail") || !out_.OpenFs(temp_.Path(), mavo::File::kWriteBinary))
         failed_ = true;
     return true;
 }
 
 void ImapSpoolSink::Put(std::string_view bytes) {
-    if (!failed_ && !out_.Write(bytes))
+    if (inMemory_)
+        kept_.append(bytes);
+    else if (!failed_ && !out_.Write(bytes))
         failed_ = true;
     line_.append(bytes);
 }
@@ -61,9 +66,13 @@ bool ImapSpoolSink::AppendTo(mavo::File& spool) {
         Put("\r\n");
     ObserveLine(true);
     plan_.Finish();
-    if (!failed_ && !out_.Write(".\r\n"))
-        failed_ = true;
-    bool ok = out_.Close() && !failed_ && AppendSpoolForm(spool, temp_.Path(), plan_);
+    Put(".\r\n");
+    line_.clear();
+    bool ok;
+    if (inMemory_)
+        ok = AppendSpoolForm(spool, std::string_view(kept_), plan_);
+    else
+        ok = out_.Close() && !failed_ && AppendSpoolForm(spool, temp_.Path(), plan_);
     Drop();
     return ok;
 }
@@ -71,6 +80,8 @@ bool ImapSpoolSink::AppendTo(mavo::File& spool) {
 void ImapSpoolSink::Drop() {
     out_.Close();
     temp_.Remove();
+    kept_.clear();
+    inMemory_ = false;
     line_.clear();
     atLineStart_ = true;
     pending_ = false;

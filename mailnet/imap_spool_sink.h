@@ -1,7 +1,8 @@
 // The body of a message arriving in an IMAP FETCH, on its way to the spool:
-// written as POP3 would have sent it ("."-stuffed lines, CR LF, ended by the
-// "." line) to a temporary file and shown to the message's arrival plan, so
-// that it reaches the spool by the very steps a POP3 message takes.
+// kept as POP3 would have sent it ("."-stuffed lines, CR LF, ended by the
+// "." line) and shown to the message's arrival plan, so that it reaches the
+// spool by the very steps a POP3 message takes. A message of up to
+// kInMemory bytes is kept in memory, a larger one in a temporary file.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@ namespace mailnet {
 
 class ImapSpoolSink : public ImapBodySink {
   public:
+    static constexpr uint64_t kInMemory = 4 << 20;
+
     bool Begin(uint64_t size) override;
     bool Write(std::string_view bytes) override;
 
@@ -34,6 +37,8 @@ class ImapSpoolSink : public ImapBodySink {
 
     mavo::TempFile temp_;
     mavo::File out_;
+    bool inMemory_ = false;
+    std::string kept_;
     mailtext::ArrivalPlan plan_;
     std::string line_;  // the current line as stuffed, for the plan
     bool atLineStart_ = true;

@@ -41,5 +41,8 @@ class SpoolLines {
 // the partial message out of the spool again; false then, or when the file
 // cannot be read or does not end with its "." line.
 bool AppendSpoolForm(mavo::File& spool, const std::string& wirePath, mailtext::ArrivalPlan& plan);
+// The same for a message whose wire form is in memory: the pieces are those
+// the file would give read back as text.
+bool AppendSpoolForm(mavo::File& spool, std::string_view wire, mailtext::ArrivalPlan& plan);
 
 }  // namespace mailnet

@@ -103,12 +103,13 @@ def make_message(n, rng, chars):
 class Dovecot:
     """dovecot with `messages` for the user "bench" (password "secret");
     with `tls` (certificate and key files) also a POP3S listener on
-    `tls_port`."""
+    `tls_port`; with `imap` also IMAP on `imap_port`."""
 
-    def __init__(self, work, messages, tls=None):
+    def __init__(self, work, messages, tls=None, imap=False):
         self.dir = os.path.join(work, "dovecot")
         self.port = free_port()
         self.tls_port = free_port() if tls else None
+        self.imap_port = free_port() if imap else None
         root = os.geteuid() == 0
         if root:
             pw = pwd.getpwnam("dovecot")
@@ -144,7 +145,7 @@ class Dovecot:
             f.write(f"""base_dir = {d}/run
 state_dir = {d}/state
 log_path = {d}/dovecot.log
-protocols = pop3
+protocols = pop3{" imap" if imap else ""}
 listen = 127.0.0.1
 {ssl}disable_plaintext_auth = no
 auth_mechanisms = plain
@@ -171,9 +172,18 @@ service anvil {{
   chroot =
 }}
 """)
+            if imap:
+                f.write(f"""service imap-login {{
+  inet_listener imap {{
+    address = 127.0.0.1
+    port = {self.imap_port}
+  }}
+}}
+""")
         self.proc = subprocess.Popen(["dovecot", "-F", "-c", conf], start_new_session=True,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not wait_port(self.port) or (tls and not wait_port(self.tls_port)):
+        if (not wait_port(self.port) or (tls and not wait_port(self.tls_port))
+                or (imap and not wait_port(self.imap_port))):
             raise RuntimeError("dovecot did not start; see " + d + "/dovecot.log")
 
     def stop(self):
