@@ -760,6 +760,38 @@ bool ImapSync::FinishPending(std::string& why) {
     return true;
 }
 
+int ImapSync::CountNew(mailnet::imap::Session& session, mailnet::Failure* failure) {
+    if (folders_.empty())
+        return 0;
+    const ImapFolderPair& p = folders_.front();
+    ImapFolderState state;
+    MailStore store(layout_.Home());
+    if (store.Open(p.local, MailStore::Access::ReadOnly)) {
+        if (!LoadFolderState(FolderStatePath(layout_, store.FolderName()), state) ||
+            state.account != account_ || state.serverFolder != p.server)
+            state = ImapFolderState{};
+    }
+    imap::FolderState selected;
+    Failure f = session.Select(p.server, selected, nullptr, true);
+    if (failure)
+        *failure = f;
+    if (Failed(f))
+        return -1;
+    if (state.uidValidity != selected.uidValidity)
+        return static_cast<int>(std::min<uint32_t>(selected.exists, 32767));
+    const uint32_t known = state.MaxUid();
+    if (selected.exists == 0 || (selected.uidNext != 0 && selected.uidNext <= known + 1))
+        return 0;
+    std::vector<imap::MessageInfo> infos;
+    f = session.FetchInfo(std::to_string(known + 1) + ":*", infos);
+    if (failure)
+        *failure = f;
+    if (Failed(f))
+        return -1;
+    return static_cast<int>(std::count_if(infos.begin(), infos.end(),
+                                          [&](const imap::MessageInfo& m) { return m.uid > known; }));
+}
+
 ImapSyncOutcome ImapSync::Run(mailnet::imap::Session& session, const Progress& progress) {
     ImapSyncOutcome outcome;
     std::string why;

@@ -62,6 +62,11 @@ class ImapSync {
     // One synchronisation of every folder over the open session.
     ImapSyncOutcome Run(mailnet::imap::Session& session, const Progress& progress = {});
 
+    // For the new-mail check: the messages of the first folder's server
+    // folder (the INBOX) that are not here yet, or -1 when the server could
+    // not be asked (the failure in `failure`). Changes nothing.
+    int CountNew(mailnet::imap::Session& session, mailnet::Failure* failure = nullptr);
+
   private:
     class Runner;
     HomeLayout layout_;

@@ -119,6 +119,7 @@ def main():
     if not shutil.which("mbsync"):
         sys.exit("mbsync is missing (Debian package isync)")
     work = args.work or tempfile.mkdtemp(prefix="mavoimapbench")
+    os.makedirs(work, exist_ok=True)
     rng = random.Random(31)
     chars = peers.japanese_chars()
     messages = [peers.make_message(n, rng, chars) for n in range(1, args.messages + 1)]

@@ -90,6 +90,14 @@ class ImapSyncTest : public ::testing::TestWithParam<const char*> {
         return o;
     }
 
+    int CountNew() {
+        imap::Session s;
+        if (s.Open(*slot_, options_, nullptr).cause != Cause::kNone)
+            return -2;
+        ImapSync sync(Home(), std::string(kUser) + "@127.0.0.1", {{kInbox, "INBOX"}});
+        return sync.CountNew(s);
+    }
+
     // The messages of a local folder, as stored.
     std::vector<std::string> Texts(const std::string& folder) const {
         MailStore m(Home());
@@ -163,9 +171,13 @@ TEST_P(ImapSyncTest, TheFirstSynchronisationStoresMailAsPopWould) {
     EXPECT_EQ(o.arrived, 0);
     EXPECT_EQ(Texts(kInbox), stored);
 
-    // Mail the phone adds arrives once.
+    // Mail the phone adds is counted by the new-mail check, then arrives
+    // once.
+    EXPECT_EQ(CountNew(), 0);
     Phone().Append("INBOX", Mail(6));
+    EXPECT_EQ(CountNew(), 1);
     o = Sync();
+    EXPECT_EQ(CountNew(), 0);
     EXPECT_EQ(o.arrived, 1);
     ASSERT_EQ(Texts(kInbox).size(), 6u);
     EXPECT_NE(Texts(kInbox)[5].find("Subject: mail 6"), std::string::npos);
