@@ -23,9 +23,11 @@ bool CommandEnabled(unsigned id, const CommandContext& c) {
             return c.connectionState == 0;
         case cmd::kDisconnect:
         case cmd::kReceive:
-        case cmd::kDeleteReadOnHost:
         case cmd::kSendOutbox:
             return c.connectionState != 0;
+        case cmd::kDeleteReadOnHost:
+            // An IMAP account keeps read mail on the server as it is.
+            return c.connectionState != 0 && !c.imapAccount;
         case cmd::kDbLoad:
             return c.dataBaseSet && !c.databaseLoaded && c.useLocal;
         case cmd::kCopy:

@@ -21,6 +21,7 @@ struct CommandContext {
     bool openFolderIsOutbox = false;  // the open folder is "送信ﾄﾚｲ"
     bool dataBaseSet = false;         // DataBase setting not empty
     bool useLocal = false;            // UseLocal setting
+    bool imapAccount = false;         // the account receives by IMAP
     int mailSortType = 0;
     int readerDispFont = 0;
     int toolBarType = 0;

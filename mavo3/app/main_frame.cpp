@@ -445,6 +445,7 @@ CommandContext MainFrame::Context() const {
         folder.IsOpen() && folder.FolderName() == store::SystemFolderName(store::kOutbox);
     c.dataBaseSet = s.IsDatabaseSet();
     c.useLocal = s.Get(IntSetting::UseLocal) != 0;
+    c.imapAccount = s.IsImap();
     c.mailSortType = s.Get(IntSetting::MailSortType);
     c.readerDispFont = s.Get(IntSetting::ReaderDispFont);
     c.toolBarType = s.Get(IntSetting::ToolBarType);

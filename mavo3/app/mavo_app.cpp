@@ -180,6 +180,7 @@ void MavoApp::Exit(bool shutdown) {
         SaveTemplates();
     }
     // The notification window.
+    StopImapWatch();
     if (notice_.destroy)
         notice_.destroy();
     // The compose window closes without asking.

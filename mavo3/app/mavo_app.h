@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "mailnet/imap.h"
 #include "mavo3/app/command_line.h"
 #include "mavo3/app/key_hook.h"
 #include "mavo3/app/list_font.h"
@@ -199,6 +200,13 @@ class MavoApp : public ActiveWindowInfo {
     void AskToSendOutbox();
     std::string KnownIdsFile() const;
     MAVO_HWND NoticeWindow() const;
+    // The same commands for an IMAP account (mavo_app_imap.cpp): the login
+    // test, the synchronisation of its folders, and the watch (IDLE) that
+    // tells the notification window of new mail.
+    bool ConnectImap(int16_t slot);
+    void ReceiveImap();
+    void StartImapWatch();
+    void StopImapWatch();
 
     Options options_;
     std::unique_ptr<qt::QtServices> services_;
@@ -225,6 +233,7 @@ class MavoApp : public ActiveWindowInfo {
     ComposeHooks compose_;
     NoticeHooks notice_;
     std::unique_ptr<directory::Directory> directory_;
+    std::unique_ptr<mailnet::imap::IdleWatch> imapWatch_;
     bool endSlotAfterCall_ = false;
     bool closeAfterCall_ = false;
     QMetaObject::Connection idle_;

@@ -146,10 +146,13 @@ void MavoApp::Connect(const ConnectValues& values) {
     const std::string idle = res::String(res::kIdlePrompt);
     SetNetworkBusy(true, Text("ﾎｽﾄに接続中..."));
     const MAVO_HWND owner = frame_->Handle();
-    const int16_t n =
-        qt::RunOffGuiThread([slot, owner] { return POPREAD(slot, owner, nullptr, 0, 0, nullptr); });
+    const bool loggedIn = settings_->IsImap()
+                              ? ConnectImap(slot)
+                              : qt::RunOffGuiThread([slot, owner] {
+                                    return POPREAD(slot, owner, nullptr, 0, 0, nullptr);
+                                }) >= 0;
     SetNetworkBusy(false, idle);
-    if (n < 0 || endSlotAfterCall_) {
+    if (!loggedIn || endSlotAfterCall_) {
         endSlotAfterCall_ = false;
         ENDSOCKCTRL(slot);
         connection_ = -1;
@@ -166,6 +169,8 @@ void MavoApp::Connect(const ConnectValues& values) {
     }
     if (notice_.create)
         notice_.create();
+    if (settings_->IsImap())
+        StartImapWatch();
     AskToSendOutbox();
 }
 
@@ -181,6 +186,10 @@ void MavoApp::Receive(bool deleteRead) {
         return;
     if (state == kBusy) {
         AppMessageBoxId(res::kMsgBusy, MB_OK);
+        return;
+    }
+    if (settings_->IsImap()) {
+        ReceiveImap();
         return;
     }
     // The spool stays until its messages are in the inbox; the journal and
@@ -249,6 +258,7 @@ void MavoApp::Disconnect() {
                            "よろしいですか。"),
                       MB_YESNO) != IDYES)
         return;
+    StopImapWatch();
     if (notice_.destroy)
         notice_.destroy();
     const bool homeChanged = settings_->ApplySavedConnectionValues();

@@ -1,9 +1,12 @@
 #include "mavo3/app/notice_window.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <memory>
 
+#include "mailnet/imap.h"
 #include "mailnet/mailnet.h"
+#include "mavo3/app/imap_account_use.h"
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
 #include "platform/qt/window_handle.h"
@@ -38,6 +41,23 @@ class AppPostHost : public notify::PostHost {
     std::function<int16_t()> CountCall() override {
         const int16_t slot = app_.ConnectionHandle();
         const MAVO_HWND owner = frame_ ? frame_->Handle() : nullptr;
+        if (app_.Settings().IsImap()) {
+            // The messages of the server's INBOX not received yet.
+            const mailnet::imap::Options options = ImapOptionsOf(app_.Settings());
+            return [slot, owner, options, sync = ImapSyncOf(app_.Settings())]() mutable -> int16_t {
+                if (slot == -1)
+                    return -1;
+                mailnet::imap::Session session;
+                mailnet::Failure f = session.Open(slot, options, owner);
+                int n = -1;
+                if (f.cause == mailnet::Cause::kNone)
+                    n = sync.CountNew(session, &f);
+                if (f.cause != mailnet::Cause::kNone)
+                    session.Report(f);
+                session.Logout();
+                return static_cast<int16_t>(std::min(n, 32767));
+            };
+        }
         return [slot, owner]() -> int16_t {
             if (slot == -1)
                 return -1;

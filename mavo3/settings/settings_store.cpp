@@ -177,6 +177,7 @@ void SettingsStore::Reset() {
     timeout_.reset();
     bodyImages_.reset();
     security_ = NetSecurity{};
+    imap_ = ImapAccount{};
     frameTypeAtStart_ = frameTypeToSave_ = 1;
     connectionState_ = kOffline;
 }
@@ -210,6 +211,7 @@ void SettingsStore::LoadSettings() {
     if (p.HasKey(kHost, "Timeout"))
         timeout_ = p.GetInt(kHost, "Timeout", kTimeoutDefault);
     security_ = LoadNetSecurity(p, kHost);
+    imap_ = LoadImapAccount(p, kHost);
 
     // User
     conn(ConnValue::HomeDir, kUser);
@@ -264,6 +266,7 @@ void SettingsStore::SaveSettings(const FramePlacement& frame) {
     if (timeout_)
         p.WriteInt(kHost, "Timeout", *timeout_);
     SaveNetSecurity(p, kHost, security_);
+    SaveImapAccount(p, kHost, imap_);
 
     // User: key by key, other keys of the section stay.
     p.WriteString(kUser, "HomeDir", savedOf(ConnValue::HomeDir));

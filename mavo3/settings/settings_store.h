@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "mavo3/settings/imap_account.h"
 #include "mavo3/settings/net_security.h"
 #include "platform/profile.h"
 #include "platform/rgb.h"
@@ -160,6 +161,11 @@ class SettingsStore {
     const NetSecurity& Security() const { return security_; }
     void SetSecurity(NetSecurity s) { security_ = std::move(s); }
 
+    // The receiving protocol and the IMAP account's keys.
+    const ImapAccount& Imap() const { return imap_; }
+    void SetImap(ImapAccount a) { imap_ = std::move(a); }
+    bool IsImap() const { return imap_.IsImap(); }
+
     static const char* KeyName(IntSetting k);
     static const char* KeyName(StrSetting k);
     static const char* KeyName(ConnValue k);
@@ -176,6 +182,7 @@ class SettingsStore {
     std::optional<int> timeout_;
     std::optional<int> bodyImages_;
     NetSecurity security_;
+    ImapAccount imap_;
     int16_t connectionState_ = kOffline;
     int frameTypeAtStart_ = 1;
     int frameTypeToSave_ = 1;

@@ -788,8 +788,8 @@ int ImapSync::CountNew(mailnet::imap::Session& session, mailnet::Failure* failur
         *failure = f;
     if (Failed(f))
         return -1;
-    return static_cast<int>(std::count_if(infos.begin(), infos.end(),
-                                          [&](const imap::MessageInfo& m) { return m.uid > known; }));
+    return static_cast<int>(std::count_if(
+        infos.begin(), infos.end(), [&](const imap::MessageInfo& m) { return m.uid > known; }));
 }
 
 ImapSyncOutcome ImapSync::Run(mailnet::imap::Session& session, const Progress& progress) {

@@ -55,6 +55,10 @@ TEST(CommandRules, ConnectionStates) {
         for (unsigned id : {kReceive, kDisconnect, kSendOutbox, kDeleteReadOnHost})
             EXPECT_EQ(CommandEnabled(id, c), state != 0) << id << " in state " << state;
         EXPECT_EQ(CommandEnabled(kConnect, c), state == 0);
+        // An IMAP account receives, but has no read mail to delete on the host.
+        c.imapAccount = true;
+        EXPECT_EQ(CommandEnabled(kReceive, c), state != 0);
+        EXPECT_FALSE(CommandEnabled(kDeleteReadOnHost, c));
     }
 }
 

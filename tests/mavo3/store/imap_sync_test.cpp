@@ -11,6 +11,7 @@
 #include "japanese.h"
 #include "mailnet/imap.h"
 #include "mailnet/mailnet.h"
+#include "mavo3/store/imap_folder_names.h"
 #include "mavo3/store/imap_sync.h"
 #include "mavo3/store/index_entry.h"
 #include "mavo3/store/mail_store.h"
@@ -366,6 +367,21 @@ TEST_P(ImapSyncTest, TheFirstSynchronisationKnowsMailPopAlreadyBrought) {
     EXPECT_EQ(o.arrived, 0);
     EXPECT_EQ(Phone().Uids().size(), 4u);
     EXPECT_EQ(Texts(kInbox).size(), 5u);
+}
+
+TEST(ImapFolderNames, ServerFoldersUnderTheAccountsName) {
+    const std::vector<ImapFolderPair> pairs = mavo::store::FolderPairsFor(
+        "mail.example.jp", {"Work", "inbox", "&ZeVnLIqe-/Lists", "bad/../../x", "Work"});
+    ASSERT_EQ(pairs.size(), 5u);
+    EXPECT_EQ(pairs[0].local, kInbox);
+    EXPECT_EQ(pairs[0].server, "INBOX");
+    EXPECT_EQ(pairs[1].local, S("mail.example.jp／Work"));
+    EXPECT_EQ(pairs[2].local, S("mail.example.jp／日本語／Lists"));
+    EXPECT_EQ(pairs[2].server, "&ZeVnLIqe-/Lists");
+    // Nothing of a server's name leads out of the folder directory.
+    EXPECT_EQ(pairs[3].local, S("mail.example.jp／bad／..／..／x"));
+    EXPECT_EQ(pairs[3].local.find('/'), std::string::npos);
+    EXPECT_EQ(pairs[4].local, S("mail.example.jp／Work (2)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ImapSyncTest, ::testing::Values("", "IMAP4rev1 LITERAL+ IDLE"),
