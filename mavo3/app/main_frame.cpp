@@ -1,7 +1,6 @@
 #include "mavo3/app/main_frame.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -18,6 +17,7 @@
 #include "mavo3/app/tool_tip.h"
 #include "mavo3/reader/cm_body_view.h"
 #include "mavo3/res/command_ids.h"
+#include "mavo3/res/images.h"
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
 #include "mavo3/res/text_ids.h"
@@ -41,15 +41,6 @@ BodyStyle BodyStyleOf(const SettingsStore& s) {
     style.text = QColor(fore.r, fore.g, fore.b);
     style.background = QColor(back.r, back.g, back.b);
     return style;
-}
-
-QString ToolbarImage(unsigned id) {
-    return QString(":/mavo3/toolbar/%1.svg").arg(id);
-}
-
-bool ToolbarImageLoads(unsigned id, const QSize& size) {
-    const QString path = ToolbarImage(id);
-    return QFile::exists(path) && !QIcon(path).pixmap(size).isNull();
 }
 
 // A pane's border frame: light-gray background, 1-pixel line around its control.
@@ -225,9 +216,9 @@ bool MainFrame::BuildToolbars(bool large) {
         for (unsigned id : ToolbarSlots(bar, large)) {
             if (id == 0 || id == kFolderBoxSlot || icons.count(id))
                 continue;
-            if (!ToolbarImageLoads(id, image))
+            if (!res::ToolbarImageLoads(id, image))
                 return false;
-            icons[id] = QIcon(ToolbarImage(id));
+            icons[id] = res::ToolbarIcon(id);
         }
     }
     tips_->Hide();

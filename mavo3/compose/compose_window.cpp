@@ -12,6 +12,7 @@
 #include "mavo3/compose/recipients_list.h"
 #include "mavo3/compose/signature_files.h"
 #include "mavo3/res/command_ids.h"
+#include "mavo3/res/images.h"
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
 #include "mavo3/res/text_ids.h"
@@ -268,13 +269,16 @@ void CMavoSend::BuildToolbar() {
     toolbar_ = addToolBar(QStringLiteral("ﾂｰﾙﾊﾞｰ"));
     toolbar_->setObjectName("toolbar");
     toolbar_->setMovable(false);
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Pictures only: the tips say what each button does.
+    toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (unsigned id : kToolbar) {
         if (id == 0) {
             toolbar_->addSeparator();
             continue;
         }
         QAction* a = Action(id);
+        a->setIcon(res::ToolbarIcon(id));
+        a->setIconVisibleInMenu(false);
         toolbar_->addAction(a);
         if (QWidget* w = toolbar_->widgetForAction(a))
             w->setObjectName(QString::number(id));

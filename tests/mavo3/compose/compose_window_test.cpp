@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QTextBlock>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "compose_window_fixture.h"
 #include "mavo3/compose/body_text.h"
@@ -375,6 +377,33 @@ TEST_F(ComposeWindowTest, EveryControlHasAnAccessibleName) {
         EXPECT_FALSE(c->accessibleName().isEmpty())
             << c->metaObject()->className() << " " << c->objectName().toStdString();
     }
+}
+
+// Each toolbar button is a picture at either size, named after its tip; the
+// buttons show no text of their own.
+TEST_F(ComposeWindowTest, ToolbarButtonsArePicturesNamedAfterTheirTips) {
+    CMavoSend& w = Open();
+    auto* bar = w.findChild<QToolBar*>("toolbar");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    int buttons = 0;
+    for (int type : {0, 1}) {
+        w.ExecuteCommand(type ? cmd::kLargeToolbar : cmd::kSmallToolbar);
+        const QSize image = type ? QSize(32, 30) : QSize(16, 15);
+        EXPECT_EQ(bar->iconSize(), image);
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator())
+                continue;
+            ++buttons;
+            auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+            ASSERT_TRUE(b) << a->objectName().toStdString();
+            EXPECT_FALSE(a->icon().pixmap(image).isNull()) << a->objectName().toStdString();
+            EXPECT_EQ(b->accessibleName(), a->toolTip());
+            EXPECT_FALSE(b->accessibleName().isEmpty());
+            EXPECT_GE(b->width(), image.width());
+        }
+    }
+    EXPECT_EQ(buttons, 2 * 13);
 }
 
 }  // namespace
