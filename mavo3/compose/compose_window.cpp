@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QMenuBar>
-#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -21,6 +20,7 @@
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/text.h"
 #include "platform/qt/window_handle.h"
+#include "platform/qt/window_placement.h"
 #include "platform/ui.h"
 
 namespace mavo::compose {
@@ -203,7 +203,7 @@ bool CMavoSend::Create() {
     const int h = host_.Settings().Get(IntSetting::SendWindowSizeY);
     resize(w > 0 ? w : 560, h > 0 ? h : 480);
     if (x != SettingsStore::kDefaultPosition && y != SettingsStore::kDefaultPosition)
-        move(x, y);
+        qt::PlaceWithinScreen(*this, QPoint(x, y));
 
     const bool bodyFirst = !preset_.to.empty() || !body_->IsEmpty() || preset_.listMode;
     (bodyFirst ? static_cast<QWidget*>(body_) : header_->Field(HeaderField::To))->setFocus();
@@ -219,6 +219,7 @@ void CMavoSend::ShowWindow() {
     if (editorPending_)
         return;
     show();
+    qt::KeepWithinScreen(*this);
     raise();
     activateWindow();
 }
@@ -393,9 +394,12 @@ void CMavoSend::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    // The frame's corner, as the placement at creation takes it: the client
+    // area's corner would move each new window down by the title bar.
+    const QPoint corner = qt::NormalFramePosition(*this);
     const QRect r = normalGeometry();
-    host_.Settings().Set(IntSetting::SendWindowPosX, r.x());
-    host_.Settings().Set(IntSetting::SendWindowPosY, r.y());
+    host_.Settings().Set(IntSetting::SendWindowPosX, corner.x());
+    host_.Settings().Set(IntSetting::SendWindowPosY, corner.y());
     host_.Settings().Set(IntSetting::SendWindowSizeX, r.width());
     host_.Settings().Set(IntSetting::SendWindowSizeY, r.height());
     if (findDialog_)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
@@ -377,6 +378,34 @@ TEST_F(ComposeWindowTest, EveryControlHasAnAccessibleName) {
         EXPECT_FALSE(c->accessibleName().isEmpty())
             << c->metaObject()->className() << " " << c->objectName().toStdString();
     }
+}
+
+// Windows opened one after another, each left lower and further right than
+// it came: every one opens where the last was left while that fits the
+// screen, and on it (wrapped to the top or the left) when it does not.
+TEST_F(ComposeWindowTest, ThirtyWindowsInTurnEachOpenOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    host_.settings.Set(IntSetting::SendWindowPosX, screen.left() + 10);
+    host_.settings.Set(IntSetting::SendWindowPosY, screen.top() + 10);
+    int wraps = 0;
+    for (int i = 0; i < 30; ++i) {
+        const QPoint left(host_.settings.Get(IntSetting::SendWindowPosX),
+                          host_.settings.Get(IntSetting::SendWindowPosY));
+        CMavoSend& w = Open();
+        EXPECT_TRUE(screen.contains(w.frameGeometry()))
+            << i << ": " << w.frameGeometry().x() << "," << w.frameGeometry().y() << " "
+            << w.frameGeometry().width() << "x" << w.frameGeometry().height() << " in "
+            << screen.width() << "x" << screen.height();
+        // Where it was left is kept whenever the whole frame fits there.
+        const bool fits = screen.contains(QRect(left, w.frameGeometry().size()));
+        EXPECT_EQ(w.pos() == left, fits) << i;
+        wraps += fits ? 0 : 1;
+        w.move(w.pos() + QPoint(30, 45));
+        w.CloseByProgram();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_GE(wraps, 5);
 }
 
 // Each toolbar button is a picture at either size, named after its tip; the
