@@ -93,7 +93,9 @@ class FolderSearch {
             AppMessageBoxId(res::kMsgNoData, MB_OK);
             return;
         }
-        frame_.Panes().List().clearSelection();
+        // Quietly: a cleared selection reported as the user's would show the
+        // caret message again and select it beside the hit.
+        frame_.Panes().List().DeselectAll();
         PostToWindow(frame_.Handle(), MSG_SHOW_MAIL, PositionToParam(open.PositionOf(m)), 0);
     }
 

@@ -254,6 +254,36 @@ TEST_F(DirectoryCommandsTest, FolderSearchFindsFoldersThenStartsOver) {
     EXPECT_NE(f.findChild<FolderSearchDialog*>("FolderSearchDialog"), nullptr);
 }
 
+// A message found in the shown folder is the one line selected: the line
+// the user had selected before is no longer, so delete and reply act on the
+// hit alone.
+TEST_F(DirectoryCommandsTest, FolderSearchLeavesExactlyTheHitSelected) {
+    MainFrame& f = StartWithDirectory(5, "");
+    auto* list = static_cast<CMListView*>(f.Panes().MailList());
+    store::MailStore& open = app_->CurrentFolder();
+    ASSERT_EQ(open.Count(), 5);
+    // The user shows the last message with a click.
+    const int clicked = open.PositionOf(4);
+    list->selectionModel()->setCurrentIndex(list->model()->index(clicked, 0),
+                                            QItemSelectionModel::ClearAndSelect);
+    Pump();
+    f.ExecuteCommand(kFolderSearch);
+    auto* d = f.findChild<FolderSearchDialog*>("FolderSearchDialog");
+    ASSERT_NE(d, nullptr);
+    d->findChildren<QRadioButton*>()[3]->click();  // in the shown folder
+    d->findChild<QLineEdit*>()->setText("body");
+    for (int32_t m : {0, 1}) {
+        d->FindNext();
+        Pump();
+        EXPECT_EQ(list->SelectedPositions(), std::vector<int32_t>{open.PositionOf(m)}) << m;
+        EXPECT_EQ(list->Caret(), open.PositionOf(m));
+        f.UpdateCommandUI();
+        EXPECT_TRUE(f.Action(kReply)->isEnabled());
+    }
+    d->reject();
+    Pump();
+}
+
 std::string PdfText(const std::string& path) {
     FILE* p = popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r");
     std::string text;
