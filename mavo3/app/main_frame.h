@@ -152,7 +152,6 @@ class MainFrame : public QMainWindow, public ReaderHost {
     void OnFolderRename();
     void OnFolderDelete();
     void OnFolderClear();
-    std::optional<std::string> ChooseFolderFile(unsigned titleId);
 
     MavoApp& owner_;
     ListFont listFont_;

@@ -8,6 +8,7 @@
 #include "mavo3/app/directory_commands.h"
 #include "mavo3/app/editor_settings_dialog.h"
 #include "mavo3/app/environment_dialog.h"
+#include "mavo3/app/folder_chooser_dialog.h"
 #include "mavo3/app/folder_name_dialog.h"
 #include "mavo3/app/folder_pane.h"
 #include "mavo3/app/folder_search_commands.h"
@@ -32,12 +33,6 @@
 
 namespace mavo {
 namespace {
-
-// The base name plus extension of a chosen file.
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The folder names of the store's name rules shown as their messages.
 void ShowFolderResult(store::FolderResult r, const std::string& name, bool rename) {
@@ -147,16 +142,6 @@ void MainFrame::OnAbout() {
     AboutDialog::Run(this);
 }
 
-std::optional<std::string> MainFrame::ChooseFolderFile(unsigned titleId) {
-    qt::CommonDialogs::FileRequest r;
-    r.owner = Handle();
-    r.title = res::String(titleId);
-    r.filter = res::String(res::kStrFolderFilter);
-    r.initialDir = store::HomeLayout(Settings().HomeDir()).FolderDir();
-    r.mustExist = true;
-    return qt::Dialogs().OpenFile(r);
-}
-
 void MainFrame::OnFolderNew() {
     std::optional<std::string> name = FolderNameDialog::Run(this);
     if (!name)
@@ -178,10 +163,11 @@ void MainFrame::OnFolderNew() {
 }
 
 void MainFrame::OnFolderRename() {
-    std::optional<std::string> path = ChooseFolderFile(res::kStrRenameTitle);
-    if (!path)
+    const std::optional<std::string> chosen =
+        FolderChooserDialog::Run(this, res::kStrRenameTitle, *folderPane_);
+    if (!chosen)
         return;
-    const std::string oldName = BaseName(*path);
+    const std::string& oldName = *chosen;
     if (store::IsSystemFolder(oldName)) {
         AppMessageBox(store::SystemRenameText(oldName), MB_OK);
         return;
@@ -219,10 +205,11 @@ void MainFrame::OnFolderRename() {
 }
 
 void MainFrame::OnFolderDelete() {
-    std::optional<std::string> path = ChooseFolderFile(res::kStrDeleteTitle);
-    if (!path)
+    const std::optional<std::string> chosen =
+        FolderChooserDialog::Run(this, res::kStrDeleteTitle, *folderPane_);
+    if (!chosen)
         return;
-    const std::string name = BaseName(*path);
+    const std::string& name = *chosen;
     if (store::IsSystemFolder(name)) {
         AppMessageBox(store::SystemDeleteText(name), MB_OK);
         return;
@@ -245,10 +232,11 @@ void MainFrame::OnFolderDelete() {
 }
 
 void MainFrame::OnFolderClear() {
-    std::optional<std::string> path = ChooseFolderFile(res::kStrClearTitle);
-    if (!path)
+    const std::optional<std::string> chosen =
+        FolderChooserDialog::Run(this, res::kStrClearTitle, *folderPane_);
+    if (!chosen)
         return;
-    const std::string name = BaseName(*path);
+    const std::string& name = *chosen;
     if (AppMessageBox(store::ClearConfirmText(name), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     const bool wasOpen =

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <cstdio>
 
@@ -21,24 +22,8 @@ namespace {
 
 using namespace cmd;
 
-// The file dialog of Rename, Delete and Clear: answers with a file in FORDER.
-class PickFile : public qt::QtCommonDialogs {
-  public:
-    std::optional<std::string> OpenFile(const FileRequest& r) override {
-        requests.push_back(r);
-        if (answer.empty())
-            return std::nullopt;
-        return r.initialDir + "/" + Utf8ToSjis(answer);
-    }
-    std::string answer;
-    std::vector<FileRequest> requests;
-};
-
 class FolderCommandsTest : public AppFixture {
   protected:
-    FolderCommandsTest() { previous_ = qt::SetCommonDialogs(&pick_); }
-    ~FolderCommandsTest() override { qt::SetCommonDialogs(previous_); }
-
     MainFrame& StartWith(const std::vector<std::pair<std::string, int>>& folders) {
         WriteHomeProfile();
         for (const auto& [name, n] : folders)
@@ -66,11 +51,37 @@ class FolderCommandsTest : public AppFixture {
         };
     }
     int ListCount() { return static_cast<CMListView*>(app_->Frame()->Panes().MailList())->Count(); }
+    // The folder chooser of Rename, Delete and Clear: it lists the pane's
+    // folders under `title`, the pane's selection first; chooses `folder`
+    // (nullptr: Cancel).
+    DialogScript::Step Choose(const char* title, const char* folder) {
+        return [this, title, folder](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "FolderChooserDialog");
+            EXPECT_EQ(d.windowTitle(), QString::fromUtf8(title));
+            auto* list = d.findChild<QListWidget*>("folders");
+            std::vector<std::string> shown;
+            for (int i = 0; i < list->count(); ++i)
+                shown.push_back(list->item(i)->text().toStdString());
+            EXPECT_EQ(shown, Pane());
+            EXPECT_EQ(list->currentRow(), std::max(0, app_->Frame()->FolderPane()->Selected()));
+            EXPECT_FALSE(list->accessibleName().isEmpty());
+            if (!folder)
+                return int(QDialog::Rejected);
+            const auto found = list->findItems(QString::fromUtf8(folder), Qt::MatchExactly);
+            EXPECT_EQ(found.size(), 1) << folder;
+            if (found.isEmpty())
+                return int(QDialog::Rejected);
+            list->setCurrentItem(found[0]);
+            return PressOk(d);
+        };
+    }
 
     DialogScript script_;
-    PickFile pick_;
-    qt::CommonDialogs* previous_;
 };
+
+const char kRenameTitle[] = "ﾌｫﾙﾀﾞ名の変更";
+const char kDeleteTitle[] = "ﾌｫﾙﾀﾞの削除";
+const char kClearTitle[] = "ﾌｫﾙﾀﾞ内容のｸﾘｱ";
 
 TEST_F(FolderCommandsTest, SystemFoldersFirstThenUserFoldersIgnoringCase) {
     StartWith({{"b", 0}, {"A", 0}, {"c", 0}});
@@ -114,8 +125,7 @@ TEST_F(FolderCommandsTest, RenameKeepsTheOpenFolderOpenUnderItsNewName) {
     Open(4);
     ASSERT_EQ(app_->CurrentFolder().FolderName(), "work");
     EXPECT_EQ(ListCount(), 3);
-    pick_.answer = "work";
-    script_.Then([](QDialog& d) {
+    script_.Then(Choose(kRenameTitle, "work")).Then([](QDialog& d) {
         EXPECT_EQ(d.objectName(), "RenameFolderDialog");
         EXPECT_TRUE(d.findChild<QLabel*>("oldName")->text().contains("WORK"));
         d.findChild<QLineEdit*>("folderName")->setText("jobs");
@@ -123,10 +133,6 @@ TEST_F(FolderCommandsTest, RenameKeepsTheOpenFolderOpenUnderItsNewName) {
     });
     f.ExecuteCommand(kFolderRename);
     Pump();
-    ASSERT_EQ(pick_.requests.size(), 1u);
-    EXPECT_EQ(pick_.requests[0].title, res::Sjis("ﾌｫﾙﾀﾞ名の変更"));
-    EXPECT_EQ(pick_.requests[0].filter, res::Sjis("ﾌｫﾙﾀﾞ|*.*||"));
-    EXPECT_TRUE(pick_.requests[0].mustExist);
     EXPECT_EQ(app_->CurrentFolder().FolderName(), "jobs");
     EXPECT_EQ(f.FolderPane()->Selected(), 4);
     EXPECT_EQ(ListCount(), 3);
@@ -141,15 +147,15 @@ TEST_F(FolderCommandsTest, RenameRefusals) {
     box.Expect(res::Sjis("ｼｽﾃﾑ定義のﾌｫﾙﾀﾞ(ごみ箱)は変更できません。"))
         .Expect(res::Sjis("指定されたﾌｫﾙﾀﾞ(B)は既に存在します。"))
         .Expect(res::Sjis("ﾌｫﾙﾀﾞ名が指定されていません。"));
-    pick_.answer = "ごみ箱";
+    script_.Then(Choose(kRenameTitle, "ごみ箱"));
     f.ExecuteCommand(kFolderRename);
-    pick_.answer = "a";
-    script_.Then(Name("B")).Then(Name("")).Then(Name("A"));  // exists, empty, same ignoring case
-    f.ExecuteCommand(kFolderRename);
-    f.ExecuteCommand(kFolderRename);
-    f.ExecuteCommand(kFolderRename);
+    // A name that exists, an empty one, the same name ignoring case.
+    for (const char* name : {"B", "", "A"}) {
+        script_.Then(Choose(kRenameTitle, "a")).Then(Name(name));
+        f.ExecuteCommand(kFolderRename);
+    }
     EXPECT_TRUE(IsRegularFile(Home() + "/FORDER/a"));
-    pick_.answer.clear();  // Cancel in the file dialog
+    script_.Then(Choose(kRenameTitle, nullptr));
     f.ExecuteCommand(kFolderRename);
 }
 
@@ -162,11 +168,12 @@ TEST_F(FolderCommandsTest, DeletingTheOpenFolderOpensTheInbox) {
         .Expect(res::Sjis("ﾌｫﾙﾀﾞ(old)を削除します。\nよろしいですか。"), IDNO,
                 MB_YESNO | MB_ICONQUESTION)
         .Expect(res::Sjis("ﾌｫﾙﾀﾞ(old)を削除します。\nよろしいですか。"), IDYES);
-    pick_.answer = "受信ﾄﾚｲ";
+    script_.Then(Choose(kDeleteTitle, "受信ﾄﾚｲ"));
     f.ExecuteCommand(kFolderDelete);
-    pick_.answer = "old";
+    script_.Then(Choose(kDeleteTitle, "old"));
     f.ExecuteCommand(kFolderDelete);
     EXPECT_TRUE(IsRegularFile(Home() + "/FORDER/old"));
+    script_.Then(Choose(kDeleteTitle, "old"));
     f.ExecuteCommand(kFolderDelete);
     Pump();
     EXPECT_FALSE(FileExists(Home() + "/FORDER/old"));
@@ -182,7 +189,7 @@ TEST_F(FolderCommandsTest, ClearingTheOpenFolderKeepsItSelectedAndEmpty) {
     ASSERT_EQ(ListCount(), 3);
     ScriptedMessageBox box;
     box.Expect(res::Sjis("ﾌｫﾙﾀﾞ(full)内のﾒｰﾙをｸﾘｱします。\nよろしいですか。"), IDYES);
-    pick_.answer = "full";
+    script_.Then(Choose(kClearTitle, "full"));
     f.ExecuteCommand(kFolderClear);
     Pump();
     EXPECT_EQ(app_->CurrentFolder().FolderName(), "full");
@@ -190,6 +197,24 @@ TEST_F(FolderCommandsTest, ClearingTheOpenFolderKeepsItSelectedAndEmpty) {
     EXPECT_EQ(ListCount(), 0);
     EXPECT_EQ(FileSize(Home() + "/FORDER/full"), 0);
     EXPECT_TRUE(f.windowTitle().contains("[0]"));
+}
+
+// Folder names without a dot, in Japanese: the chooser reaches them as the
+// pane shows them; a system folder that is not open is cleared through it.
+TEST_F(FolderCommandsTest, TheChooserReachesJapaneseNamesAndSystemFolders) {
+    MainFrame& f = StartWith({{"資料", 2}, {"ごみ箱", 2}});
+    ScriptedMessageBox box;
+    box.Expect(res::Sjis("ﾌｫﾙﾀﾞ(ごみ箱)内のﾒｰﾙをｸﾘｱします。\nよろしいですか。"), IDYES);
+    script_.Then(Choose(kRenameTitle, "資料")).Then(Name("書類"));
+    f.ExecuteCommand(kFolderRename);
+    Pump();
+    EXPECT_EQ(Pane().back(), "書類");
+    EXPECT_TRUE(IsRegularFile(Utf8ToSjis(Home() + "/FORDER/書類")));
+    script_.Then(Choose(kClearTitle, "ごみ箱"));
+    f.ExecuteCommand(kFolderClear);
+    Pump();
+    EXPECT_EQ(FileSize(Utf8ToSjis(Home() + "/FORDER/ごみ箱")), 0);
+    EXPECT_EQ(app_->CurrentFolder().FolderName(), res::Sjis("受信ﾄﾚｲ"));
 }
 
 TEST_F(FolderCommandsTest, SendMenuOffersTheFirst48UserFolders) {
