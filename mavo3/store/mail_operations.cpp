@@ -37,7 +37,9 @@ bool MoveMessages(MailStore& store, const std::vector<int32_t>& messages, std::s
     }
     if (once.empty())
         return true;
-    return store.CopyManyTo(once, target) && store.DeleteMany(once);
+    // A source that cannot be changed refuses before the copy: the messages
+    // would stay and be in the target as well.
+    return store.CheckWritable() && store.CopyManyTo(once, target) && store.DeleteMany(once);
 }
 
 bool DeleteToTrash(MailStore& store, const std::vector<int32_t>& messages) {

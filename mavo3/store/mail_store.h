@@ -87,6 +87,9 @@ class MailStore {
     // Why a folder asked for ReadWrite was opened for reading only ("" when
     // it was not).
     const std::string& ReadOnlyReason() const { return readOnlyWhy_; }
+    // True when a folder is open and may be changed; else false, with the
+    // reason in LastError (for a check before a step of several changes).
+    bool CheckWritable();
     // Name of the open folder as its file is named; "" when none is open.
     const std::string& FolderName() const { return folder_; }
 
@@ -272,7 +275,6 @@ class MailStore {
     bool Fail(std::string why);
     // Tells the repair listener what repair_ holds (changes on disk only).
     void AnnounceRepair() const;
-    bool CheckWritable();
     // Writes the folder anew without the messages of `drop` (sorted, unique,
     // not all of them the last one alone) and switches to the new files.
     bool ReplaceFiles(const std::vector<int32_t>& drop);

@@ -1,5 +1,8 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -326,6 +329,56 @@ TEST_F(FolderCommandsTest, OpeningTellsWhatWasMendedOrRefused) {
     store::MailStore trash(Utf8ToSjis(Home()));
     ASSERT_TRUE(trash.Open(store::SystemFolderName(store::kTrash)));
     EXPECT_EQ(trash.Count(), 0);
+}
+
+// An inbox whose mailbox is a link out of the home is shown, the status
+// line says why it is only read, and a delete is refused before anything is
+// copied to the trash; a move into a folder linked out of the home (the
+// folder pane does not list it, but its name can be typed) is refused too.
+// The files the links lead to are never written.
+TEST_F(FolderCommandsTest, FoldersLinkedOutOfTheHomeAreShownButNeverWritten) {
+    mavo::testing::TempDir outside{"mavooutside"};
+    const std::string box = Mailbox(2) + "Subject: cut\r\n\r\nhalf of it";
+    const std::string inbox = outside.Write("inbox", box);
+    const std::string other = outside.Write("other", Mailbox(1));
+    WriteHomeProfile();
+    WriteFolder("A", 1);
+    ASSERT_EQ(::symlink(inbox.c_str(), dir_.File("home/FORDER/受信ﾄﾚｲ").c_str()), 0);
+    ASSERT_EQ(::symlink(other.c_str(), dir_.File("home/FORDER/L").c_str()), 0);
+    script_.Then([](QDialog&) { return int(QDialog::Rejected); });
+    MainFrame& f = Start();
+    Pump();
+    ASSERT_EQ(app_->CurrentFolder().FolderName(), store::SystemFolderName(store::kInbox));
+    EXPECT_EQ(ListCount(), 2);
+    EXPECT_NE(f.MessagePane()->text().toStdString().find("outside the home"), std::string::npos)
+        << f.MessagePane()->text().toStdString();
+
+    ScriptedMessageBox boxes;
+    boxes.AllowAny();
+    f.ExecuteCommand(kDeleteMail);
+    Pump();
+    ASSERT_EQ(boxes.History().size(), 1u);
+    const std::string refused = SjisToUtf8(boxes.History().back().text);
+    EXPECT_TRUE(refused.starts_with("ﾒｰﾙの削除に失敗しました。")) << refused;
+    EXPECT_NE(refused.find("outside the home"), std::string::npos) << refused;
+    EXPECT_EQ(ListCount(), 2);
+    store::MailStore trash(Utf8ToSjis(Home()));
+    ASSERT_TRUE(trash.Open(store::SystemFolderName(store::kTrash)));
+    EXPECT_EQ(trash.Count(), 0);
+
+    ASSERT_EQ(Pane()[4], "A");
+    Open(4);
+    f.FolderBox()->setCurrentText("L");
+    f.ExecuteCommand(kSaveToFolder);
+    Pump();
+    ASSERT_EQ(boxes.History().size(), 2u);
+    EXPECT_NE(SjisToUtf8(boxes.History().back().text).find("outside the home"), std::string::npos);
+    EXPECT_EQ(app_->CurrentFolder().Count(), 1);
+    std::string now;
+    ASSERT_TRUE(ReadFile(inbox, now));
+    EXPECT_EQ(now, box);
+    ASSERT_TRUE(ReadFile(other, now));
+    EXPECT_EQ(now, Mailbox(1));
 }
 
 }  // namespace
