@@ -7,6 +7,7 @@
 #include "mavo3/app/field_length.h"
 #include "mavo3/res/text_ids.h"
 #include "mavo3/store/folder_tree.h"
+#include "mavo3/store/store_messages.h"
 #include "platform/encoding.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"

@@ -43,6 +43,7 @@
 #include "mavo3/store/message_text.h"
 #include "mavo3/store/quote_prefix.h"
 #include "mavo3/store/safe_file_name.h"
+#include "mavo3/store/store_messages.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/qt/common_dialogs.h"

@@ -28,6 +28,7 @@
 #include "mavo3/res/text_ids.h"
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/mail_store.h"
+#include "mavo3/store/store_messages.h"
 #include "platform/qt/common_dialogs.h"
 #include "platform/qt/text.h"
 

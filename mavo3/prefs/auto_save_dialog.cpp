@@ -19,6 +19,7 @@
 #include "mavo3/store/auto_save_edit.h"
 #include "mavo3/store/auto_save_filing.h"
 #include "mavo3/store/folder_tree.h"
+#include "mavo3/store/store_messages.h"
 #include "platform/qt/dialog_kit.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/text.h"

@@ -1,10 +1,7 @@
 #include "mavo3/store/auto_save_edit.h"
+
 #include "mavo3/res/text_ids.h"
-
-#include <cstdio>
-
 #include "mavo3/store/folder_tree.h"
-#include "platform/encoding.h"
 
 namespace mavo::store {
 
@@ -52,13 +49,6 @@ RuleCheck CheckRule(const AutoSaveRule& r) {
         return {res::kMsgRuleOutbox, RuleField::Folder, 0};
     }
     return {};
-}
-
-std::string TooManyRulesText() {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, Utf8ToSjis("登録数が%dを越えます。").c_str(),
-                  AutoSaveList::kCapacity);
-    return buf;
 }
 
 std::string RuleLine(const AutoSaveRule& r) {

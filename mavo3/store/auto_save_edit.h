@@ -24,8 +24,6 @@ struct RuleCheck {
 // only with refinement 2 (224), the folder not the outbox (225).
 RuleCheck CheckRule(const AutoSaveRule& rule);
 
-// "登録数が%dを越えます。" with the capacity.
-std::string TooManyRulesText();
 // The list line "%-16s - %-24s - %-s" of header name, keyword and folder.
 std::string RuleLine(const AutoSaveRule& rule);
 // "%d/%d" of the rule count and the capacity.

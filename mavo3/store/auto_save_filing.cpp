@@ -1,5 +1,4 @@
 #include "mavo3/store/auto_save_filing.h"
-#include "mavo3/res/text_ids.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,10 +8,12 @@
 #include <new>
 #include <unordered_map>
 
+#include "mavo3/res/text_ids.h"
 #include "mavo3/store/folder_tree.h"
 #include "mavo3/store/index_entry.h"
 #include "mavo3/store/mail_store.h"
 #include "mavo3/store/message_removal.h"
+#include "mavo3/store/store_messages.h"
 #include "platform/encoding.h"
 #include "platform/fd_io.h"
 #include "platform/file.h"
@@ -38,24 +39,28 @@ bool FileExists(const std::string& programPath) {
 // nothing was added.
 bool CopyBatch(MailStore& shown, const Batch& b, std::string& why) {
     if (!IsUsableFolderName(b.folder) || SjisEqualNoCase(b.folder, SystemFolderName(kOutbox))) {
-        why = "not a folder to file into: " + b.folder;
+        why = StoreErrorText({StoreCause::kNotFilingTarget, StoreFile::kNone, b.folder});
         return false;
     }
     TempFile spool("mavo");
     File out;
     if (!spool.Valid() || !out.OpenFs(spool.Path(), File::kWriteBinary)) {
-        why = "cannot create a temporary file";
+        why = StoreErrorText(SystemError(StoreCause::kOpenFailed, StoreFile::kTemporary));
         return false;
     }
     std::string text;
     for (int32_t m : b.messages) {
-        if (!shown.MessageText(m, text) || !out.Write(text)) {
-            why = "cannot copy a message: " + shown.LastError();
+        if (!shown.MessageText(m, text)) {
+            why = shown.LastError();
+            return false;
+        }
+        if (!out.Write(text)) {
+            why = StoreErrorText(SystemError(StoreCause::kWriteFailed, StoreFile::kTemporary));
             return false;
         }
     }
     if (!out.Close()) {
-        why = "cannot write a temporary file";
+        why = StoreErrorText(SystemError(StoreCause::kWriteFailed, StoreFile::kTemporary));
         return false;
     }
     MailStore dest(shown.Layout().Home());

@@ -25,16 +25,6 @@ const std::string kSystemNames[kSystemFolderCount] = {
     "\x91\x97\x90M\xC4\xDA\xB2",     // 送信ﾄﾚｲ
 };
 
-// Replaces the first "%s" of a text by the name.
-std::string WithName(std::string_view text, std::string_view name) {
-    std::string out(text);
-    size_t at = out.find("%s");
-    if (at != std::string::npos) {
-        out.replace(at, 2, name);
-    }
-    return out;
-}
-
 // The names of the ordinary files in a directory (no directories, links or
 // hidden files), converted to Shift_JIS.
 bool ListFiles(const std::string& fsDir, std::vector<std::string>& names) {
@@ -164,53 +154,6 @@ int FolderSendPosition(int id) {
         return kSystemFolderCount + (id - userFirst);
     }
     return -1;
-}
-
-std::string ExistsText(std::string_view name) {
-    return WithName(
-        "\x8Ew\x92\xE8\x82\xB3\x82\xEA\x82\xBD\xCC\xAB\xD9\xC0\xDE(%s)\x82\xCD\x8A\xF9\x82\xC9\x91"
-        "\xB6\x8D\xDD\x82\xB5\x82\xDC\x82\xB7\x81"
-        "B",
-        name);
-}
-
-std::string SystemRenameText(std::string_view name) {
-    return WithName(
-        "\xBC\xBD\xC3\xD1\x92\xE8\x8B`\x82\xCC\xCC\xAB\xD9\xC0\xDE(%s)\x82\xCD\x95\xCF\x8DX\x82\xC5"
-        "\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81"
-        "B",
-        name);
-}
-
-std::string SystemDeleteText(std::string_view name) {
-    return WithName(
-        "\xBC\xBD\xC3\xD1\x92\xE8\x8B`\x82\xCC\xCC\xAB\xD9\xC0\xDE(%s)\x82\xCD\x8D\xED\x8F\x9C\x82"
-        "\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81"
-        "B",
-        name);
-}
-
-std::string DeleteConfirmText(std::string_view name) {
-    return WithName(
-        "\xCC\xAB\xD9\xC0\xDE(%s)\x82\xF0\x8D\xED\x8F\x9C\x82\xB5\x82\xDC\x82\xB7\x81"
-        "B\n\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9\x81"
-        "B",
-        name);
-}
-
-std::string ClearConfirmText(std::string_view name) {
-    return WithName(
-        "\xCC\xAB\xD9\xC0\xDE(%s)\x93\xE0\x82\xCC\xD2\xB0\xD9\x82\xF0\xB8\xD8\xB1\x82\xB5\x82\xDC"
-        "\x82\xB7\x81"
-        "B\n\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9\x81"
-        "B",
-        name);
-}
-
-std::string BadNameText() {
-    return "\xCC\xAB\xD9\xC0\xDE\x96\xBC\x82\xC9\x8Eg\x97p\x82\xC5\x82\xAB\x82\xC8\x82\xA2\x95\xB6"
-           "\x8E\x9A\x82\xAA\x8A\xDC\x82\xDC\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81"
-           "B";
 }
 
 bool IsUsableFolderName(std::string_view name) {

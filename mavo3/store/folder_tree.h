@@ -86,20 +86,10 @@ enum class FolderResult {
     TooLong,       // res::kMsgFolderNameLength with kMaxFolderNameBytes
     BadName,       // a name that is not a plain file name ("/", "\", control
                    // characters, a leading "."): BadNameText()
-    Exists,        // ExistsText()
+    Exists,        // ExistsText() (store_messages.h)
     SystemFolder,  // SystemRenameText() / SystemDeleteText()
     Failed,        // the files could not be created, renamed or removed
 };
-
-// The unnumbered texts, with the folder name put in for "%s" (Shift_JIS).
-std::string ExistsText(std::string_view name);  // "指定されたﾌｫﾙﾀﾞ(%s)は既に存在します。"
-std::string SystemRenameText(std::string_view name);  // "ｼｽﾃﾑ定義のﾌｫﾙﾀﾞ(%s)は変更できません。"
-std::string SystemDeleteText(std::string_view name);  // "ｼｽﾃﾑ定義のﾌｫﾙﾀﾞ(%s)は削除できません。"
-std::string DeleteConfirmText(
-    std::string_view name);  // "ﾌｫﾙﾀﾞ(%s)を削除します。\nよろしいですか。"
-std::string ClearConfirmText(
-    std::string_view name);  // "ﾌｫﾙﾀﾞ(%s)内のﾒｰﾙをｸﾘｱします。\nよろしいですか。"
-std::string BadNameText();  // "ﾌｫﾙﾀﾞ名に使用できない文字が含まれています。"
 
 // The name rules of a name typed by the user: Empty, TooLong, BadName or Ok.
 FolderResult CheckFolderName(std::string_view name);

@@ -13,6 +13,7 @@
 #include "mavo3/store/recovery_file.h"
 #include "mavo3/store/regular_file.h"
 #include "mavo3/store/repair_notice.h"
+#include "mavo3/store/store_messages.h"
 #include "mavo3/store/stored_line.h"
 #include "mavo3/store/switch_journal.h"
 #include "platform/encoding.h"
@@ -35,17 +36,21 @@ void MailStore::SetHome(std::string_view home) {
     }
 }
 
-bool MailStore::Fail(std::string why) {
+bool MailStore::Fail(StoreError why) {
     error_ = std::move(why);
     return false;
 }
 
+std::string MailStore::LastError() const {
+    return StoreErrorText(error_);
+}
+
 bool MailStore::CheckWritable() {
     if (!IsOpen()) {
-        return Fail("no folder is open");
+        return Fail(StoreError{StoreCause::kNoFolderOpen});
     }
     if (access_ == Access::ReadOnly) {
-        return Fail(readOnlyWhy_.empty() ? "the folder is open for reading only" : readOnlyWhy_);
+        return Fail(readOnlyWhy_.Empty() ? StoreError{StoreCause::kReadOnly} : readOnlyWhy_);
     }
     return true;
 }
@@ -63,19 +68,19 @@ bool MailStore::Open(std::string_view folder, Access access) {
         }
     }
     Close();
-    error_.clear();
+    error_.Clear();
     repair_ = {};
     if (layout_.Empty()) {
-        return Fail("no home directory is set");
+        return Fail(StoreError{StoreCause::kNoHomeDir});
     }
     if (folder.empty()) {
-        return Fail("no folder name");
+        return Fail(StoreError{StoreCause::kBadFolderName});
     }
     bool missing = false;
     const bool opened = OpenFiles(folder, access, true, &missing);
     AnnounceRepair();  // what was mended is told even when the open failed after it
     if (!opened) {
-        std::string why = error_;
+        StoreError why = error_;
         Close();
         error_ = why;
         return false;
@@ -98,14 +103,15 @@ bool MailStore::OpenLockedMailbox(const std::string& fsPath, bool rw, bool* crea
             *created = fd.Valid();
         }
         if (notRegular) {
-            return Fail("the mailbox " + FromFsName(fsPath) + " is not a regular file");
+            return Fail(
+                StoreError{StoreCause::kNotRegularFile, StoreFile::kMailbox, FromFsName(fsPath)});
         }
         if (!fd.Valid()) {
-            return Fail("cannot open the mailbox " + FromFsName(fsPath) + ": " + ErrnoText());
+            return Fail(
+                SystemError(StoreCause::kOpenFailed, StoreFile::kMailbox, FromFsName(fsPath)));
         }
         if (!lock_.Lock(fd.Get(), rw ? FolderLock::Mode::Exclusive : FolderLock::Mode::Shared)) {
-            return Fail("the folder is in use by another program (waited " +
-                        std::to_string(FolderLock::kWaitMs / 1000) + " s): " + ErrnoText());
+            return Fail(SystemError(StoreCause::kInUse, StoreFile::kNone));
         }
         if (SameFile(fd.Get(), fsPath)) {
             if (*created) {
@@ -116,32 +122,30 @@ bool MailStore::OpenLockedMailbox(const std::string& fsPath, bool rw, bool* crea
         }
         lock_.Unlock();
     }
-    return Fail("the mailbox " + FromFsName(fsPath) + " keeps being replaced");
+    return Fail(StoreError{StoreCause::kKeepsReplaced, StoreFile::kMailbox, FromFsName(fsPath)});
 }
 
 bool MailStore::OpenFiles(std::string_view folder, Access access, bool rebuildMissingIndex,
                           bool* indexMissing, bool keepLock) {
     bool rw = access == Access::ReadWrite;
     if (!IsUsableFolderName(folder)) {
-        return Fail("not a folder name");
+        return Fail(StoreError{StoreCause::kBadFolderName});
     }
     std::string name = ResolveFolderName(layout_, folder);
     mailboxPath_ = layout_.MailboxPath(name);
     indexPath_ = layout_.IndexPath(name);
     SwitchPaths sp = MakeSwitchPaths(layout_, name);
-    readOnlyWhy_.clear();
+    readOnlyWhy_.Clear();
     if (rw) {
         // Nothing outside the home directory is written through a link.
         const std::string home = ToFsName(layout_.Home());
-        const char* file = LinkLeaves(sp.mailbox, home) ? "mailbox"
-                           : LinkLeaves(sp.index, home) ? "index"
-                                                        : nullptr;
-        if (file) {
+        const StoreFile file = LinkLeaves(sp.mailbox, home) ? StoreFile::kMailbox
+                               : LinkLeaves(sp.index, home) ? StoreFile::kIndex
+                                                            : StoreFile::kNone;
+        if (file != StoreFile::kNone) {
             rw = false;
             access = Access::ReadOnly;
-            readOnlyWhy_ = std::string("the ") + file + " of " + name +
-                           " is a symbolic link that leads outside the home directory; the "
-                           "folder is only read";
+            readOnlyWhy_ = StoreError{StoreCause::kLinkLeavesHome, file, name};
         }
     }
     if (rw) {
@@ -150,8 +154,10 @@ bool MailStore::OpenFiles(std::string_view folder, Access access, bool rebuildMi
     }
     bool created = false;
     if (!OpenLockedMailbox(sp.mailbox, rw, &created)) {
-        if (!readOnlyWhy_.empty()) {
-            error_ = readOnlyWhy_ + " (" + error_ + ")";
+        if (!readOnlyWhy_.Empty()) {
+            const int err = error_.err;
+            error_ = readOnlyWhy_;
+            error_.err = err;
         }
         return false;
     }
@@ -165,11 +171,11 @@ bool MailStore::OpenFiles(std::string_view folder, Access access, bool rebuildMi
         }
     } unlock{lock_, keepLock};
     if (rw && !RecoverSwitch(sp)) {
-        return Fail("cannot finish an interrupted delete: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kWriteFailed, StoreFile::kJournal));
     }
     struct stat st;
     if (::fstat(mailbox_.Get(), &st) != 0) {
-        return Fail("cannot read the mailbox " + mailboxPath_ + ": " + ErrnoText());
+        return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox, mailboxPath_));
     }
     mailboxSize_ = st.st_size;
 
@@ -190,10 +196,11 @@ bool MailStore::OpenFiles(std::string_view folder, Access access, bool rebuildMi
         }
     }
     if (notRegular) {
-        return Fail("the index " + FromFsName(fsIndex) + " is not a regular file");
+        return Fail(
+            StoreError{StoreCause::kNotRegularFile, StoreFile::kIndex, FromFsName(fsIndex)});
     }
     if (!ifd.Valid() && !(missing && !(rw && rebuildMissingIndex))) {
-        return Fail("cannot open the index " + FromFsName(fsIndex) + ": " + ErrnoText());
+        return Fail(SystemError(StoreCause::kOpenFailed, StoreFile::kIndex, FromFsName(fsIndex)));
     }
     if (ifd.Valid() && (created || missing)) {
         SyncDirectoryOf(fsIndex);  // a new index file keeps its name
@@ -278,7 +285,7 @@ bool MailStore::ScanEntries(std::vector<IndexEntry>& next) {
     std::vector<int64_t> starts;
     int64_t end;
     if (!ScanMessages(mailbox_.Get(), 0, mailboxSize_, starts, end)) {
-        return Fail("cannot read the mailbox: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
     }
     std::unordered_map<uint32_t, uint32_t> flags;
     for (IndexEntry e : entries_) {
@@ -299,7 +306,7 @@ bool MailStore::CheckAndMend(int32_t first) {
     bool readError = false;
     if (!EntriesStartMessages(first, &readError)) {
         if (readError) {
-            return Fail("cannot read the mailbox: " + ErrnoText());
+            return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
         }
         if (access_ == Access::ReadWrite) {
             if (!RebuildIndexLocked()) {
@@ -331,20 +338,20 @@ bool MailStore::RepairTail() {
         bool err = false;
         end = FindMessageEnd(mailbox_.Get(), last, mailboxSize_, &err);
         if (err) {
-            return Fail("cannot read the mailbox: " + ErrnoText());
+            return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
         }
         if (end < 0) {
             // The last message has no terminator: it gets one, so that text
             // appended later stays a message of its own.
             char c = 0;
             if (!PreadAll(mailbox_.Get(), &c, 1, mailboxSize_ - 1)) {
-                return Fail("cannot read the mailbox: " + ErrnoText());
+                return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
             }
             std::string add = c == '\n' ? std::string(kStoredTerminator)
                                         : "\r\n" + std::string(kStoredTerminator);
             if (!PwriteAll(mailbox_.Get(), add.data(), add.size(), mailboxSize_) ||
                 !SyncDataFd(mailbox_.Get())) {
-                return Fail("cannot end the last message: " + ErrnoText());
+                return Fail(SystemError(StoreCause::kWriteFailed, StoreFile::kMailbox));
             }
             mailboxSize_ += static_cast<int64_t>(add.size());
             reader_.Invalidate();
@@ -358,12 +365,12 @@ bool MailStore::RepairTail() {
     std::vector<int64_t> starts;
     int64_t tailEnd;
     if (!ScanMessages(mailbox_.Get(), end, mailboxSize_, starts, tailEnd)) {
-        return Fail("cannot read the mailbox: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
     }
     int32_t old = Count();
     AppendEntries(entries_, starts);
     if (Count() > old && (!WriteIndexFrom(old) || !SyncDataFd(index_.Get()))) {
-        return Fail("cannot write the repaired folder: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kWriteFailed, StoreFile::kMailbox));
     }
     return CutTail(tailEnd);
 }
@@ -377,7 +384,7 @@ bool MailStore::RepairUnindexedTail() {
     char b[4];
     size_t n = static_cast<size_t>(std::min<int64_t>(mailboxSize_, 4));
     if (!PreadAll(mailbox_.Get(), b, n, mailboxSize_ - static_cast<int64_t>(n))) {
-        return Fail("cannot read the mailbox: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
     }
     std::string_view t(b, n);
     if (t.ends_with("\n.\r\n") || t.ends_with("\n.\n") || (mailboxSize_ == 3 && t == ".\r\n") ||
@@ -387,7 +394,7 @@ bool MailStore::RepairUnindexedTail() {
     std::vector<int64_t> starts;
     int64_t tailEnd;
     if (!ScanMessages(mailbox_.Get(), 0, mailboxSize_, starts, tailEnd)) {
-        return Fail("cannot read the mailbox: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
     }
     return CutTail(tailEnd);
 }
@@ -403,11 +410,11 @@ bool MailStore::CutTail(int64_t tailEnd) {
                               blank = b.find_first_not_of(" \t\r\n") == std::string_view::npos;
                               return blank;
                           })) {
-        return Fail("cannot read the mailbox: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
     }
     if (!blank) {
         std::string path;
-        std::string why;
+        StoreError why;
         if (!SaveRecoveredBytes(layout_, folder_, mailbox_.Get(), tailEnd, mailboxSize_, path,
                                 why)) {
             return Fail(why);
@@ -416,30 +423,19 @@ bool MailStore::CutTail(int64_t tailEnd) {
         repair_.recoveredBytes = mailboxSize_ - tailEnd;
     }
     if (::ftruncate(mailbox_.Get(), tailEnd) != 0) {
-        return Fail("cannot cut the unfinished message: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kWriteFailed, StoreFile::kMailbox));
     }
     mailboxSize_ = tailEnd;
     reader_.Invalidate();
     if (!SyncDataFd(mailbox_.Get())) {
-        return Fail("cannot write the repaired folder: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kWriteFailed, StoreFile::kMailbox));
     }
     return true;
 }
 
 std::string MailStore::RepairText() const {
-    std::string t;
-    if (repair_.indexRebuilt) {
-        t += "the index did not match the mailbox and was rebuilt";
-    }
-    if (repair_.terminatorAdded) {
-        t += (t.empty() ? "" : "; ") + std::string("the last message got its missing \".\" line");
-    }
-    if (repair_.recoveredBytes > 0) {
-        t += (t.empty() ? "" : "; ") + std::to_string(repair_.recoveredBytes) +
-             " bytes of unfinished text after the last message were moved to " +
-             repair_.recoveryFile;
-    }
-    return t;
+    return store::RepairText(repair_.indexRebuilt, repair_.terminatorAdded, repair_.recoveredBytes,
+                             repair_.recoveryFile);
 }
 
 bool MailStore::TakeUpChanges(bool* messagesChanged) {
@@ -450,13 +446,13 @@ bool MailStore::TakeUpChanges(bool* messagesChanged) {
         bool notRegular = false;
         UniqueFd x = OpenRegularFile(sp.index, O_RDWR, 0644, &notRegular);
         if (!x.Valid()) {
-            return Fail("cannot open the index " + indexPath_ + ": " + ErrnoText());
+            return Fail(SystemError(StoreCause::kOpenFailed, StoreFile::kIndex, indexPath_));
         }
         index_ = std::move(x);
     }
     struct stat st;
     if (::fstat(mailbox_.Get(), &st) != 0) {
-        return Fail("cannot read the mailbox: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
     }
     std::vector<IndexEntry> old = std::move(entries_);
     int64_t oldSize = mailboxSize_;
@@ -484,10 +480,9 @@ bool MailStore::BeginWrite(bool sameMessages) {
         return false;
     }
     repair_ = {};
-    error_.clear();
+    error_.Clear();
     if (!lock_.Lock(mailbox_.Get(), FolderLock::Mode::Exclusive)) {
-        return Fail("the folder is in use by another program (waited " +
-                    std::to_string(FolderLock::kWaitMs / 1000) + " s)");
+        return Fail(StoreError{StoreCause::kInUse});
     }
     bool changed = false;
     if (!SameFile(mailbox_.Get(), ToFsName(mailboxPath_))) {
@@ -497,7 +492,7 @@ bool MailStore::BeginWrite(bool sameMessages) {
         const bool opened = OpenFiles(name, Access::ReadWrite, true, nullptr, true);
         AnnounceRepair();
         if (!opened || access_ != Access::ReadWrite) {
-            std::string why = opened ? readOnlyWhy_ : error_;
+            StoreError why = opened ? readOnlyWhy_ : error_;
             Close();
             return Fail(why);
         }
@@ -512,7 +507,7 @@ bool MailStore::BeginWrite(bool sameMessages) {
     }
     if (changed && sameMessages) {
         lock_.Unlock();
-        return Fail("another program changed the folder; nothing was done");
+        return Fail(StoreError{StoreCause::kChangedByOther});
     }
     return true;
 }
@@ -531,7 +526,7 @@ bool MailStore::Close() {
     listKeys_.reset();
     ++changes_;
     if (!ok) {
-        return Fail("closing the folder failed: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kWriteFailed, StoreFile::kMailbox));
     }
     return true;
 }
@@ -549,20 +544,20 @@ bool MailStore::Clear() {
     // it again. While the mail is still there, a failure puts its entries back.
     if (index_.Valid()) {
         if (::ftruncate(index_.Get(), 0) != 0) {
-            return Fail("cannot clear the folder: " + ErrnoText());
+            return Fail(SystemError(StoreCause::kWriteFailed, StoreFile::kMailbox));
         }
         if (!SyncDataFd(index_.Get())) {
-            std::string why = ErrnoText();
+            const int err = errno;
             WriteIndexFrom(0);
-            return Fail("cannot clear the folder: " + why);
+            return Fail(StoreError{StoreCause::kWriteFailed, StoreFile::kMailbox, {}, err});
         }
     }
     if (::ftruncate(mailbox_.Get(), 0) != 0) {
-        std::string why = ErrnoText();
+        const int err = errno;
         if (index_.Valid()) {
             WriteIndexFrom(0);
         }
-        return Fail("cannot clear the folder: " + why);
+        return Fail(StoreError{StoreCause::kWriteFailed, StoreFile::kMailbox, {}, err});
     }
     entries_.clear();
     mailboxSize_ = 0;
@@ -570,7 +565,7 @@ bool MailStore::Clear() {
     listKeys_.reset();
     ++changes_;
     if (!SyncDataFd(mailbox_.Get())) {
-        return Fail("cannot clear the folder: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kWriteFailed, StoreFile::kMailbox));
     }
     return true;
 }
@@ -606,7 +601,7 @@ bool MailStore::GoToBody(int32_t i) {
         if (!reader_.ReadLineCapped(line, 16)) {
             if (reader_.Error()) {
                 reader_.ClearError();
-                return Fail("cannot read the mailbox: " + ErrnoText());
+                return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
             }
             reader_.Seek(start);  // no empty line before the end
             return true;
@@ -639,7 +634,7 @@ bool MailStore::ReadLine(std::string& line, size_t max) {
     }
     if (reader_.Error()) {
         reader_.ClearError();
-        Fail("cannot read the mailbox: " + ErrnoText());
+        Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
     }
     return false;
 }
@@ -684,7 +679,7 @@ int64_t MailStore::MessageEnd(int32_t i) {
     }
     int64_t end = FindMessageEnd(mailbox_.Get(), from, mailboxSize_, &err);
     if (err) {
-        Fail("cannot read the mailbox: " + ErrnoText());
+        Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
         return -1;
     }
     return end < 0 ? mailboxSize_ : end;
@@ -694,7 +689,7 @@ bool MailStore::MessageText(int32_t i, std::string& text) {
     text.clear();
     int64_t end = MessageEnd(i);
     if (end < 0) {
-        return i >= 0 && i < Count() ? false : Fail("no such message");
+        return i >= 0 && i < Count() ? false : Fail(StoreError{StoreCause::kNoSuchMessage});
     }
     int64_t from = Offset(i);
     if (end <= from) {
@@ -703,19 +698,19 @@ bool MailStore::MessageText(int32_t i, std::string& text) {
     text.resize(static_cast<size_t>(end - from));
     if (!PreadAll(mailbox_.Get(), text.data(), text.size(), from)) {
         text.clear();
-        return Fail("cannot read the mailbox: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
     }
     return true;
 }
 
 bool MailStore::CopyBody(int32_t i, LineSink& sink, bool quote, std::string_view quotePrefix) {
     if (!IsOpen()) {
-        return Fail("no folder is open");
+        return Fail(StoreError{StoreCause::kNoFolderOpen});
     }
     if (!GoToBody(i)) {
-        return Fail("no such message");
+        return Fail(StoreError{StoreCause::kNoSuchMessage});
     }
-    error_.clear();
+    error_.Clear();
     bool prefix = quote && !quotePrefix.empty();
     std::string line;
     std::string out;
@@ -737,15 +732,15 @@ bool MailStore::CopyBody(int32_t i, LineSink& sink, bool quote, std::string_view
         }
         if (!ok) {
             sink.Finish();
-            return Fail("the body could not be written");
+            return Fail(StoreError{StoreCause::kWriteFailed, StoreFile::kBody});
         }
     }
-    if (!error_.empty()) {
+    if (!error_.Empty()) {
         sink.Finish();
         return false;
     }
     if (!sink.Finish()) {
-        return Fail("the body could not be written");
+        return Fail(StoreError{StoreCause::kWriteFailed, StoreFile::kBody});
     }
     return true;
 }

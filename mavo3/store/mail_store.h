@@ -49,6 +49,8 @@
 #include "mavo3/store/line_sink.h"
 #include "mavo3/store/list_entry.h"
 #include "mavo3/store/mailbox_reader.h"
+#include "mavo3/store/store_error.h"
+#include "mavo3/store/store_messages.h"
 #include "platform/unique_fd.h"
 
 namespace mavo::store {
@@ -86,7 +88,8 @@ class MailStore {
     bool IsReadOnly() const { return access_ == Access::ReadOnly; }
     // Why a folder asked for ReadWrite was opened for reading only ("" when
     // it was not).
-    const std::string& ReadOnlyReason() const { return readOnlyWhy_; }
+    std::string ReadOnlyReason() const { return StoreErrorText(readOnlyWhy_); }
+    const StoreError& ReadOnlyCause() const { return readOnlyWhy_; }
     // True when a folder is open and may be changed; else false, with the
     // reason in LastError (for a check before a step of several changes).
     bool CheckWritable();
@@ -216,7 +219,10 @@ class MailStore {
     bool RebuildIndex();
 
     // Why the last operation failed ("" after a success).
-    const std::string& LastError() const { return error_; }
+    // Why the last operation failed, and what the user reads of it ("" when
+    // it did not fail).
+    const StoreError& LastFailure() const { return error_; }
+    std::string LastError() const;
 
     // What the last Open or change mended in the folder.
     struct Repair {
@@ -272,7 +278,7 @@ class MailStore {
     bool AppendWith(const std::function<bool(int64_t base, int64_t& length)>& write,
                     const std::vector<int64_t>& starts, const std::vector<uint32_t>& flags,
                     bool writeEntries);
-    bool Fail(std::string why);
+    bool Fail(StoreError why);
     // Tells the repair listener what repair_ holds (changes on disk only).
     void AnnounceRepair() const;
     // Writes the folder anew without the messages of `drop` (sorted, unique,
@@ -297,10 +303,10 @@ class MailStore {
     MailboxReader reader_;
     std::unique_ptr<ListKeyTable> listKeys_;
     uint64_t changes_ = 0;
-    std::string error_;
+    StoreError error_;
     FolderLock lock_;
     Repair repair_;
-    std::string readOnlyWhy_;
+    StoreError readOnlyWhy_;
 };
 
 }  // namespace mavo::store

@@ -36,17 +36,18 @@ bool MailStore::AppendWith(const std::function<bool(int64_t base, int64_t& lengt
         }
         reader_.Invalidate();
     };
-    error_.clear();
+    error_.Clear();
     if (!write(base, length)) {
-        std::string why = error_.empty() ? "cannot write the mailbox: " + ErrnoText() : error_;
+        StoreError why =
+            error_.Empty() ? SystemError(StoreCause::kWriteFailed, StoreFile::kMailbox) : error_;
         undo();
         return Fail(why);
     }
     // A write may leave bytes it decided not to keep after `length`.
     if (::ftruncate(mailbox_.Get(), base + length) != 0 || !SyncDataFd(mailbox_.Get())) {
-        std::string why = ErrnoText();
+        const int err = errno;
         undo();
-        return Fail("cannot write the mailbox: " + why);
+        return Fail(StoreError{StoreCause::kWriteFailed, StoreFile::kMailbox, {}, err});
     }
     mailboxSize_ = base + length;
     reader_.Invalidate();
@@ -57,13 +58,14 @@ bool MailStore::AppendWith(const std::function<bool(int64_t base, int64_t& lengt
                                          k < flags.size() ? flags[k] : 0));
         }
         if (!WriteIndexFrom(old) || !SyncDataFd(index_.Get())) {
-            std::string why = error_.empty() ? ErrnoText() : error_;
+            StoreError why =
+                error_.Empty() ? SystemError(StoreCause::kWriteFailed, StoreFile::kIndex) : error_;
             entries_.resize(static_cast<size_t>(old));
             if (::ftruncate(index_.Get(), int64_t{old} * kIndexEntrySize) == 0 &&
                 ::ftruncate(mailbox_.Get(), base) == 0) {
                 mailboxSize_ = base;
             }
-            return Fail("cannot write the index: " + why);
+            return Fail(why);
         }
     }
     listKeys_.reset();
@@ -78,10 +80,11 @@ bool MailStore::AppendSpool(std::string_view spoolPath) {
     bool notRegular = false;
     UniqueFd spool = OpenRegularFile(ToFsName(spoolPath), O_RDONLY, 0, &notRegular);
     if (notRegular) {
-        return Fail("the spool " + std::string(spoolPath) + " is not a regular file");
+        return Fail(
+            StoreError{StoreCause::kNotRegularFile, StoreFile::kSpool, std::string(spoolPath)});
     }
     if (!spool.Valid()) {
-        return Fail("cannot open the spool file: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kOpenFailed, StoreFile::kSpool));
     }
     if (!BeginWrite(false)) {
         return false;
@@ -127,14 +130,14 @@ bool MailStore::AppendSpool(std::string_view spoolPath) {
             }
             lineStart = complete;
             if (base + written + static_cast<int64_t>(buf.size()) > kMaxMailboxSize) {
-                return Fail("the folder would pass 1 GiB");
+                return Fail(StoreError{StoreCause::kTooLarge});
             }
             if (buf.size() >= kWriteChunk && !flush()) {
                 return false;
             }
         }
         if (in.Error()) {
-            return Fail("cannot read the spool file: " + ErrnoText());
+            return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kSpool));
         }
         int64_t total = written + static_cast<int64_t>(buf.size());
         if (msgStart < total && !onlyBlank) {
@@ -154,17 +157,17 @@ bool MailStore::AppendSpool(std::string_view spoolPath) {
 bool MailStore::ForEachTextPiece(int32_t i, const std::function<bool(std::string_view)>& out) {
     int64_t end = MessageEnd(i);
     if (end < 0) {
-        return i >= 0 && i < Count() ? false : Fail("no such message");
+        return i >= 0 && i < Count() ? false : Fail(StoreError{StoreCause::kNoSuchMessage});
     }
     std::string buf;
     for (int64_t at = Offset(i); at < end;) {
         size_t want = static_cast<size_t>(std::min<int64_t>(end - at, kWriteChunk));
         buf.resize(want);
         if (!PreadAll(mailbox_.Get(), buf.data(), want, at)) {
-            return Fail("cannot read the mailbox: " + ErrnoText());
+            return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
         }
         if (!out(buf)) {
-            return Fail("the text could not be written");
+            return Fail(StoreError{StoreCause::kWriteFailed, StoreFile::kBody});
         }
         at += static_cast<int64_t>(want);
     }
@@ -173,17 +176,17 @@ bool MailStore::ForEachTextPiece(int32_t i, const std::function<bool(std::string
 
 bool MailStore::CopyTo(int32_t i, std::string_view folder) {
     if (!IsOpen()) {
-        return Fail("no folder is open");
+        return Fail(StoreError{StoreCause::kNoFolderOpen});
     }
     if (i < 0 || i >= Count()) {
-        return Fail("no such message");
+        return Fail(StoreError{StoreCause::kNoSuchMessage});
     }
     if (folder.empty()) {
-        return Fail("no folder name");
+        return Fail(StoreError{StoreCause::kBadFolderName});
     }
     std::string dest = ResolveFolderName(layout_, folder);
     if (dest == folder_) {
-        return Fail("a message is not copied into its own folder");
+        return Fail(StoreError{StoreCause::kOwnFolder});
     }
     // Message i as this store knows it must still be that message.
     if (access_ == Access::ReadWrite) {
@@ -197,7 +200,7 @@ bool MailStore::CopyTo(int32_t i, std::string_view folder) {
     int64_t end = from < mailboxSize_ ? FindMessageEnd(mailbox_.Get(), from, mailboxSize_, &err)
                                       : mailboxSize_;
     if (err) {
-        return Fail("cannot read the mailbox: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
     }
     // The last message of a file that ends without its terminator gets one.
     std::string extra;
@@ -205,12 +208,12 @@ bool MailStore::CopyTo(int32_t i, std::string_view folder) {
         end = mailboxSize_;
         char c = '\n';
         if (end > from && !PreadAll(mailbox_.Get(), &c, 1, end - 1)) {
-            return Fail("cannot read the mailbox: " + ErrnoText());
+            return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
         }
         extra = (c == '\n' ? "" : "\r\n") + std::string(kStoredTerminator);
     }
     if ((end - from) + static_cast<int64_t>(extra.size()) > kMaxMailboxSize) {
-        return Fail("the folder would pass 1 GiB");
+        return Fail(StoreError{StoreCause::kTooLarge});
     }
     MailStore d(layout_.Home());
     bool indexMissing = false;
@@ -219,13 +222,13 @@ bool MailStore::CopyTo(int32_t i, std::string_view folder) {
     d.AnnounceRepair();
     repair_ = d.LastRepair();
     if (!opened) {
-        return Fail(d.LastError());
+        return Fail(d.LastFailure());
     }
     if (d.IsReadOnly()) {
-        return Fail(d.ReadOnlyReason());
+        return Fail(d.readOnlyWhy_);
     }
     if (d.mailboxSize_ + (end - from) + static_cast<int64_t>(extra.size()) > kMaxMailboxSize) {
-        return Fail("the folder would pass 1 GiB");
+        return Fail(StoreError{StoreCause::kTooLarge});
     }
     const int src = mailbox_.Get();
     auto write = [&](int64_t base, int64_t& length) {
@@ -248,10 +251,10 @@ bool MailStore::CopyTo(int32_t i, std::string_view folder) {
         return true;
     };
     if (!d.AppendWith(write, {0}, {RawFlags(i)}, !indexMissing)) {
-        return Fail(d.LastError());
+        return Fail(d.LastFailure());
     }
     if (!d.Close()) {
-        return Fail(d.LastError());
+        return Fail(d.LastFailure());
     }
     return true;
 }

@@ -17,7 +17,7 @@ bool MailStore::StoredText(int32_t i, std::string& text) {
     int64_t end = from < mailboxSize_ ? FindMessageEnd(mailbox_.Get(), from, mailboxSize_, &err)
                                       : mailboxSize_;
     if (err) {
-        return Fail("cannot read the mailbox: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
     }
     const bool terminated = end >= 0;
     if (!terminated) {
@@ -27,7 +27,7 @@ bool MailStore::StoredText(int32_t i, std::string& text) {
         text.resize(static_cast<size_t>(end - from));
         if (!PreadAll(mailbox_.Get(), text.data(), text.size(), from)) {
             text.clear();
-            return Fail("cannot read the mailbox: " + ErrnoText());
+            return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
         }
     }
     if (!terminated) {
@@ -41,14 +41,14 @@ bool MailStore::StoredText(int32_t i, std::string& text) {
 
 bool MailStore::CopyManyTo(const std::vector<int32_t>& messages, std::string_view folder) {
     if (!IsOpen()) {
-        return Fail("no folder is open");
+        return Fail(StoreError{StoreCause::kNoFolderOpen});
     }
     if (folder.empty()) {
-        return Fail("no folder name");
+        return Fail(StoreError{StoreCause::kBadFolderName});
     }
     const std::string dest = ResolveFolderName(layout_, folder);
     if (dest == folder_) {
-        return Fail("a message is not copied into its own folder");
+        return Fail(StoreError{StoreCause::kOwnFolder});
     }
     // The numbers were picked from what this store holds: when another
     // program has changed the messages since, nothing is copied.
@@ -62,13 +62,13 @@ bool MailStore::CopyManyTo(const std::vector<int32_t>& messages, std::string_vie
     std::string one;
     for (int32_t i : messages) {
         if (i < 0 || i >= Count()) {
-            return Fail("no such message");
+            return Fail(StoreError{StoreCause::kNoSuchMessage});
         }
         if (!StoredText(i, one)) {
             return false;
         }
         if (all.size() + one.size() > static_cast<size_t>(kMaxMailboxSize)) {
-            return Fail("the folder would pass 1 GiB");
+            return Fail(StoreError{StoreCause::kTooLarge});
         }
         starts.push_back(static_cast<int64_t>(all.size()));
         flags.push_back(RawFlags(i));
@@ -85,23 +85,23 @@ bool MailStore::CopyManyTo(const std::vector<int32_t>& messages, std::string_vie
     d.AnnounceRepair();
     repair_ = d.LastRepair();
     if (!opened) {
-        return Fail(d.LastError());
+        return Fail(d.LastFailure());
     }
     if (d.IsReadOnly()) {
-        return Fail(d.ReadOnlyReason());
+        return Fail(d.readOnlyWhy_);
     }
     if (d.mailboxSize_ + static_cast<int64_t>(all.size()) > kMaxMailboxSize) {
-        return Fail("the folder would pass 1 GiB");
+        return Fail(StoreError{StoreCause::kTooLarge});
     }
     auto write = [&](int64_t base, int64_t& length) {
         length = static_cast<int64_t>(all.size());
         return PwriteAll(d.mailbox_.Get(), all.data(), all.size(), base);
     };
     if (!d.AppendWith(write, starts, flags, !indexMissing)) {
-        return Fail(d.LastError());
+        return Fail(d.LastFailure());
     }
     if (!d.Close()) {
-        return Fail(d.LastError());
+        return Fail(d.LastFailure());
     }
     return true;
 }

@@ -38,14 +38,14 @@ bool MailStore::ReplaceFiles(const std::vector<int32_t>& drop) {
             // The entries do not frame one message: removing [off, next)
             // could take more than that message with it.
             if (err) {
-                return Fail("cannot read the mailbox: " + ErrnoText());
+                return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
             }
             if (!RebuildIndexLocked()) {
                 return false;
             }
             repair_.indexRebuilt = true;
             AnnounceRepair();
-            return Fail("the index did not match the mailbox and was rebuilt; nothing was deleted");
+            return Fail(StoreError{StoreCause::kIndexRebuilt});
         }
         if (dropped) {
             ++d;
@@ -71,18 +71,18 @@ bool MailStore::ReplaceFiles(const std::vector<int32_t>& drop) {
     UniqueFd nm(::open(sp.newMailbox.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
     UniqueFd ni(::open(sp.newIndex.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!nm.Valid() || !ni.Valid()) {
-        std::string why = ErrnoText();
+        const int err = errno;
         cleanup();
-        return Fail("cannot create the new folder files: " + why);
+        return Fail(StoreError{StoreCause::kWriteFailed, StoreFile::kNewFiles, {}, err});
     }
     ::fchmod(nm.Get(), mode);
     // Whoever opens the new mailbox once it is in place waits until the
     // switch is finished.
     FolderLock newLock;
     if (!newLock.Lock(nm.Get(), FolderLock::Mode::Exclusive, 0)) {
-        std::string why = ErrnoText();
+        const int err = errno;
         cleanup();
-        return Fail("cannot lock the new folder files: " + why);
+        return Fail(StoreError{StoreCause::kWriteFailed, StoreFile::kNewFiles, {}, err});
     }
 
     std::string raw = EncodeEntries(out);
@@ -98,19 +98,19 @@ bool MailStore::ReplaceFiles(const std::vector<int32_t>& drop) {
          SyncFd(ni.Get());
     ok = ni.Reset() && ok;
     if (!ok) {
-        std::string why = ErrnoText();
+        const int err = errno;
         cleanup();
-        return Fail("cannot write the new folder files: " + why);
+        return Fail(StoreError{StoreCause::kWriteFailed, StoreFile::kNewFiles, {}, err});
     }
     if (!WriteJournal(sp)) {
-        std::string why = ErrnoText();
+        const int err = errno;
         cleanup();
-        return Fail("cannot write the journal: " + why);
+        return Fail(StoreError{StoreCause::kWriteFailed, StoreFile::kJournal, {}, err});
     }
     if (::rename(sp.newMailbox.c_str(), sp.mailbox.c_str()) != 0) {
-        std::string why = ErrnoText();
+        const int err = errno;
         RecoverSwitch(sp);  // undoes: the old pair stays
-        return Fail("cannot replace the mailbox: " + why);
+        return Fail(StoreError{StoreCause::kWriteFailed, StoreFile::kMailbox, {}, err});
     }
     SyncDirectoryOf(sp.mailbox);
     bool finished = RecoverSwitch(sp);  // puts the new index in place
@@ -119,17 +119,17 @@ bool MailStore::ReplaceFiles(const std::vector<int32_t>& drop) {
     UniqueFd m(::open(sp.mailbox.c_str(), O_RDWR | O_CLOEXEC));
     UniqueFd x(::open(sp.index.c_str(), O_RDWR | O_CLOEXEC));
     if (!finished || !m.Valid() || !x.Valid()) {
-        std::string why = ErrnoText();
+        const int err = errno;
         std::string name = folder_;
         Close();
-        return Fail("the folder " + name + " was changed but could not be reopened: " + why);
+        return Fail(StoreError{StoreCause::kReopenFailed, StoreFile::kNone, name, err});
     }
     lock_.Unlock();
     mailbox_ = std::move(m);
     index_ = std::move(x);
     newLock.Unlock();
     if (!nm.Reset()) {
-        return Fail("cannot write the new folder files: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kWriteFailed, StoreFile::kNewFiles));
     }
     reader_.Attach(mailbox_.Get());
     entries_ = std::move(out);
@@ -142,7 +142,7 @@ bool MailStore::Delete(int32_t i) {
         return false;
     }
     if (i < 0 || i >= Count()) {
-        return Fail("no such message");
+        return Fail(StoreError{StoreCause::kNoSuchMessage});
     }
     if (!BeginWrite(true)) {
         return false;
@@ -154,12 +154,12 @@ bool MailStore::Delete(int32_t i) {
         int64_t off = EntryOffset(entries_[i]);
         if (::ftruncate(index_.Get(), int64_t{i} * kIndexEntrySize) != 0 ||
             !SyncDataFd(index_.Get())) {
-            return Fail("cannot write the index: " + ErrnoText());
+            return Fail(SystemError(StoreCause::kWriteFailed, StoreFile::kIndex));
         }
         entries_.pop_back();
         if (off < mailboxSize_) {
             if (::ftruncate(mailbox_.Get(), off) != 0 || !SyncDataFd(mailbox_.Get())) {
-                return Fail("cannot cut the mailbox: " + ErrnoText());
+                return Fail(SystemError(StoreCause::kWriteFailed, StoreFile::kMailbox));
             }
             mailboxSize_ = off;
         }
@@ -185,7 +185,7 @@ bool MailStore::DeleteMany(std::vector<int32_t> messages) {
         return false;
     }
     if (messages.front() < 0 || messages.back() >= Count()) {
-        return Fail("no such message");
+        return Fail(StoreError{StoreCause::kNoSuchMessage});
     }
     if (!BeginWrite(true)) {
         return false;

@@ -17,12 +17,12 @@ namespace mavo::store {
 bool MailStore::LoadIndex() {
     struct stat st;
     if (::fstat(index_.Get(), &st) != 0) {
-        return Fail("cannot read the index: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kIndex));
     }
     size_t n = static_cast<size_t>(st.st_size / kIndexEntrySize);
     std::string raw(n * kIndexEntrySize, '\0');
     if (n > 0 && !PreadAll(index_.Get(), raw.data(), raw.size(), 0)) {
-        return Fail("cannot read the index: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kIndex));
     }
     entries_ = DecodeEntries(raw);
     return true;
@@ -35,7 +35,7 @@ bool MailStore::WriteIndexFrom(int32_t first) {
     int64_t at = int64_t{first} * kIndexEntrySize;
     if (!PwriteAll(index_.Get(), raw.data(), raw.size(), at) ||
         ::ftruncate(index_.Get(), at + static_cast<int64_t>(raw.size())) != 0) {
-        return Fail("cannot write the index: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kWriteFailed, StoreFile::kIndex));
     }
     return true;
 }
@@ -46,7 +46,7 @@ bool MailStore::WriteIndexFrom(int32_t first) {
 MailStore::FlagUpdate MailStore::SetFlag(int32_t i, int flag) {
     FlagUpdate u;
     if (!IsOpen() || i < 0 || i >= Count() || (flag != kFlagRead && flag != kFlagReplied)) {
-        Fail("no such message or flag");
+        Fail(StoreError{StoreCause::kNoSuchMessage});
         return u;
     }
     u.position = PositionOf(i);
@@ -62,7 +62,7 @@ MailStore::FlagUpdate MailStore::SetFlag(int32_t i, int flag) {
     unsigned char raw[kIndexEntrySize];
     EncodeEntry(entries_[i] | bit, raw);
     if (!PwriteAll(index_.Get(), raw, sizeof raw, int64_t{i} * kIndexEntrySize)) {
-        Fail("cannot write the index: " + ErrnoText());
+        Fail(SystemError(StoreCause::kWriteFailed, StoreFile::kIndex));
         return u;
     }
     entries_[i] |= bit;
@@ -74,11 +74,11 @@ MailStore::FlagUpdate MailStore::SetFlag(int32_t i, int flag) {
 
 bool MailStore::SetFlagBits(const std::vector<std::pair<int32_t, uint32_t>>& changes) {
     if (!IsOpen()) {
-        return Fail("no folder is open");
+        return Fail(StoreError{StoreCause::kNoFolderOpen});
     }
     for (const auto& [i, bits] : changes) {
         if (i < 0 || i >= Count()) {
-            return Fail("no such message");
+            return Fail(StoreError{StoreCause::kNoSuchMessage});
         }
     }
     if (changes.empty()) {
@@ -107,7 +107,7 @@ bool MailStore::SetFlagBits(const std::vector<std::pair<int32_t, uint32_t>>& cha
         std::span(next).subspan(static_cast<size_t>(low), static_cast<size_t>(high - low + 1)));
     if (!PwriteAll(index_.Get(), raw.data(), raw.size(), int64_t{low} * kIndexEntrySize) ||
         !SyncDataFd(index_.Get())) {
-        return Fail("cannot write the index: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kWriteFailed, StoreFile::kIndex));
     }
     entries_ = std::move(next);
     listKeys_.reset();
@@ -135,17 +135,17 @@ bool MailStore::RebuildIndexLocked() {
     bool ok = t.Valid() && PwriteAll(t.Get(), raw.data(), raw.size(), 0) && SyncFd(t.Get());
     ok = t.Reset() && ok;
     if (!ok || ::rename(sp.newIndex.c_str(), sp.index.c_str()) != 0) {
-        std::string why = ErrnoText();
+        const int err = errno;
         ::unlink(sp.newIndex.c_str());
-        return Fail("cannot write the index: " + why);
+        return Fail(StoreError{StoreCause::kWriteFailed, StoreFile::kIndex, {}, err});
     }
     SyncDirectoryOf(sp.index);
     UniqueFd x(::open(sp.index.c_str(), O_RDWR | O_CLOEXEC));
     if (!x.Valid()) {
-        std::string why = ErrnoText();
+        const int err = errno;
         std::string name = folder_;
         Close();
-        return Fail("the index of " + name + " was rebuilt but cannot be reopened: " + why);
+        return Fail(StoreError{StoreCause::kReopenFailed, StoreFile::kIndex, name, err});
     }
     index_ = std::move(x);
     entries_ = std::move(next);

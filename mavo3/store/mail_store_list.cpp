@@ -35,7 +35,7 @@ bool MailStore::HeaderLines(int32_t i, std::vector<std::string>& lines) {
     }
     if (reader_.Error()) {
         reader_.ClearError();
-        return Fail("cannot read the mailbox: " + ErrnoText());
+        return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
     }
     return true;
 }

@@ -246,7 +246,7 @@ int32_t MailStore::SearchStored(int32_t first, std::string_view text, bool match
         },
         kSearchBlock);
     if (!ok) {
-        Fail("cannot read the mailbox: " + ErrnoText());
+        Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
         return -1;
     }
     if (cut && !mimeFirst) {

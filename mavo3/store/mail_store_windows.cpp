@@ -16,7 +16,7 @@ constexpr size_t kWindow = 4 << 20;
 bool MailStore::ForEachMessageText(int32_t first, int32_t end,
                                    const std::function<bool(int32_t, std::string_view)>& fn) {
     if (!IsOpen()) {
-        return Fail("no folder is open");
+        return Fail(StoreError{StoreCause::kNoFolderOpen});
     }
     end = std::min(end, Count());
     std::string window;
@@ -35,7 +35,7 @@ bool MailStore::ForEachMessageText(int32_t first, int32_t end,
         window.resize(want);
         size_t got = 0;
         if (!PreadFull(mailbox_.Get(), window.data(), want, from, got)) {
-            return Fail("cannot read the mailbox: " + ErrnoText());
+            return Fail(SystemError(StoreCause::kReadFailed, StoreFile::kMailbox));
         }
         window.resize(got);
         const bool atEnd = from + static_cast<int64_t>(got) >= mailboxSize_;

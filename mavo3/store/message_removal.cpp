@@ -1,6 +1,7 @@
 #include "mavo3/store/message_removal.h"
 
 #include "mavo3/store/mail_store.h"
+#include "mavo3/store/store_messages.h"
 
 namespace mavo::store {
 
@@ -33,10 +34,10 @@ bool CanRemoveMessages(const MailStore& store) {
 
 bool RemoveMessages(MailStore& store, std::vector<int32_t> messages, std::string* why) {
     if (!store.IsOpen() || store.IsReadOnly()) {
-        return Fail(why, "no folder is open for writing");
+        return Fail(why, StoreErrorText({StoreCause::kNoFolderOpen}));
     }
     if (!CanRemoveMessages(store)) {
-        return Fail(why, "the index does not match the mailbox; rebuild it first");
+        return Fail(why, StoreErrorText({StoreCause::kIndexMismatch}));
     }
     if (!store.DeleteMany(std::move(messages))) {
         return Fail(why, store.LastError());

@@ -162,7 +162,7 @@ void ReceiveJournal::RemoveFiles() {
 }
 
 bool ReceiveJournal::BeginFetch(std::string_view knownIdsPath, bool deleteFlag) {
-    error_.clear();
+    error_.Clear();
     if (!Pending()) {
         // A spool without a journal was appended by an earlier receive.
         RemoveFile(spool_);
@@ -173,7 +173,7 @@ bool ReceiveJournal::BeginFetch(std::string_view knownIdsPath, bool deleteFlag) 
     s.known = std::string(knownIdsPath);
     s.deleteFlag = deleteFlag;
     if (!WriteState(s)) {
-        error_ = "cannot write " + journal_;
+        error_ = SystemError(StoreCause::kWriteFailed, StoreFile::kJournal, journal_);
         return false;
     }
     return true;
@@ -181,7 +181,7 @@ bool ReceiveJournal::BeginFetch(std::string_view knownIdsPath, bool deleteFlag) 
 
 bool ReceiveJournal::Finish(MailStore& inbox, bool fetchReturned) {
     appended_ = 0;
-    error_.clear();
+    error_.Clear();
     State s;
     if (!ReadState(s)) {
         // No receive in progress: what is left was appended before.
@@ -213,7 +213,7 @@ bool ReceiveJournal::Finish(MailStore& inbox, bool fetchReturned) {
         s.appending = true;
         s.baseCount = inbox.Count();
         if (!WriteState(s)) {
-            error_ = "cannot write " + journal_;
+            error_ = SystemError(StoreCause::kWriteFailed, StoreFile::kJournal, journal_);
             return false;
         }
     }
@@ -229,7 +229,7 @@ bool ReceiveJournal::Finish(MailStore& inbox, bool fetchReturned) {
                  inbox.AppendSpool(rest_);
         }
         if (!ok) {
-            error_ = inbox.LastError();
+            error_ = inbox.LastFailure();
             return false;
         }
         appended_ = static_cast<int>(wanted) - already;
@@ -250,7 +250,7 @@ bool ReceiveJournal::Finish(MailStore& inbox, bool fetchReturned) {
         if (slash != std::string::npos)
             MakeDirectory(s.known.substr(0, slash));
         if (!WriteFileAtomic(s.known, text)) {
-            error_ = "cannot write " + s.known;
+            error_ = SystemError(StoreCause::kWriteFailed, StoreFile::kNone, s.known);
             return false;
         }
     }

@@ -21,6 +21,8 @@
 #include <string_view>
 
 #include "mavo3/store/home_layout.h"
+#include "mavo3/store/store_error.h"
+#include "mavo3/store/store_messages.h"
 
 namespace mavo::store {
 
@@ -52,7 +54,8 @@ class ReceiveJournal {
     bool Finish(MailStore& inbox, bool fetchReturned);
     // Messages appended by the last Finish.
     int Appended() const { return appended_; }
-    const std::string& LastError() const { return error_; }
+    const StoreError& LastFailure() const { return error_; }
+    std::string LastError() const { return StoreErrorText(error_); }
 
   private:
     struct State {
@@ -67,7 +70,7 @@ class ReceiveJournal {
 
     std::string spool_, taken_, journal_, rest_;
     int appended_ = 0;
-    std::string error_;
+    StoreError error_;
 };
 
 }  // namespace mavo::store

@@ -41,7 +41,7 @@ bool CopyOut(int in, int64_t from, int64_t to, int out) {
 }  // namespace
 
 bool SaveRecoveredBytes(const HomeLayout& layout, std::string_view folder, int fd, int64_t from,
-                        int64_t to, std::string& path, std::string& why) {
+                        int64_t to, std::string& path, StoreError& why) {
     MakeDirectory(layout.RecoverDir());
     const std::string base = layout.RecoverDir() + "/" + std::string(folder) + "-" + TimeStamp();
     // Written under a hidden name and linked to its final name, so that the
@@ -52,7 +52,7 @@ bool SaveRecoveredBytes(const HomeLayout& layout, std::string_view folder, int f
     bool ok = out.Valid() && CopyOut(fd, from, to, out.Get()) && SyncFd(out.Get());
     ok = out.Reset() && ok;
     if (!ok) {
-        why = "cannot save the unfinished text in " + layout.RecoverDir() + ": " + ErrnoText();
+        why = SystemError(StoreCause::kWriteFailed, StoreFile::kRecovery, layout.RecoverDir());
         ::unlink(tmp.c_str());
         return false;
     }
@@ -68,8 +68,7 @@ bool SaveRecoveredBytes(const HomeLayout& layout, std::string_view folder, int f
             break;
         }
     }
-    why = "cannot name the file for the unfinished text in " + layout.RecoverDir() + ": " +
-          ErrnoText();
+    why = SystemError(StoreCause::kWriteFailed, StoreFile::kRecovery, layout.RecoverDir());
     ::unlink(tmp.c_str());
     return false;
 }

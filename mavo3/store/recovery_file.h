@@ -10,12 +10,13 @@
 #include <string_view>
 
 #include "mavo3/store/home_layout.h"
+#include "mavo3/store/store_error.h"
 
 namespace mavo::store {
 
 // Copies [from, to) of `fd` into a new recovery file for `folder`. On success
 // `path` is its program path; on failure `why` says what went wrong.
 bool SaveRecoveredBytes(const HomeLayout& layout, std::string_view folder, int fd, int64_t from,
-                        int64_t to, std::string& path, std::string& why);
+                        int64_t to, std::string& path, StoreError& why);
 
 }  // namespace mavo::store

@@ -74,6 +74,11 @@ int Error(const std::string& what) {
     return kFailed;
 }
 
+// The store's reason (Shift_JIS) as the terminal shows text.
+std::string Reason(const MailStore& store) {
+    return mavo::ToFsName(store.LastError());
+}
+
 bool WriteOut(std::string_view s) {
     return std::fwrite(s.data(), 1, s.size(), stdout) == s.size();
 }
@@ -188,7 +193,7 @@ int main(int argc, char** argv) {
     }
     if (!store.Open(folder,
                     shape->writes ? MailStore::Access::ReadWrite : MailStore::Access::ReadOnly)) {
-        return Error("cannot open folder " + args[2] + ": " + store.LastError());
+        return Error("cannot open folder " + args[2] + ": " + Reason(store));
     }
     if (!shape->writes && store.LastRepair().Any()) {
         std::fprintf(stderr, "mavofolder: read as if mended (nothing changed): %s\n",
@@ -208,7 +213,7 @@ int main(int argc, char** argv) {
         for (int32_t k = 0; k < store.Count(); ++k) {
             std::string line = store.ListLine(k);
             if (!store.LastError().empty()) {
-                return Error(store.LastError());
+                return Error(Reason(store));
             }
             if (!WriteOut((utf8 ? mavo::SjisToUtf8(line) : line) + "\n")) {
                 return Error("cannot write the output");
@@ -231,7 +236,7 @@ int main(int argc, char** argv) {
             return w;
         });
         if (!ok) {
-            return Error(store.LastError());
+            return Error(Reason(store));
         }
         if (!pending.empty() && !WriteOut(mavo::SjisToUtf8(pending))) {
             return Error("cannot write the output");
@@ -239,20 +244,20 @@ int main(int argc, char** argv) {
     } else if (cmd == "append") {
         int32_t before = store.Count();
         if (!store.AppendSpool(mavo::FromFsName(args[3]))) {
-            return Error("append failed: " + store.LastError());
+            return Error("append failed: " + Reason(store));
         }
         std::printf("appended %d messages\n", store.Count() - before);
     } else if (cmd == "delete") {
         if (!store.Delete(n)) {
-            return Error("delete failed: " + store.LastError());
+            return Error("delete failed: " + Reason(store));
         }
     } else if (cmd == "copy") {
         if (!store.CopyTo(n, mavo::FromFsName(args[4]))) {
-            return Error("copy failed: " + store.LastError());
+            return Error("copy failed: " + Reason(store));
         }
     } else if (cmd == "rebuild-index") {
         if (!store.RebuildIndex()) {
-            return Error("rebuild failed: " + store.LastError());
+            return Error("rebuild failed: " + Reason(store));
         }
         std::printf("%d messages\n", store.Count());
     }
@@ -260,7 +265,7 @@ int main(int argc, char** argv) {
         return Error("cannot write the output");
     }
     if (!store.Close()) {
-        return Error(store.LastError());
+        return Error(Reason(store));
     }
     return 0;
 }

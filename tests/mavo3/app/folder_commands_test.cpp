@@ -293,10 +293,13 @@ TEST_F(FolderCommandsTest, OpeningTellsWhatWasMendedOrRefused) {
     ASSERT_EQ(box.History().size(), 1u);
     const std::string text = SjisToUtf8(box.History()[0].text);
     EXPECT_TRUE(text.starts_with("ﾌｫﾙﾀﾞを修復しました。\nA: ")) << text;
-    const size_t to = text.find(" moved to ");
-    ASSERT_NE(to, std::string::npos) << text;
+    const std::string lead = "ﾊﾞｲﾄを ", tail = " に移しました。";
+    const size_t from = text.find(lead);
+    const size_t to = text.find(tail);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << text;
     std::string saved;
-    ASSERT_TRUE(ReadFile(Utf8ToSjis(text.substr(to + 10)), saved)) << text;
+    const std::string path = text.substr(from + lead.size(), to - from - lead.size());
+    ASSERT_TRUE(ReadFile(Utf8ToSjis(path), saved)) << text;
     EXPECT_NE(saved.find("half of it"), std::string::npos);
     EXPECT_EQ(app_->CurrentFolder().Count(), 2);
 
@@ -322,7 +325,9 @@ TEST_F(FolderCommandsTest, OpeningTellsWhatWasMendedOrRefused) {
     Pump();
     ASSERT_GT(box.History().size(), before);
     const std::string refused = SjisToUtf8(box.History().back().text);
-    EXPECT_NE(refused.find("another program changed the folder"), std::string::npos) << refused;
+    EXPECT_EQ(refused,
+              "ﾒｰﾙの削除に失敗しました。\n"
+              "他のﾌﾟﾛｸﾞﾗﾑがﾌｫﾙﾀﾞを変更したため、何もしませんでした。");
     // Nothing went to the trash, and the list shows the folder as it is now.
     EXPECT_EQ(ListCount(), 1);
     EXPECT_EQ(app_->CurrentFolder().FolderName(), "C");
@@ -350,7 +355,7 @@ TEST_F(FolderCommandsTest, FoldersLinkedOutOfTheHomeAreShownButNeverWritten) {
     Pump();
     ASSERT_EQ(app_->CurrentFolder().FolderName(), store::SystemFolderName(store::kInbox));
     EXPECT_EQ(ListCount(), 2);
-    EXPECT_NE(f.MessagePane()->text().toStdString().find("outside the home"), std::string::npos)
+    EXPECT_NE(f.MessagePane()->text().toStdString().find("ﾎｰﾑﾃﾞｨﾚｸﾄﾘの外を指すﾘﾝｸのため"), std::string::npos)
         << f.MessagePane()->text().toStdString();
 
     ScriptedMessageBox boxes;
@@ -360,7 +365,7 @@ TEST_F(FolderCommandsTest, FoldersLinkedOutOfTheHomeAreShownButNeverWritten) {
     ASSERT_EQ(boxes.History().size(), 1u);
     const std::string refused = SjisToUtf8(boxes.History().back().text);
     EXPECT_TRUE(refused.starts_with("ﾒｰﾙの削除に失敗しました。")) << refused;
-    EXPECT_NE(refused.find("outside the home"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("ﾎｰﾑﾃﾞｨﾚｸﾄﾘの外を指すﾘﾝｸのため"), std::string::npos) << refused;
     EXPECT_EQ(ListCount(), 2);
     store::MailStore trash(Utf8ToSjis(Home()));
     ASSERT_TRUE(trash.Open(store::SystemFolderName(store::kTrash)));
@@ -372,7 +377,7 @@ TEST_F(FolderCommandsTest, FoldersLinkedOutOfTheHomeAreShownButNeverWritten) {
     f.ExecuteCommand(kSaveToFolder);
     Pump();
     ASSERT_EQ(boxes.History().size(), 2u);
-    EXPECT_NE(SjisToUtf8(boxes.History().back().text).find("outside the home"), std::string::npos);
+    EXPECT_NE(SjisToUtf8(boxes.History().back().text).find("ﾎｰﾑﾃﾞｨﾚｸﾄﾘの外を指すﾘﾝｸのため"), std::string::npos);
     EXPECT_EQ(app_->CurrentFolder().Count(), 1);
     std::string now;
     ASSERT_TRUE(ReadFile(inbox, now));

@@ -3,6 +3,7 @@
 #include "mavo3/store/auto_save_rule.h"
 
 #include "mavo3/store/auto_save_edit.h"
+#include "mavo3/store/store_messages.h"
 
 #include <gtest/gtest.h>
 

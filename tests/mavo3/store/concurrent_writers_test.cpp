@@ -135,8 +135,7 @@ TEST(ConcurrentWriters, CopiesPickedFromAnOutdatedStoreCopyNothing) {
                         " >/dev/null"),
                   0);
         EXPECT_FALSE(r.many ? s.CopyManyTo({r.copied}, "T") : s.CopyTo(r.copied, "T"));
-        EXPECT_NE(s.LastError().find("another program changed the folder"), std::string::npos)
-            << s.LastError();
+        EXPECT_EQ(s.LastFailure().cause, StoreCause::kChangedByOther) << s.LastError();
         MailStore t(h.Path());
         if (t.Open("T", MailStore::Access::ReadOnly)) {
             EXPECT_EQ(t.Count(), 0);

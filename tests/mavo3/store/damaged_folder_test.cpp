@@ -200,7 +200,7 @@ TEST(DamagedFolder, OnlyRegularFilesAreOpenedAndNothingWaits) {
         for (MailStore::Access a : {MailStore::Access::ReadOnly, MailStore::Access::ReadWrite}) {
             MailStore s(h.Path());
             EXPECT_FALSE(s.Open("F", a));
-            EXPECT_NE(s.LastError().find("not a regular file"), std::string::npos) << s.LastError();
+            EXPECT_EQ(s.LastFailure().cause, StoreCause::kNotRegularFile) << s.LastError();
         }
         EXPECT_FALSE(CheckFolder(h.Layout(), "F").Consistent());
     }
@@ -211,7 +211,8 @@ TEST(DamagedFolder, OnlyRegularFilesAreOpenedAndNothingWaits) {
     MailStore s(h.Path());
     ASSERT_TRUE(s.Open("F"));
     EXPECT_FALSE(s.AppendSpool(spool));
-    EXPECT_NE(s.LastError().find("not a regular file"), std::string::npos);
+    EXPECT_EQ(s.LastFailure().cause, StoreCause::kNotRegularFile);
+    EXPECT_EQ(s.LastFailure().file, StoreFile::kSpool);
     EXPECT_EQ(h.Mailbox("F"), kOne);
 }
 
@@ -265,14 +266,14 @@ TEST(DamagedFolder, LinksOutOfTheHomeAreOnlyRead) {
         }
         if (!c.target) {
             EXPECT_FALSE(s.Open("F"));
-            EXPECT_NE(s.LastError().find("outside the home"), std::string::npos) << s.LastError();
+            EXPECT_EQ(s.LastFailure().cause, StoreCause::kLinkLeavesHome) << s.LastError();
         } else {
             ASSERT_TRUE(s.Open("F"));
             EXPECT_TRUE(s.IsReadOnly());
             EXPECT_EQ(s.Count(), 1);
-            EXPECT_NE(s.ReadOnlyReason().find("outside the home"), std::string::npos);
+            EXPECT_EQ(s.ReadOnlyCause().cause, StoreCause::kLinkLeavesHome);
             EXPECT_FALSE(s.AppendSpool(h.File("spool")));
-            EXPECT_NE(s.LastError().find("outside the home"), std::string::npos) << s.LastError();
+            EXPECT_EQ(s.LastFailure().cause, StoreCause::kLinkLeavesHome) << s.LastError();
             EXPECT_FALSE(s.Delete(0));
             EXPECT_FALSE(s.Clear());
             EXPECT_FALSE(s.SetFlag(0, kFlagRead).ok);

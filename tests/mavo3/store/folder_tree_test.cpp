@@ -1,4 +1,5 @@
 #include "mavo3/store/folder_tree.h"
+#include "mavo3/store/store_messages.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -65,7 +65,8 @@ TEST_F(SyncFailure, ClearThatCannotFlushTheIndexKeepsTheFolder) {
     FailAfter(0);
     EXPECT_FALSE(s.Clear());
     FailAfter(-1);
-    EXPECT_NE(s.LastError().find("cannot clear"), std::string::npos) << s.LastError();
+    EXPECT_EQ(s.LastFailure().cause, StoreCause::kWriteFailed) << s.LastError();
+    EXPECT_NE(s.LastFailure().err, 0);
     EXPECT_EQ(s.Count(), 2);
     EXPECT_EQ(h.Mailbox("F"), box);
     EXPECT_EQ(h.IndexBytes("F"), idx);  // the entries are put back
@@ -94,8 +95,8 @@ TEST_F(SyncFailure, RepairThatCannotFlushFailsTheOpen) {
     EXPECT_FALSE(s.Open("F"));
     FailAfter(-1);
     EXPECT_FALSE(s.IsOpen());
-    EXPECT_NE(s.LastError().find("cannot write the repaired folder"), std::string::npos)
-        << s.LastError();
+    EXPECT_EQ(s.LastFailure().cause, StoreCause::kWriteFailed) << s.LastError();
+    EXPECT_EQ(s.LastFailure().file, StoreFile::kMailbox);
     // Once the disk takes it, the repair goes through.
     ASSERT_TRUE(s.Open("F")) << s.LastError();
     EXPECT_EQ(s.Count(), 2);
