@@ -146,8 +146,9 @@ std::string RepairText(bool indexRebuilt, bool terminatorAdded, long long recove
     if (terminatorAdded)
         t += res::Sjis("最後のﾒｰﾙに終わりの \".\" 行を付けました。");
     if (recoveredBytes > 0)
-        t += res::Format(res::Sjis("最後のﾒｰﾙの後の書きかけのﾃｷｽﾄ %1 ﾊﾞｲﾄを %2 に移しました。"),
-                         std::to_string(recoveredBytes), recoveryFile);
+        t += res::Format(
+            res::Sjis("最後のﾒｰﾙの後の書きかけのﾃｷｽﾄ %1 ﾊﾞｲﾄを次のﾌｧｲﾙに移しました: %2"),
+            std::to_string(recoveredBytes), recoveryFile);
     return t;
 }
 

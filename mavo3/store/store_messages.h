@@ -14,7 +14,7 @@ namespace mavo::store {
 std::string StoreErrorText(const StoreError& e);
 
 // What was mended ("" when nothing was): the index rebuilt, the missing "."
-// line added, unfinished text moved to `recoveryFile`.
+// line added, unfinished text moved to `recoveryFile` (named last).
 std::string RepairText(bool indexRebuilt, bool terminatorAdded, long long recoveredBytes,
                        std::string_view recoveryFile);
 

@@ -293,13 +293,11 @@ TEST_F(FolderCommandsTest, OpeningTellsWhatWasMendedOrRefused) {
     ASSERT_EQ(box.History().size(), 1u);
     const std::string text = SjisToUtf8(box.History()[0].text);
     EXPECT_TRUE(text.starts_with("ﾌｫﾙﾀﾞを修復しました。\nA: ")) << text;
-    const std::string lead = "ﾊﾞｲﾄを ", tail = " に移しました。";
-    const size_t from = text.find(lead);
-    const size_t to = text.find(tail);
-    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << text;
+    const std::string lead = "移しました: ";
+    const size_t to = text.find(lead);
+    ASSERT_NE(to, std::string::npos) << text;
     std::string saved;
-    const std::string path = text.substr(from + lead.size(), to - from - lead.size());
-    ASSERT_TRUE(ReadFile(Utf8ToSjis(path), saved)) << text;
+    ASSERT_TRUE(ReadFile(Utf8ToSjis(text.substr(to + lead.size())), saved)) << text;
     EXPECT_NE(saved.find("half of it"), std::string::npos);
     EXPECT_EQ(app_->CurrentFolder().Count(), 2);
 

@@ -193,10 +193,11 @@ TEST_F(MailCommandsTest, CommandsThatMendAFolderSaySo) {
                 told = SjisToUtf8(shown.text);
         ASSERT_TRUE(told.starts_with("ﾌｫﾙﾀﾞを修復しました。\n" + std::string(r.folder) + ": "))
             << told;
-        const size_t to = told.find(" moved to ");
+        const std::string lead = "移しました: ";
+        const size_t to = told.find(lead);
         ASSERT_NE(to, std::string::npos) << told;
         std::string saved;
-        ASSERT_TRUE(ReadFile(Utf8ToSjis(told.substr(to + 10)), saved)) << told;
+        ASSERT_TRUE(ReadFile(Utf8ToSjis(told.substr(to + lead.size())), saved)) << told;
         EXPECT_EQ(saved, tail);
     }
     EXPECT_EQ(Box("keep"), Message(7) + Message(0));

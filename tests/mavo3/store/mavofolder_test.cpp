@@ -68,7 +68,7 @@ TEST(Mavofolder, ListShowAndCheckReadWithoutChanging) {
     EXPECT_EQ(rebuilt.status, 0);
     size_t at = rebuilt.out.find(h.Path() + "/RECOVER/F-");
     ASSERT_NE(at, std::string::npos) << rebuilt.out;
-    std::string saved = rebuilt.out.substr(at, rebuilt.out.find(" に移しました", at) - at);
+    std::string saved = rebuilt.out.substr(at, rebuilt.out.find('\n', at) - at);
     EXPECT_EQ(testing::Slurp(saved), "half a message");
     EXPECT_EQ(h.Mailbox("F"), Simple("one") + Simple(subj));
     EXPECT_EQ(Tool("check" + home + "F").status, 0);

@@ -60,7 +60,7 @@ TEST(StoreMessages, WhatAnOpenMendedIsOneLine) {
     EXPECT_EQ(SjisToUtf8(RepairText(true, true, 12, Utf8ToSjis("/h/RECOVER/F.txt"))),
               "ｲﾝﾃﾞｯｸｽがﾒｰﾙﾎﾞｯｸｽと合わないため作り直しました。"
               "最後のﾒｰﾙに終わりの \".\" 行を付けました。"
-              "最後のﾒｰﾙの後の書きかけのﾃｷｽﾄ 12 ﾊﾞｲﾄを /h/RECOVER/F.txt に移しました。");
+              "最後のﾒｰﾙの後の書きかけのﾃｷｽﾄ 12 ﾊﾞｲﾄを次のﾌｧｲﾙに移しました: /h/RECOVER/F.txt");
 }
 
 }  // namespace
