@@ -28,6 +28,7 @@ AdvancedSettingsDialog::AdvancedSettingsDialog(QWidget* parent) : QDialog(parent
     setWindowTitle(QStringLiteral("詳細設定"));
     qt::NameControl(this, windowTitle());
     security_ = new SecuritySettingsGroup(this);
+    imap_ = new ImapSettingsGroup(this);
 
     auto* network = new QGroupBox(QStringLiteral("接続"), this);
     ftpPort_ = NumberEdit(network, "ftpPort");
@@ -42,8 +43,14 @@ AdvancedSettingsDialog::AdvancedSettingsDialog(QWidget* parent) : QDialog(parent
     form->addRow(timeoutLabel, timeoutRow);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(security_);
-    layout->addWidget(network);
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(security_);
+    auto* right = new QVBoxLayout;
+    right->addWidget(imap_);
+    right->addWidget(network);
+    right->addStretch();
+    columns->addLayout(right);
+    layout->addLayout(columns);
     groups_ = new QVBoxLayout;
     layout->addLayout(groups_);
     layout->addLayout(qt::OkCancel(*this).layout);
@@ -57,6 +64,7 @@ void AdvancedSettingsDialog::AddGroup(Group g) {
 
 void AdvancedSettingsDialog::Load(const SettingsStore& s) {
     security_->Load(s);
+    imap_->Load(s);
     const AdvancedValues v = FillAdvanced(s);
     ftpPort_->setText(qt::ToQ(v.ftpPort));
     timeout_->setText(qt::ToQ(v.timeout));
@@ -67,6 +75,7 @@ void AdvancedSettingsDialog::Load(const SettingsStore& s) {
 
 void AdvancedSettingsDialog::Store(SettingsStore& s) const {
     security_->Store(s);
+    imap_->Store(s);
     ApplyAdvanced(s, Values());
     for (const Group& g : extra_)
         if (g.store)

@@ -1,5 +1,6 @@
 // The Environment dialog's "詳細設定" dialog: the connection security group
-// (with the POP3 and SMTP ports), the FTP port and the network time-out.
+// (with the POP3 and SMTP ports), how mail is received (POP3 or IMAP), the
+// FTP port and the network time-out.
 // Further groups are added with AddGroup() and take part in Load and Store.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "mavo3/app/advanced_settings.h"
+#include "mavo3/app/imap_settings_group.h"
 #include "mavo3/app/security_settings_group.h"
 
 namespace mavo {
@@ -31,6 +33,7 @@ class AdvancedSettingsDialog : public QDialog {
     void Store(SettingsStore& s) const;
 
     SecuritySettingsGroup* Security() const { return security_; }
+    ImapSettingsGroup* Imap() const { return imap_; }
     QLineEdit* FtpPort() const { return ftpPort_; }
     QLineEdit* Timeout() const { return timeout_; }
     QWidget* FieldWidget(AdvancedField f) const;
@@ -45,6 +48,7 @@ class AdvancedSettingsDialog : public QDialog {
     AdvancedValues Values() const;
 
     SecuritySettingsGroup* security_;
+    ImapSettingsGroup* imap_;
     QLineEdit *ftpPort_, *timeout_;
     QVBoxLayout* groups_;
     std::vector<Group> extra_;

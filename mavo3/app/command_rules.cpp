@@ -28,6 +28,8 @@ bool CommandEnabled(unsigned id, const CommandContext& c) {
         case cmd::kDeleteReadOnHost:
             // An IMAP account keeps read mail on the server as it is.
             return c.connectionState != 0 && !c.imapAccount;
+        case cmd::kServerFolders:
+            return c.connectionState != 0 && c.imapAccount;
         case cmd::kDbLoad:
             return c.dataBaseSet && !c.databaseLoaded && c.useLocal;
         case cmd::kCopy:

@@ -80,12 +80,15 @@ EnvironmentDialog::EnvironmentDialog(QWidget* parent) : QDialog(parent) {
     postTop_->setObjectName("postTop");
     mailDel_->setObjectName("mailDel");
     mailRead_->setObjectName("mailRead");
+    auto* imapNote = new QLabel(U("IMAPのｱｶｳﾝﾄには、上の2つの設定は使われません。"), this);
+    imapNote->setObjectName("imapNote");
+    qt::NameControl(imapNote, imapNote->text());
 
     advanced_ = qt::MakeButton(U("詳細設定(&A)..."), "advanced", this);
     advanced_->setEnabled(false);
     connect(advanced_, &QPushButton::clicked, this, [this] {
-        if (settings_)
-            AdvancedSettingsDialog::Run(this, *settings_);
+        if (settings_ && AdvancedSettingsDialog::Run(this, *settings_))
+            ShowProtocol();
     });
 
     auto* layout = new QVBoxLayout(this);
@@ -95,6 +98,7 @@ EnvironmentDialog::EnvironmentDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(postTop_);
     layout->addWidget(mailDel_);
     layout->addWidget(mailRead_);
+    layout->addWidget(imapNote);
     layout->addLayout(qt::OkCancel(*this, {advanced_}).layout);
     qt::NameControls(*this);
 }
@@ -102,6 +106,14 @@ EnvironmentDialog::EnvironmentDialog(QWidget* parent) : QDialog(parent) {
 void EnvironmentDialog::SetAdvancedSettings(SettingsStore* settings) {
     settings_ = settings;
     advanced_->setEnabled(settings != nullptr);
+    ShowProtocol();
+}
+
+void EnvironmentDialog::ShowProtocol() {
+    // Deleting on the host and receiving read mail are POP3's choices.
+    const bool pop3 = !settings_ || !settings_->IsImap();
+    mailDel_->setEnabled(pop3);
+    mailRead_->setEnabled(pop3);
 }
 
 void EnvironmentDialog::SetValues(const EnvironmentValues& v) {

@@ -1,5 +1,7 @@
 // Dialog 111 "環境設定" (command 102). Its "詳細設定(&A)..." button opens the
-// AdvancedSettingsDialog over the settings, whose OK stores at once.
+// AdvancedSettingsDialog over the settings, whose OK stores at once. A note
+// says that the two POP3 choices (delete on the host, receive read mail) take
+// no part in an IMAP account; with one they are disabled.
 #pragma once
 
 #include <QCheckBox>
@@ -34,6 +36,9 @@ class EnvironmentDialog : public QDialog {
     void accept() override;
 
   private:
+    // MailDel and MailRead take no part in an IMAP account.
+    void ShowProtocol();
+
     QLineEdit *server_, *userName_, *homeDir_, *dataBase_, *mailAdr_, *realName_, *interval_;
     QCheckBox *useLocal_, *postTop_, *mailDel_, *mailRead_;
     QRadioButton *euc_, *jis_, *sjis_;

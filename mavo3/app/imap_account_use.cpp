@@ -1,5 +1,7 @@
 #include "mavo3/app/imap_account_use.h"
 
+#include <algorithm>
+
 #include "mavo3/store/imap_folder_names.h"
 
 namespace mavo {
@@ -22,6 +24,32 @@ std::vector<store::ImapFolderPair> ImapFoldersOf(const SettingsStore& s) {
 
 store::ImapSync ImapSyncOf(const SettingsStore& s) {
     return store::ImapSync(s.HomeDir(), ImapAccountName(s), ImapFoldersOf(s));
+}
+
+std::vector<ServerFolderRow> ServerFolderRows(const std::vector<mailnet::imap::Folder>& folders,
+                                              const std::vector<std::string>& chosen) {
+    namespace imap = mailnet::imap;
+    std::vector<ServerFolderRow> rows;
+    rows.push_back({"INBOX", "INBOX (受信ﾄﾚｲ)", true, false});
+    static const std::pair<uint32_t, const char*> kRoles[] = {{imap::kTrash, " (ごみ箱)"},
+                                                              {imap::kSent, " (送信済み)"},
+                                                              {imap::kDrafts, " (下書き)"},
+                                                              {imap::kJunk, " (迷惑ﾒｰﾙ)"},
+                                                              {imap::kArchive, " (ｱｰｶｲﾌﾞ)"}};
+    for (const imap::Folder& f : folders) {
+        if (f.name == "INBOX")
+            continue;
+        ServerFolderRow r;
+        r.server = f.name;
+        r.label = imap::FolderNameToUtf8(f.name);
+        for (const auto& [bit, role] : kRoles)
+            if (f.attrs & bit)
+                r.label += role;
+        r.enabled = !(f.attrs & imap::kNoSelect);
+        r.checked = r.enabled && std::find(chosen.begin(), chosen.end(), f.name) != chosen.end();
+        rows.push_back(std::move(r));
+    }
+    return rows;
 }
 
 }  // namespace mavo

@@ -22,4 +22,16 @@ std::vector<store::ImapFolderPair> ImapFoldersOf(const SettingsStore& s);
 // The synchronisation of the account's folders in the home directory in effect.
 store::ImapSync ImapSyncOf(const SettingsStore& s);
 
+// One line of the server folders dialog.
+struct ServerFolderRow {
+    std::string server;  // as the server names it
+    std::string label;   // what the line shows (UTF-8)
+    bool checked = false;
+    bool enabled = true;  // INBOX (always kept in step) and folders that hold no mail are not
+};
+// The lines for the server's folders (LIST), the chosen ones ticked; INBOX
+// first, the others in the server's order.
+std::vector<ServerFolderRow> ServerFolderRows(const std::vector<mailnet::imap::Folder>& folders,
+                                              const std::vector<std::string>& chosen);
+
 }  // namespace mavo

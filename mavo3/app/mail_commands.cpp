@@ -193,7 +193,7 @@ void MailCommands::EmptyTrash() {
 
 void MailCommands::MoveToBoxTarget() {
     const std::string target = qt::FromQ(frame_.FolderBox()->currentText());
-    switch (store::CheckMoveTarget(target, Store().FolderName())) {
+    switch (store::CheckMoveTarget(target, Store().FolderName(), &Store().Layout())) {
         case store::MoveTarget::Empty:
             AppMessageBoxId(res::kMsgNoTarget, MB_OK);
             return;

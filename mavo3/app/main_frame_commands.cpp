@@ -69,6 +69,7 @@ void MainFrame::RegisterHandlers() {
         {cmd::kReceive, [this] { owner_.Receive(false); }},
         {cmd::kDeleteReadOnHost, [this] { owner_.Receive(true); }},
         {cmd::kDisconnect, [this] { owner_.Disconnect(); }},
+        {cmd::kServerFolders, [this] { owner_.ServerFolders(); }},
         {cmd::kPrinterSetup, [this] { OnPrinterSetup(); }},
         // Exit only asks the window to close; the close does the rest.
         {cmd::kExit,

@@ -162,6 +162,8 @@ class MavoApp : public ActiveWindowInfo {
     void Receive(bool deleteRead);
     // Disconnect (32778).
     void Disconnect();
+    // The IMAP server's folders kept in step (32891).
+    void ServerFolders();
     // State of windows and objects outside the main window.
     bool DatabaseLoaded() const { return directory_ != nullptr; }
     bool ComposeListMode() const;

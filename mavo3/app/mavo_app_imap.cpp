@@ -5,6 +5,7 @@
 // while the main window is disabled, as for POP3.
 #include <QCoreApplication>
 #include <QPointer>
+#include <optional>
 
 #include "mailnet/imap.h"
 #include "mavo3/app/folder_pane.h"
@@ -12,6 +13,8 @@
 #include "mavo3/app/main_frame.h"
 #include "mavo3/app/mavo_app.h"
 #include "mavo3/app/message_box.h"
+#include "mavo3/app/server_folders_dialog.h"
+#include "mavo3/res/command_ids.h"
 #include "mavo3/res/private_messages.h"
 #include "mavo3/res/strings.h"
 #include "mavo3/res/text_ids.h"
@@ -128,6 +131,52 @@ void MavoApp::ReceiveImap() {
     if (MAVO_HWND w = NoticeWindow())
         PostToWindow(w, MSG_MAIL_COUNT, 0, 0);
     AfterNetworkCall();
+}
+
+void MavoApp::ServerFolders() {
+    const int16_t state = settings_->ConnectionState();
+    if (state == kOffline || !settings_->IsImap())
+        return;
+    if (state == kBusy) {
+        AppMessageBoxId(res::kMsgBusy, MB_OK);
+        return;
+    }
+    settings_->SetConnectionState(kBusy);
+    SetNetworkBusy(true, Text("ﾎｽﾄに接続中..."));
+    const int16_t slot = connection_;
+    const MAVO_HWND owner = frame_->Handle();
+    const mailnet::imap::Options options = ImapOptionsOf(*settings_);
+    std::vector<mailnet::imap::Folder> folders;
+    const bool listed = qt::RunOffGuiThread([&] {
+        mailnet::imap::Session session;
+        mailnet::Failure f = session.Open(slot, options, owner);
+        if (f.cause == mailnet::Cause::kNone)
+            f = session.List(folders);
+        if (f.cause != mailnet::Cause::kNone)
+            session.Report(f);
+        session.Logout();
+        return f.cause == mailnet::Cause::kNone;
+    });
+    SetNetworkBusy(false, res::String(res::kIdlePrompt));
+    if (settings_->ConnectionState() == kBusy)
+        settings_->SetConnectionState(kConnected);
+    AfterNetworkCall();
+    if (!listed)
+        return;
+    std::optional<std::vector<std::string>> chosen = ServerFoldersDialog::Run(
+        frame_.get(), ServerFolderRows(folders, settings_->Imap().folders));
+    if (!chosen || *chosen == settings_->Imap().folders)
+        return;
+    ImapAccount account = settings_->Imap();
+    account.folders = *chosen;
+    settings_->SetImap(std::move(account));
+    // The local folders exist from now on; the next receive fills them.
+    for (const store::ImapFolderPair& p : ImapFoldersOf(*settings_)) {
+        store::MailStore local(settings_->HomeDir());
+        local.Open(p.local);
+    }
+    PostToWindow(frame_->Handle(), MSG_RELOAD_FOLDERS, 0, 0);
+    frame_->PostCommand(cmd::kReceive);
 }
 
 void MavoApp::StartImapWatch() {

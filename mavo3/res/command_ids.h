@@ -77,7 +77,8 @@ enum : unsigned {
     kExternalEditor = 32881,
     kReplyAll = 32882,
     kExtractDelete = 32889,
-    kOpenHtml = 32890,  // the shown message's HTML form in the browser
+    kOpenHtml = 32890,       // the shown message's HTML form in the browser
+    kServerFolders = 32891,  // the IMAP server's folders kept in step
     kAbout = 57664,
 };
 

@@ -12,10 +12,13 @@
 
 namespace mavo::store {
 
-MoveTarget CheckMoveTarget(std::string_view target, std::string_view openFolder) {
+MoveTarget CheckMoveTarget(std::string_view target, std::string_view openFolder,
+                           const HomeLayout* layout) {
     if (target.empty())
         return MoveTarget::Empty;
-    if (target.size() > kMaxFolderNameBytes)
+    if (target.size() > kMaxFolderNameBytes &&
+        !(layout && IsUsableFolderName(target) &&
+          IsRegularFile(layout->MailboxPath(ResolveFolderName(*layout, target)))))
         return MoveTarget::TooLong;
     if (target == SystemFolderName(kOutbox))
         return MoveTarget::Outbox;

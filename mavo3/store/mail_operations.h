@@ -25,8 +25,11 @@ enum class MoveTarget {
     OpenFolder,  // 208
     BadName,     // a name that cannot be a file in "FORDER" (BadNameText)
 };
-// Checks a typed target folder name against the folder on display.
-MoveTarget CheckMoveTarget(std::string_view target, std::string_view openFolder);
+// Checks a typed target folder name against the folder on display. With
+// `layout`, a longer name is no TooLong when it is a folder that exists (the
+// folders of an IMAP account's server folders are named longer).
+MoveTarget CheckMoveTarget(std::string_view target, std::string_view openFolder,
+                           const HomeLayout* layout = nullptr);
 
 // Moves the messages (in the order given) to `target`, which is created when
 // missing: one append to the target, then one rewrite of the source.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QSpinBox>
 
 #include "mavo3/app/environment_dialog.h"
@@ -101,6 +103,58 @@ TEST_F(AdvancedDialogTest, TheEnvironmentDialogOpensIt) {
     });
     env.AdvancedButton()->click();
     EXPECT_EQ(settings_.TimeoutSeconds(), 120);
+}
+
+}  // namespace
+}  // namespace mavo
+
+namespace mavo {
+namespace {
+
+// The receiving group: POP3 until IMAP is chosen; OK without a change
+// writes none of its keys; IMAP with its port, security and login rule.
+TEST_F(AdvancedDialogTest, TheReceivingProtocolAndTheImapChoices) {
+    {
+        AdvancedSettingsDialog d;
+        d.Load(settings_);
+        ImapSettingsGroup& g = *d.Imap();
+        EXPECT_EQ(g.Protocol()->currentIndex(), 0);
+        EXPECT_FALSE(g.Security()->isEnabled()) << "IMAP's rows wait for IMAP";
+        EXPECT_EQ(g.Port()->value(), 143);
+        d.Store(settings_);
+        EXPECT_FALSE(settings_.Imap().protocol.has_value());
+        EXPECT_FALSE(settings_.Imap().port.has_value());
+        EXPECT_FALSE(settings_.Imap().security.has_value());
+        EXPECT_FALSE(settings_.Imap().auth.has_value());
+        EXPECT_FALSE(settings_.Imap().sentCopy.has_value());
+    }
+    AdvancedSettingsDialog d;
+    d.Load(settings_);
+    ImapSettingsGroup& g = *d.Imap();
+    g.Protocol()->setCurrentIndex(1);
+    EXPECT_TRUE(g.Security()->isEnabled());
+    g.Security()->setCurrentIndex(2);
+    g.Security()->activated(2);
+    EXPECT_EQ(g.Port()->value(), 993);
+    g.Login()->setCurrentIndex(1);
+    g.SentCopy()->setChecked(true);
+    d.Store(settings_);
+    const ImapAccount& a = settings_.Imap();
+    EXPECT_TRUE(a.IsImap());
+    EXPECT_EQ(a.Security(), 2);
+    EXPECT_EQ(a.Port(), 993);
+    EXPECT_FALSE(a.port.has_value()) << "the usual port of TLS is not written";
+    EXPECT_EQ(a.Auth(), 2);
+    EXPECT_TRUE(a.SentCopy());
+
+    // The Environment dialog: the two POP3 choices are off for IMAP.
+    EnvironmentDialog env;
+    env.SetAdvancedSettings(&settings_);
+    EXPECT_FALSE(env.findChild<QCheckBox*>("mailDel")->isEnabled());
+    EXPECT_FALSE(env.findChild<QCheckBox*>("mailRead")->isEnabled());
+    ASSERT_NE(env.findChild<QLabel*>("imapNote"), nullptr);
+    EXPECT_EQ(env.findChild<QLabel*>("imapNote")->text(),
+              QString::fromUtf8("IMAPのｱｶｳﾝﾄには、上の2つの設定は使われません。"));
 }
 
 }  // namespace

@@ -56,9 +56,11 @@ TEST(CommandRules, ConnectionStates) {
             EXPECT_EQ(CommandEnabled(id, c), state != 0) << id << " in state " << state;
         EXPECT_EQ(CommandEnabled(kConnect, c), state == 0);
         // An IMAP account receives, but has no read mail to delete on the host.
+        EXPECT_FALSE(CommandEnabled(kServerFolders, c));
         c.imapAccount = true;
         EXPECT_EQ(CommandEnabled(kReceive, c), state != 0);
         EXPECT_FALSE(CommandEnabled(kDeleteReadOnHost, c));
+        EXPECT_EQ(CommandEnabled(kServerFolders, c), state != 0);
     }
 }
 

@@ -2,6 +2,8 @@
 // Python's imaplib as the user's other device: connect, receive, read,
 // delete; new mail announced over IDLE.
 #include <QLineEdit>
+#include <QListWidget>
+#include <algorithm>
 #include <chrono>
 
 #include "app_fixture.h"
@@ -11,6 +13,7 @@
 #include "mavo3/app/folder_pane.h"
 #include "mavo3/app/notice_window.h"
 #include "mavo3/app/reader_panes.h"
+#include "mavo3/app/server_folders_dialog.h"
 #include "mavo3/notify/post_window.h"
 #include "mavo3/reader/cm_list_view.h"
 #include "mavo3/res/command_ids.h"
@@ -190,6 +193,54 @@ TEST_F(ImapAccountTest, MailFromTheOtherDeviceReachesTheNotificationWindowOverId
     Pump();
     EXPECT_EQ(FindPostWindow(), nullptr);
     EXPECT_EQ(app_->Settings().ConnectionState(), kOffline);
+}
+
+TEST_F(ImapAccountTest, ServerFoldersChosenAreKeptInStepUnderTheServersName) {
+    Account(1);
+    ImapDevice phone = Phone();
+    phone.Create("Work");
+    phone.Append("Work", Mail(10));
+    phone.Append("Work", Mail(11));
+    MainFrame& f = StartConnected();
+    Receive(f);
+    EXPECT_TRUE(CommandEnabled(cmd::kServerFolders, f.Context()));
+    std::vector<std::string> shown;
+    script_.Then([&](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>("serverFolders");
+        for (int i = 0; i < list->count(); ++i) {
+            shown.push_back(list->item(i)->text().toStdString());
+            if (list->item(i)->text() == "Work")
+                list->item(i)->setCheckState(Qt::Checked);
+        }
+        return PressOk(d);
+    });
+    f.ExecuteCommand(cmd::kServerFolders);
+    Pump();
+    // The receive that follows fills the new folder.
+    PumpUntil([&] { return Subjects(res::Sjis("127.0.0.1／Work")).size() == 2; }, 10000);
+    PumpUntil([&] { return app_->Settings().ConnectionState() == kConnected; }, 10000);
+    EXPECT_EQ(shown.front(), "INBOX (受信ﾄﾚｲ)");
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Trash (ごみ箱)"), shown.end());
+    EXPECT_EQ(app_->Settings().Imap().folders, std::vector<std::string>{"Work"});
+    EXPECT_EQ(Subjects(res::Sjis("127.0.0.1／Work")),
+              (std::vector<std::string>{"imap 10", "imap 11"}));
+    EXPECT_GE(f.FolderPane()->Find(res::Sjis("127.0.0.1／Work")), 4);
+
+    // Moved here from the inbox to the work folder ("送る"): moved there.
+    f.FolderPane()->Select(0);
+    f.HandleMessage({f.Handle(), MSG_OPEN_FOLDER, 0, 0});
+    Pump();
+    f.Panes().List().SelectOnly(0);
+    f.Panes().List().SelectAndSetCaret(0);
+    Pump();
+    const int work = f.FolderPane()->Find(res::Sjis("127.0.0.1／Work"));
+    ASSERT_GE(work, 4);
+    f.ExecuteCommand(cmd::kSendToUserFirst + static_cast<unsigned>(work - 4));
+    Pump();
+    Receive(f);
+    EXPECT_EQ(Subjects(res::Sjis("127.0.0.1／Work")).size(), 3u);
+    EXPECT_EQ(ServerFlags("imap 1"), "");
+    EXPECT_NE(ServerFlags("imap 1", "Work"), "");
 }
 
 }  // namespace

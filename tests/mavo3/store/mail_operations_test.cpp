@@ -52,6 +52,12 @@ TEST(MoveTarget, Checks) {
     for (const Case& c : cases)
         EXPECT_EQ(CheckMoveTarget(c.target, inbox), c.want) << c.target;
     EXPECT_EQ(CheckMoveTarget("WORK", "work"), MoveTarget::OpenFolder);
+    // A longer name is refused unless it names a folder that exists.
+    Home h;
+    h.Folder("imap.example.jp-Work", Folder(1));
+    EXPECT_EQ(CheckMoveTarget("imap.example.jp-Work", inbox, &h.Layout()), MoveTarget::Ok);
+    EXPECT_EQ(CheckMoveTarget("imap.example.jp-WORK", inbox, &h.Layout()), MoveTarget::Ok);
+    EXPECT_EQ(CheckMoveTarget("imap.example.jp-Other", inbox, &h.Layout()), MoveTarget::TooLong);
 }
 
 TEST(MoveMessages, CopiesInOrderWithFlagsThenRemovesInOneRewrite) {
