@@ -213,7 +213,7 @@ void MavoApp::Receive(bool deleteRead) {
             AppMessageBox(Text("受信の準備ができません。\n") + session.Why(), MB_OK);
             return;
     }
-    SETPOPUIDLFILES(connection_, session.KnownIdsPath().c_str(), session.TakenPath().c_str());
+    SETPOPUIDLFILES(connection_, session.KnownIdsFile().c_str(), session.TakenPath().c_str());
 
     const std::string status = Text(deleteRead ? "既読ﾒｰﾙ削除中..." : "ﾒｰﾙ読込中...");
     SetNetworkBusy(true, status);

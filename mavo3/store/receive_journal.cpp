@@ -27,25 +27,6 @@ std::vector<std::string> SplitLines(const std::string& data) {
     return out;
 }
 
-// A file-name part: letters, digits and ".-_" kept, every other byte as %XX.
-std::string NamePart(std::string_view s, bool lower) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (lower && c >= 'A' && c <= 'Z')
-            c = static_cast<unsigned char>(c - 'A' + 'a');
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '.' || c == '-' || c == '_') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
-
 // What MAILNET's taken file says.
 struct Taken {
     bool hasIds = false;
@@ -97,14 +78,6 @@ std::vector<size_t> MessageEnds(const std::string& spool) {
 }
 
 }  // namespace
-
-std::string KnownIdsPath(std::string_view profileDir, std::string_view server,
-                         std::string_view login) {
-    std::string dir(profileDir);
-    if (!dir.empty() && dir.back() != '/')
-        dir += '/';
-    return dir + "UIDL_" + NamePart(login, false) + "@" + NamePart(server, true) + ".TXT";
-}
 
 std::set<std::string> ReadKnownIds(std::string_view path) {
     std::set<std::string> ids;

@@ -28,9 +28,6 @@ namespace mavo::store {
 
 class MailStore;
 
-// The known-ids file of a login on a server, in the profile folder.
-std::string KnownIdsPath(std::string_view profileDir, std::string_view server,
-                         std::string_view login);
 // The ids of a known-ids file (empty when it is missing).
 std::set<std::string> ReadKnownIds(std::string_view path);
 

@@ -14,11 +14,15 @@
 #include <string_view>
 
 #include "mavo3/store/home_layout.h"
-#include "mavo3/store/receive_journal.h"
 
 namespace mavo::store {
 
 class MailStore;
+
+// The known-ids file of a login on a server, in the profile folder: the
+// unique ids of the mail already taken from that account.
+std::string KnownIdsPath(std::string_view profileDir, std::string_view server,
+                         std::string_view login);
 
 // What a receive cut off by a crash (or refused by the inbox) left goes into
 // the inbox, through `shown` when it is open on the inbox. True when nothing
@@ -43,10 +47,11 @@ class ReceiveSession {
     // written. `shown` is the window's store, on any folder or none.
     Start Begin(MailStore& shown);
 
-    // Where the fetch writes (valid once Begin returned kReady).
-    const std::string& SpoolPath() const { return journal_.SpoolPath(); }
-    const std::string& TakenPath() const { return journal_.TakenPath(); }
-    const std::string& KnownIdsPath() const { return known_; }
+    // Where the fetch writes (valid once Begin returned kReady), and the
+    // known-ids file it reads.
+    const std::string& SpoolPath() const { return spool_; }
+    const std::string& TakenPath() const { return taken_; }
+    const std::string& KnownIdsFile() const { return known_; }
 
     // What the window does with the list after the fetch.
     struct Where {
@@ -66,16 +71,16 @@ class ReceiveSession {
     // (Why() tells the cause).
     bool Filed() const { return filed_; }
     // Messages that reached the inbox in Finish.
-    int Appended() const { return journal_.Appended(); }
+    int Appended() const { return appended_; }
     const std::string& Why() const { return why_; }
 
   private:
     HomeLayout layout_;
-    ReceiveJournal journal_;
-    std::string known_;
+    std::string spool_, taken_, known_;
     bool deleteFlag_;
     int shownCountAtStart_ = -1;
     bool filed_ = false;
+    int appended_ = 0;
     std::string why_;
 };
 
