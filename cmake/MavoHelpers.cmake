@@ -48,28 +48,48 @@ include(${CMAKE_CURRENT_LIST_DIR}/Subdirs.cmake)
 # folder of the build tree, include/<target>/<folder>/, holding links to the
 # headers (all *.h and *.hpp of the folder, or the HEADERS named). A target
 # that does not link `target` cannot include "<folder>/...".
+#
+# With HEADERS, the names are the target's face and the folder's other
+# headers stay private: the target's own sources find every header of the
+# folder (include/<target>.private/<folder>/), and so do the tests of its
+# insides, through the interface target `<target>_private`; nothing else
+# does.
 function(mavo_expose_headers target folder)
     cmake_parse_arguments(E "" "" "HEADERS" ${ARGN})
     set(source ${PROJECT_SOURCE_DIR}/${folder})
-    set(root ${CMAKE_BINARY_DIR}/include/${target})
-    set(dest ${root}/${folder})
-    if(NOT E_HEADERS)
-        file(GLOB E_HEADERS RELATIVE ${source} CONFIGURE_DEPENDS ${source}/*.h ${source}/*.hpp)
+    file(GLOB all RELATIVE ${source} CONFIGURE_DEPENDS ${source}/*.h ${source}/*.hpp)
+    set(public ${E_HEADERS})
+    if(NOT public)
+        set(public ${all})
     endif()
+    _mavo_link_headers(${source} ${CMAKE_BINARY_DIR}/include/${target} ${folder} ${public})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        target_include_directories(${target} INTERFACE ${CMAKE_BINARY_DIR}/include/${target})
+        return()
+    endif()
+    target_include_directories(${target} PUBLIC ${CMAKE_BINARY_DIR}/include/${target})
+    if(E_HEADERS)
+        set(inside ${CMAKE_BINARY_DIR}/include/${target}.private)
+        _mavo_link_headers(${source} ${inside} ${folder} ${all})
+        target_include_directories(${target} PRIVATE ${inside})
+        add_library(${target}_private INTERFACE)
+        target_include_directories(${target}_private INTERFACE ${inside})
+        target_link_libraries(${target}_private INTERFACE ${target})
+    endif()
+endfunction()
+
+# Links the headers `names` of `source` into <root>/<folder>/, afresh.
+function(_mavo_link_headers source root folder)
+    set(dest ${root}/${folder})
     file(REMOVE_RECURSE ${dest})
     file(MAKE_DIRECTORY ${dest})
-    foreach(h ${E_HEADERS})
+    foreach(h ${ARGN})
         if(NOT EXISTS ${source}/${h})
             message(FATAL_ERROR "mavo_expose_headers: ${folder}/${h} does not exist")
         endif()
         file(CREATE_LINK ${source}/${h} ${dest}/${h} SYMBOLIC)
     endforeach()
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY")
-        target_include_directories(${target} INTERFACE ${root})
-    else()
-        target_include_directories(${target} PUBLIC ${root})
-    endif()
 endfunction()
 
 # mavo_add_include_probe(NAME name LIBS ... HEADER path [ALLOWED])
