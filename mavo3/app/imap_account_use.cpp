@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mavo3/store/folder_tree.h"
 #include "mavo3/store/imap_folder_names.h"
 
 namespace mavo {
@@ -23,7 +24,10 @@ std::vector<store::ImapFolderPair> ImapFoldersOf(const SettingsStore& s) {
 }
 
 store::ImapSync ImapSyncOf(const SettingsStore& s) {
-    return store::ImapSync(s.HomeDir(), ImapAccountName(s), ImapFoldersOf(s));
+    store::ImapSync sync(s.HomeDir(), ImapAccountName(s), ImapFoldersOf(s));
+    if (s.Imap().SentCopy())
+        sync.SetSentCopies(store::SystemFolderName(store::kStorage));
+    return sync;
 }
 
 std::vector<ServerFolderRow> ServerFolderRows(const std::vector<mailnet::imap::Folder>& folders,

@@ -1,6 +1,7 @@
 #include "mavo3/store/imap_fetch_journal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -171,17 +172,17 @@ bool ImapFetchJournal::WriteState(const State& s) const {
 
 bool ImapFetchJournal::Begin(std::string_view folder, std::string_view server, uint32_t validity,
                              const Candidates& candidates) {
-    error_.clear();
+    error_.Clear();
     notes_.Close();
     RemoveFile(spool_);
     RemoveFile(taken_);
     RemoveFile(rest_);
     if (!WriteState({std::string(folder), std::string(server), validity, false, 0, candidates})) {
-        error_ = "cannot write " + journal_;
+        error_ = {StoreCause::kWriteFailed, StoreFile::kJournal, journal_, errno};
         return false;
     }
     if (!notes_.Open(taken_, File::kWriteBinary)) {
-        error_ = "cannot write " + taken_;
+        error_ = {StoreCause::kWriteFailed, StoreFile::kJournal, taken_, errno};
         return false;
     }
     return true;
@@ -207,11 +208,11 @@ std::vector<uint32_t> ImapFetchJournal::NotedUids() const {
 
 bool ImapFetchJournal::Finish(MailStore& folder, std::vector<Arrival>& out) {
     out.clear();
-    error_.clear();
+    error_.Clear();
     notes_.Close();
     State s;
     if (!ReadState(s)) {
-        error_ = "the fetch journal " + journal_ + " cannot be read";
+        error_ = {StoreCause::kReadFailed, StoreFile::kJournal, journal_, errno};
         return false;
     }
     const std::vector<Noted> noted = ReadNotes(taken_);
@@ -248,14 +249,14 @@ bool ImapFetchJournal::Finish(MailStore& folder, std::vector<Arrival>& out) {
             out.push_back(a);
             return true;
         })) {
-        error_ = "cannot read " + spool_;
+        error_ = {StoreCause::kReadFailed, StoreFile::kSpool, spool_, errno};
         return false;
     }
     if (!s.appending) {
         s.appending = true;
         s.baseCount = folder.Count();
         if (!WriteState(s)) {
-            error_ = "cannot write " + journal_;
+            error_ = {StoreCause::kWriteFailed, StoreFile::kJournal, journal_, errno};
             return false;
         }
     }
@@ -284,7 +285,9 @@ bool ImapFetchJournal::Finish(MailStore& folder, std::vector<Arrival>& out) {
             ok = rest.Flush(true) && rest.Close() && ok && folder.AppendSpool(rest_);
         }
         if (!ok) {
-            error_ = folder.LastError().empty() ? "cannot write " + rest_ : folder.LastError();
+            error_ = folder.LastFailure().Empty()
+                         ? StoreError{StoreCause::kWriteFailed, StoreFile::kSpool, rest_, errno}
+                         : folder.LastFailure();
             return false;
         }
     }
@@ -294,7 +297,7 @@ bool ImapFetchJournal::Finish(MailStore& folder, std::vector<Arrival>& out) {
     // are the same bytes, but only the folder's bytes identify a message).
     const int32_t end = s.baseCount + static_cast<int32_t>(append.size());
     if (folder.Count() != end) {
-        error_ = "the folder changed while its mail was taken in";
+        error_ = {StoreCause::kChangedByOther, StoreFile::kMailbox, folder.FolderName()};
         return false;
     }
     size_t j = 0;
@@ -302,7 +305,7 @@ bool ImapFetchJournal::Finish(MailStore& folder, std::vector<Arrival>& out) {
             out[append[j++]].print = FingerprintOf(text);
             return true;
         })) {
-        error_ = folder.LastError();
+        error_ = folder.LastFailure();
         return false;
     }
     return true;

@@ -24,6 +24,7 @@
 
 #include "mavo3/store/home_layout.h"
 #include "mavo3/store/message_fingerprint.h"
+#include "mavo3/store/store_error.h"
 #include "platform/file.h"
 
 namespace mavo::store {
@@ -71,7 +72,7 @@ class ImapFetchJournal {
     bool Finish(MailStore& folder, std::vector<Arrival>& out);
     // Removes the files, the journal last.
     void Remove();
-    const std::string& LastError() const { return error_; }
+    const StoreError& LastFailure() const { return error_; }
 
   private:
     struct State {
@@ -87,7 +88,7 @@ class ImapFetchJournal {
 
     std::string spool_, taken_, journal_, rest_;
     File notes_;
-    std::string error_;
+    StoreError error_;
 };
 
 }  // namespace mavo::store

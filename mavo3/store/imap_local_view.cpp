@@ -12,7 +12,7 @@ uint32_t SyncFlagsOf(uint32_t bits) {
 }
 
 bool ReadLocalView(MailStore& folder, const ImapFolderState& state, LocalView& out,
-                   std::string* why) {
+                   StoreError* why) {
     out = LocalView{};
     const int32_t n = folder.Count();
     out.messages.resize(static_cast<size_t>(n));
@@ -33,7 +33,7 @@ bool ReadLocalView(MailStore& folder, const ImapFolderState& state, LocalView& o
             return true;
         });
         if (!ok && why)
-            *why = folder.LastError();
+            *why = folder.LastFailure();
         return ok;
     };
 

@@ -15,6 +15,7 @@
 
 #include "mavo3/store/imap_folder_state.h"
 #include "mavo3/store/message_fingerprint.h"
+#include "mavo3/store/store_error.h"
 
 namespace mavo::store {
 
@@ -37,7 +38,7 @@ struct LocalView {
 
 // `folder` is open. False (with `why`) when the mailbox cannot be read.
 bool ReadLocalView(MailStore& folder, const ImapFolderState& state, LocalView& out,
-                   std::string* why);
+                   StoreError* why);
 
 // The SyncFlag bits of an index entry's flags.
 uint32_t SyncFlagsOf(uint32_t entryFlagBits);

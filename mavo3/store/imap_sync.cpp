@@ -1,6 +1,7 @@
 #include "mavo3/store/imap_sync.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <set>
@@ -10,7 +11,9 @@
 #include "mavo3/store/imap_local_view.h"
 #include "mavo3/store/index_entry.h"
 #include "mavo3/store/mail_store.h"
+#include "mavo3/store/store_messages.h"
 #include "mavo3/store/stored_wire_form.h"
+#include "platform/encoding.h"
 
 namespace mavo::store {
 namespace {
@@ -41,6 +44,11 @@ bool Failed(const Failure& f) {
 // is tried again at the next synchronisation.
 bool Broken(const Failure& f) {
     return f.cause != Cause::kNone && f.cause != Cause::kServerRefused;
+}
+
+// "ﾌｫﾙﾀﾞ(<name>): <reason>" as the user reads it.
+std::string LocalErrorText(const std::string& folder, const StoreError& why) {
+    return Utf8ToSjis("ﾌｫﾙﾀﾞ(") + folder + Utf8ToSjis("): ") + StoreErrorText(why);
 }
 
 }  // namespace
@@ -81,7 +89,7 @@ class ImapSync::Runner {
             w.pair = &p;
             w.store = std::make_unique<MailStore>(sync_.layout_.Home());
             if (!w.store->Open(p.local))
-                return LocalFailure(p.local, w.store->LastError());
+                return LocalFailure(p.local, w.store->LastFailure());
             w.statePath = FolderStatePath(sync_.layout_, w.store->FolderName());
             ImapFolderState s;
             if (LoadFolderState(w.statePath, s) && s.account == sync_.account_ &&
@@ -89,7 +97,7 @@ class ImapSync::Runner {
                 w.state = std::move(s);
                 w.fresh = false;
             }
-            std::string why;
+            StoreError why;
             if (!ReadLocalView(*w.store, w.state, w.view, &why))
                 return LocalFailure(p.local, why);
             if (w.fresh) {
@@ -147,27 +155,89 @@ class ImapSync::Runner {
         }
         if (!Broken(out_.failure) && out_.localError.empty())
             UploadLeftOver();
+        if (!Broken(out_.failure) && out_.localError.empty() && !sync_.sentCopies_.empty())
+            MirrorSentCopies();
         for (Work& w : work_)
             if (w.selectedOnce)
                 Save(w);
     }
 
   private:
-    bool LocalFailure(const std::string& folder, const std::string& why) {
-        out_.localError = folder + ": " + why;
+    bool LocalFailure(const std::string& folder, const StoreError& why) {
+        out_.localError = LocalErrorText(folder, why);
         return false;
     }
 
-    std::string TrashFolder() {
-        if (!trashKnown_) {
-            trashKnown_ = true;
-            std::vector<imap::Folder> folders;
-            if (!Failed(session_->List(folders)))
-                for (const imap::Folder& f : folders)
-                    if (f.attrs & imap::kTrash)
-                        trash_ = f.name;
+    // The server's folders of a special use (\Trash, \Sent), listed once.
+    std::string SpecialFolder(uint32_t use) {
+        if (!listed_) {
+            listed_ = true;
+            if (Failed(session_->List(serverFolders_)))
+                serverFolders_.clear();
         }
-        return trash_;
+        for (const imap::Folder& f : serverFolders_)
+            if (f.attrs & use)
+                return f.name;
+        return {};
+    }
+    std::string TrashFolder() { return SpecialFolder(imap::kTrash); }
+
+    // New copies of sent mail to the server's \Sent folder.
+    void MirrorSentCopies() {
+        const std::string sent = SpecialFolder(imap::kSent);
+        if (sent.empty())
+            return;
+        MailStore store(sync_.layout_.Home());
+        if (!store.Open(sync_.sentCopies_)) {
+            LocalFailure(sync_.sentCopies_, store.LastFailure());
+            return;
+        }
+        const std::string path = FolderStatePath(sync_.layout_, store.FolderName());
+        ImapFolderState state;
+        const bool known = LoadFolderState(path, state) && state.account == sync_.account_ &&
+                           state.serverFolder == sent;
+        if (!known)
+            state = ImapFolderState{};
+        LocalView view;
+        StoreError why;
+        if (!ReadLocalView(store, state, view, &why)) {
+            LocalFailure(sync_.sentCopies_, why);
+            return;
+        }
+        for (size_t i = 0; known && i < view.messages.size(); ++i) {
+            LocalMessage& m = view.messages[i];
+            if (!m.arrived)
+                continue;
+            std::string text;
+            if (!store.MessageText(static_cast<int32_t>(i), text)) {
+                LocalFailure(sync_.sentCopies_, store.LastFailure());
+                return;
+            }
+            Failure f = session_->Append(sent, WireFormOfStored(text), imap::kSeen);
+            if (Failed(f)) {
+                out_.failure = f;
+                out_.failedFolder = sync_.sentCopies_;
+                break;  // the rest goes next time
+            }
+            m.arrived = false;
+        }
+        ImapFolderState next;
+        next.account = sync_.account_;
+        next.serverFolder = sent;
+        next.uidValidity = 1;  // copies go one way: the server's UIDs are not kept
+        next.mailboxId = FileIdentity(store.Layout().MailboxPath(store.FolderName()));
+        next.mailboxSize = store.MailboxSize();
+        for (size_t i = 0; i < view.messages.size(); ++i) {
+            if (view.messages[i].arrived && known) {
+                next.mailboxId = 0;  // still to go: an arrival next time
+                continue;
+            }
+            next.messages.push_back(
+                {0, 0, store.Offset(static_cast<int32_t>(i)), view.messages[i].print, true});
+        }
+        if (!SaveFolderState(path, next))
+            LocalFailure(sync_.sentCopies_,
+                         {StoreCause::kWriteFailed, StoreFile::kJournal, path, errno});
     }
 
     // The UIDs of the folder known here (mapped, gone, told).
@@ -340,7 +410,7 @@ class ImapSync::Runner {
             }
         }
         if (!local.empty() && !w.store->SetFlagBits(local))
-            LocalFailure(w.pair->local, w.store->LastError());
+            LocalFailure(w.pair->local, w.store->LastFailure());
         for (int b = 0; b < 2; ++b) {
             const uint32_t flag = b == 0 ? imap::kSeen : imap::kAnswered;
             for (bool on : {true, false}) {
@@ -431,7 +501,7 @@ class ImapSync::Runner {
         if (drop.empty())
             return true;
         if (!w.store->DeleteMany(drop))
-            return LocalFailure(w.pair->local, w.store->LastError());
+            return LocalFailure(w.pair->local, w.store->LastFailure());
         for (auto it = drop.rbegin(); it != drop.rend(); ++it) {
             w.view.messages.erase(w.view.messages.begin() + *it);
             ShiftAfterRemoval(w, static_cast<size_t>(*it));
@@ -484,7 +554,7 @@ class ImapSync::Runner {
                 candidates.emplace_back(static_cast<int32_t>(i), w.view.messages[i].print);
         if (!journal.Begin(w.store->FolderName(), w.pair->server, w.selected.uidValidity,
                            candidates)) {
-            LocalFailure(w.pair->local, journal.LastError());
+            LocalFailure(w.pair->local, journal.LastFailure());
             return {Step::kImapFetch, Cause::kNone};
         }
         int done = 0;
@@ -506,7 +576,7 @@ class ImapSync::Runner {
     bool Take(Work& w, ImapFetchJournal& journal) {
         std::vector<ImapFetchJournal::Arrival> arrivals;
         if (!journal.Finish(*w.store, arrivals))
-            return LocalFailure(w.pair->local, journal.LastError());
+            return LocalFailure(w.pair->local, journal.LastFailure());
         std::vector<std::pair<int32_t, uint32_t>> flags;
         std::vector<uint32_t> seenHere, answeredHere;
         int appended = 0;
@@ -538,7 +608,7 @@ class ImapSync::Runner {
                 flags.emplace_back(a.message, EntryBits(a.flags));
         }
         if (!flags.empty() && !w.store->SetFlagBits(flags))
-            LocalFailure(w.pair->local, w.store->LastError());
+            LocalFailure(w.pair->local, w.store->LastFailure());
         if (appended > 0) {
             out_.arrived += appended;
             out_.arrivedIn.emplace_back(w.pair->local, appended);
@@ -572,7 +642,7 @@ class ImapSync::Runner {
                 continue;
             std::string text;
             if (!w.store->MessageText(static_cast<int32_t>(i), text)) {
-                LocalFailure(w.pair->local, w.store->LastError());
+                LocalFailure(w.pair->local, w.store->LastFailure());
                 return {Step::kImapAppend, Cause::kNone};
             }
             uint32_t uid = 0, validity = 0;
@@ -610,7 +680,8 @@ class ImapSync::Runner {
             return true;
         MailStore& s = *w.store;
         if (static_cast<size_t>(s.Count()) != w.view.messages.size())
-            return LocalFailure(w.pair->local, "the folder changed during the synchronisation");
+            return LocalFailure(w.pair->local,
+                                {StoreCause::kChangedByOther, StoreFile::kMailbox, w.pair->local});
         ImapFolderState next;
         next.account = sync_.account_;
         next.serverFolder = w.pair->server;
@@ -648,7 +719,8 @@ class ImapSync::Runner {
             next.messages = std::move(kept);
         }
         if (!SaveFolderState(w.statePath, next))
-            return LocalFailure(w.pair->local, "cannot write " + w.statePath);
+            return LocalFailure(
+                w.pair->local, {StoreCause::kWriteFailed, StoreFile::kJournal, w.statePath, errno});
         w.state = std::move(next);
         w.fresh = false;
         return true;
@@ -662,8 +734,8 @@ class ImapSync::Runner {
     Progress progress_;
     std::vector<Work> work_;
     std::vector<Move> moves_;
-    bool trashKnown_ = false;
-    std::string trash_;
+    bool listed_ = false;
+    std::vector<imap::Folder> serverFolders_;
 
     friend class ImapSync;
 };
@@ -682,7 +754,7 @@ bool ImapSync::FinishPending(std::string& why) {
     }
     MailStore store(layout_.Home());
     if (!store.Open(folder)) {
-        why = folder + ": " + store.LastError();
+        why = LocalErrorText(folder, store.LastFailure());
         return false;
     }
     const std::string statePath = FolderStatePath(layout_, store.FolderName());
@@ -700,13 +772,14 @@ bool ImapSync::FinishPending(std::string& why) {
     }
     std::vector<ImapFetchJournal::Arrival> arrivals;
     if (!journal.Finish(store, arrivals)) {
-        why = folder + ": " + journal.LastError();
+        why = LocalErrorText(folder, journal.LastFailure());
         return false;
     }
     // The folder as it stands after the append, against the old state.
     LocalView view;
-    if (!ReadLocalView(store, state, view, &why)) {
-        why = folder + ": " + why;
+    StoreError viewWhy;
+    if (!ReadLocalView(store, state, view, &viewWhy)) {
+        why = LocalErrorText(folder, viewWhy);
         return false;
     }
     // A fetch after a changed UIDVALIDITY: the old UIDs do not count.
@@ -720,7 +793,8 @@ bool ImapSync::FinishPending(std::string& why) {
     std::vector<std::pair<int32_t, uint32_t>> flags;
     for (const ImapFetchJournal::Arrival& a : arrivals) {
         if (a.message < 0 || static_cast<size_t>(a.message) >= view.messages.size()) {
-            why = folder + ": the folder changed while its mail was taken in";
+            why =
+                LocalErrorText(folder, {StoreCause::kChangedByOther, StoreFile::kMailbox, folder});
             return false;
         }
         LocalMessage& m = view.messages[static_cast<size_t>(a.message)];
@@ -753,7 +827,8 @@ bool ImapSync::FinishPending(std::string& why) {
             {m.uid, m.synced, store.Offset(static_cast<int32_t>(i)), m.print, m.uploaded});
     }
     if (!SaveFolderState(statePath, next)) {
-        why = "cannot write " + statePath;
+        why = LocalErrorText(folder,
+                             {StoreCause::kWriteFailed, StoreFile::kJournal, statePath, errno});
         return false;
     }
     journal.Remove();

@@ -53,6 +53,12 @@ class ImapSync {
     // state of another account is not used.
     ImapSync(std::string_view home, std::string account, std::vector<ImapFolderPair> folders);
 
+    // The local folder of saved copies of sent mail ("保管ﾄﾚｲ") whose new
+    // copies are appended to the server's \Sent folder too (when it has
+    // one). Copies that were there before the first synchronisation stay
+    // here only; nothing goes the other way.
+    void SetSentCopies(std::string localFolder) { sentCopies_ = std::move(localFolder); }
+
     // Completes what a synchronisation cut off left (no network). False,
     // with `why`, when the store refused.
     bool FinishPending(std::string& why);
@@ -72,6 +78,7 @@ class ImapSync {
     HomeLayout layout_;
     std::string account_;
     std::vector<ImapFolderPair> folders_;
+    std::string sentCopies_;
 };
 
 }  // namespace mavo::store

@@ -6,7 +6,10 @@
 #
 #   demo.sh PROGRAM [ARG...]
 #
-# The login is "demo", the password "mavo3-demo". The program runs with
+# The login is "demo", the password "mavo3-demo". The same mailbox is served
+# by POP3 and IMAP; the profile receives by POP3, or by IMAP when
+# MAVO3_DEMO_PROTOCOL is "imap" (the "詳細設定" dialog switches either way).
+# The program runs with
 # XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME and
 # XDG_RUNTIME_DIR inside the sandbox (so the real profile, saved passwords
 # and a running instance are never touched), on a D-Bus session of its own
@@ -32,6 +35,10 @@ free_port() {
 pop3_port=$(free_port)
 smtp_port=$(free_port)
 while [ "$smtp_port" = "$pop3_port" ]; do smtp_port=$(free_port); done
+imap_port=$(free_port)
+while [ "$imap_port" = "$pop3_port" ] || [ "$imap_port" = "$smtp_port" ]; do imap_port=$(free_port); done
+protocol=0
+[ "${MAVO3_DEMO_PROTOCOL:-pop3}" = imap ] && protocol=1
 
 # The system's Python has the Debian packages (aiosmtpd).
 python=python3
@@ -66,7 +73,8 @@ wait_port() {  # port pid
     return 1
 }
 
-# The POP3 server: dovecot in the foreground, POP3 only, one static password.
+# The mail server: dovecot in the foreground, POP3 and IMAP, one static
+# password.
 d=$demo/dovecot
 mail=$d/mail
 mail_uid=$(id -u) mail_gid=$(id -g)
@@ -87,7 +95,7 @@ cat > "$d/dovecot.conf" <<CONF
 base_dir = $d/run
 state_dir = $d/state
 log_path = $d/dovecot.log
-protocols = pop3
+protocols = pop3 imap
 listen = 127.0.0.1
 ssl = no
 disable_plaintext_auth = no
@@ -111,6 +119,25 @@ service pop3-login {
     port = $pop3_port
   }
 }
+service imap-login {
+  inet_listener imap {
+    address = 127.0.0.1
+    port = $imap_port
+  }
+}
+namespace inbox {
+  inbox = yes
+  separator = /
+  mailbox Trash {
+    auto = create
+    special_use = \Trash
+  }
+  mailbox Sent {
+    auto = create
+    special_use = \Sent
+  }
+}
+mailbox_idle_check_interval = 1 secs
 service anvil {
   chroot =
 }
@@ -118,7 +145,8 @@ CONF
 dovecot -F -c "$d/dovecot.conf" >"$d/stdout.log" 2>&1 &
 pids+=($!)
 echo "$!" > "$demo/dovecot.pid"
-wait_port "$pop3_port" "$!" || { echo "demo.sh: dovecot did not start:" >&2; cat "$d"/*.log >&2; exit 1; }
+{ wait_port "$pop3_port" "$!" && wait_port "$imap_port" "$!"; } ||
+    { echo "demo.sh: dovecot did not start:" >&2; cat "$d"/*.log >&2; exit 1; }
 
 # The SMTP sink: keeps every message it accepts as NNNN.eml in smtp/.
 "$python" "$root/tests/mailnet/smtp_sink.py" "$smtp_port" "$demo/smtp" >"$demo/smtp.log" 2>&1 &
@@ -128,19 +156,23 @@ wait_port "$smtp_port" "$!" || { echo "demo.sh: the SMTP sink did not start:" >&
 
 # The profile: Shift_JIS text, pointed at both servers.
 profile=$demo/config/mavo3/MAVO3.INI
-python3 - "$profile" "$pop3_port" "$smtp_port" "$demo/home" <<'PY'
+python3 - "$profile" "$pop3_port" "$smtp_port" "$demo/home" "$imap_port" "$protocol" <<'PY'
 import sys
-path, pop3, smtp, home = sys.argv[1:]
+path, pop3, smtp, home, imap, protocol = sys.argv[1:]
+# The IMAP keys: the server's port, the password in the clear (loopback).
 text = ("[Host]\r\nServer=127.0.0.1\r\nUserName=demo\r\nMailAdr=demo@example.jp\r\n"
         "RealUserName=デモ 太郎\r\nPop3Port=%s\r\nSmtpPort=%s\r\nTimeout=30\r\n"
-        "[User]\r\nHomeDir=%s\r\nMailChkTime=3\r\nPostTop=1\r\nMailDel=0\r\n" % (pop3, smtp, home))
+        "Protocol=%s\r\nImapPort=%s\r\nImapAuth=2\r\nImapSentCopy=1\r\n"
+        "[User]\r\nHomeDir=%s\r\nMailChkTime=3\r\nPostTop=1\r\nMailDel=0\r\n"
+        "OutBoxSave=1\r\n" % (pop3, smtp, protocol, imap, home))
 with open(path, "wb") as f:
     f.write(text.encode("shift_jis"))
 PY
 
 cat <<MSG
 Mavo3 demo in $demo
-  POP3 127.0.0.1:$pop3_port and SMTP 127.0.0.1:$smtp_port (sent mail lands in $demo/smtp)
+  POP3 127.0.0.1:$pop3_port, IMAP 127.0.0.1:$imap_port (the same mailbox; the profile
+  receives by $( [ "$protocol" = 1 ] && echo IMAP || echo POP3 )) and SMTP 127.0.0.1:$smtp_port (sent mail lands in $demo/smtp)
   login "$user", password "$password"
 MSG
 

@@ -353,7 +353,8 @@ TEST_F(FolderCommandsTest, FoldersLinkedOutOfTheHomeAreShownButNeverWritten) {
     Pump();
     ASSERT_EQ(app_->CurrentFolder().FolderName(), store::SystemFolderName(store::kInbox));
     EXPECT_EQ(ListCount(), 2);
-    EXPECT_NE(f.MessagePane()->text().toStdString().find("ﾎｰﾑﾃﾞｨﾚｸﾄﾘの外を指すﾘﾝｸのため"), std::string::npos)
+    EXPECT_NE(f.MessagePane()->text().toStdString().find("ﾎｰﾑﾃﾞｨﾚｸﾄﾘの外を指すﾘﾝｸのため"),
+              std::string::npos)
         << f.MessagePane()->text().toStdString();
 
     ScriptedMessageBox boxes;
@@ -375,7 +376,8 @@ TEST_F(FolderCommandsTest, FoldersLinkedOutOfTheHomeAreShownButNeverWritten) {
     f.ExecuteCommand(kSaveToFolder);
     Pump();
     ASSERT_EQ(boxes.History().size(), 2u);
-    EXPECT_NE(SjisToUtf8(boxes.History().back().text).find("ﾎｰﾑﾃﾞｨﾚｸﾄﾘの外を指すﾘﾝｸのため"), std::string::npos);
+    EXPECT_NE(SjisToUtf8(boxes.History().back().text).find("ﾎｰﾑﾃﾞｨﾚｸﾄﾘの外を指すﾘﾝｸのため"),
+              std::string::npos);
     EXPECT_EQ(app_->CurrentFolder().Count(), 1);
     std::string now;
     ASSERT_TRUE(ReadFile(inbox, now));

@@ -369,6 +369,44 @@ TEST_P(ImapSyncTest, TheFirstSynchronisationKnowsMailPopAlreadyBrought) {
     EXPECT_EQ(Texts(kInbox).size(), 5u);
 }
 
+TEST_P(ImapSyncTest, NewSavedCopiesOfSentMailGoToTheServersSentFolderOnce) {
+    Serve(Mails(1));
+    const std::string storage = S("保管ﾄﾚｲ");
+    auto copy = [&](const std::string& subject) {
+        MailStore m(Home());
+        ASSERT_TRUE(m.Open(storage));
+        ASSERT_TRUE(m.AppendSpool(
+            home_.Write("copy.spool", Crlf("Subject: " + subject +
+                                           "\nContent-Type: text/plain; "
+                                           "charset=ISO-2022-JP\n\n") +
+                                          mailnet::testing::Jis("送ったメール\n") + "\r\n.\r\n")));
+    };
+    auto syncWithCopies = [&] {
+        imap::Session s;
+        EXPECT_EQ(s.Open(*slot_, options_, nullptr).cause, Cause::kNone);
+        ImapSync sync(Home(), std::string(kUser) + "@127.0.0.1", {{kInbox, "INBOX"}});
+        sync.SetSentCopies(storage);
+        ImapSyncOutcome o = sync.Run(s);
+        s.Logout();
+        return o;
+    };
+    copy("before");
+    ASSERT_TRUE(syncWithCopies().Ok());
+    ImapDevice phone = Phone();
+    EXPECT_TRUE(phone.Uids("Sent").empty()) << "copies from before stay here";
+    copy("sent now");
+    ASSERT_TRUE(syncWithCopies().Ok());
+    auto sent = phone.Uids("Sent");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent.begin()->second.find("\\Seen"), std::string::npos);
+    const std::string there = phone.Fetch(sent.begin()->first, "Sent");
+    EXPECT_NE(there.find("Subject: sent now\r\n"), std::string::npos);
+    EXPECT_NE(there.find(mailnet::testing::Jis("送ったメール")), std::string::npos);
+    ASSERT_TRUE(syncWithCopies().Ok());
+    EXPECT_EQ(phone.Uids("Sent").size(), 1u);
+    EXPECT_EQ(Texts(storage).size(), 2u);
+}
+
 TEST(ImapFolderNames, ServerFoldersUnderTheAccountsName) {
     const std::vector<ImapFolderPair> pairs = mavo::store::FolderPairsFor(
         "mail.example.jp", {"Work", "inbox", "&ZeVnLIqe-/Lists", "bad/../../x", "Work"});

@@ -23,12 +23,12 @@ namespace fs = std::filesystem;
 // Runs the script with `program` (a shell command) and HOME, XDG_CONFIG_HOME
 // and XDG_CACHE_HOME inside `dir`; returns its exit status.
 int RunDemo(const mavo::testing::TempDir& dir, const std::string& program,
-            const std::string& demoDir) {
-    const std::string cmd = "cd '" + dir.Path() + "' && env HOME='" + dir.File("user") +
-                            "' XDG_CONFIG_HOME='" + dir.File("user/.config") +
-                            "' XDG_CACHE_HOME= QT_QPA_PLATFORM=offscreen MAVO3_DEMO_DIR='" +
-                            demoDir + "' '" MAVO_DEMO_SCRIPT "' sh -c '" + program + "' >'" +
-                            dir.File("demo.log") + "' 2>&1";
+            const std::string& demoDir, const std::string& protocol = "pop3") {
+    const std::string cmd =
+        "cd '" + dir.Path() + "' && env MAVO3_DEMO_PROTOCOL=" + protocol + " HOME='" +
+        dir.File("user") + "' XDG_CONFIG_HOME='" + dir.File("user/.config") +
+        "' XDG_CACHE_HOME= QT_QPA_PLATFORM=offscreen MAVO3_DEMO_DIR='" + demoDir +
+        "' '" MAVO_DEMO_SCRIPT "' sh -c '" + program + "' >'" + dir.File("demo.log") + "' 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -65,6 +65,19 @@ TEST(DemoTest, TheProgramReceivesTheSampleMailAndNothingIsLeftRunning) {
     EXPECT_NE(Log(dir).find("password \"mavo3-demo\""), std::string::npos);
     EXPECT_FALSE(Alive(demo + "/dovecot.pid"));
     EXPECT_FALSE(Alive(demo + "/smtp.pid"));
+}
+
+TEST(DemoTest, TheImapAccountReceivesTheSameSampleMail) {
+    mavo::testing::TempDir dir{"mavodemo"};
+    const std::string demo = dir.File("user/.cache/mavo3-demo");
+    const std::string child = std::string("exec timeout 60 ") + MAVO_RECEIVE_CHILD +
+                              " \"$MAVO3_DEMO_PROFILE\" \"$XDG_RUNTIME_DIR/instance\" mavo3-demo";
+    ASSERT_EQ(RunDemo(dir, child, demo, "imap"), 0) << Log(dir);
+    mavo::store::MailStore inbox(mavo::Utf8ToSjis(demo + "/home"));
+    ASSERT_TRUE(inbox.Open(mavo::Utf8ToSjis("受信ﾄﾚｲ"), mavo::store::MailStore::Access::ReadOnly));
+    EXPECT_EQ(inbox.Count(), 12);
+    EXPECT_NE(Log(dir).find("receives by IMAP"), std::string::npos) << Log(dir);
+    EXPECT_FALSE(Alive(demo + "/dovecot.pid"));
 }
 
 TEST(DemoTest, AFailingProgramStillStopsTheServersAndItsStatusIsKept) {
